@@ -1,0 +1,15 @@
+# vx_library(<target> <dir>...): one static library from every .cpp under the given folders,
+# so a new source file needs no edit here. A subsystem with no sources yet gets an empty unit.
+function(vx_library target)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    file(WRITE ${empty} "// no sources yet\n")
+    set(sources ${empty})
+  endif()
+  add_library(${target} STATIC ${sources})
+endfunction()

@@ -1,0 +1,78 @@
+// Services of the shell that the portable core calls. Two implementations link against this
+// header: the console one (shell/console, native program and tests) and the Win32 one.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
+struct WordList;
+struct Plot;
+struct Task;
+struct ParmValue;
+
+// ---- text output channel ----
+// Stream handles are C streams. While ErrorStream/OutputStream hold the process's standard
+// streams the Win32 shell routes them to its text windows; the console shell writes them as they are.
+extern FILE *ErrorStream;
+extern FILE *OutputStream;
+extern FILE *InputStream;
+
+int StreamPrintf(FILE *stream, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
+int StreamVprintf(FILE *stream, const char *format, va_list args);
+int StreamPuts(const char *text, FILE *stream);
+int StreamPutc(int character, FILE *stream);
+
+// ---- time slicing and run control ----
+void SimTimeSlice();
+uint32_t TickCount();  // ticks of 1/60 s
+
+extern volatile int32_t stopRequest;  // set by Pause/Abort; the kernel's stop test reads and clears it
+extern volatile int32_t pauseState;   // -1 abort requested, 0 none, 1 paused
+extern int32_t replacePlots;          // 1 unless plots accumulate
+extern int32_t listingActive;         // a print/show listing is being written
+extern int32_t g_print_in_progress;
+extern int32_t g_batch_done;
+extern int32_t g_option_t;            // "-t": listings leave out run-specific text
+extern int32_t g_simctrl_run;
+
+int AppFatalExit(int code);
+void MarkRunError();
+void MeasWinUpdateAll();
+
+// ---- shared object heap (1 MB) ----
+void *SharedAlloc(uint32_t size);
+void SharedFree(void *block);
+extern int32_t g_shared_error;  // -4097 no room, -4096 bad block
+
+// ---- part-parameter inquiry used by the expression function param ----
+int AskPartParam(char **name, const char *keyword, ParmValue *result);
+
+// ---- Simulation Control window hooks ----
+int AnalysisTypeOfName(const char *plotTypeName);
+int SimCtrlAddPlot(const char *plotTypeName);
+void SimCtrlSelectCurrentPlot();
+void SimCtrlCheckAnalysisType(int code);
+int SimCtrlIsAnalysisTask(Task *task);
+void SimCtrlKeepAnalysisCard(const char *cardText);
+void SimCtrlNoteAnalysis(int letter);
+void SimCtrlRestoreAnalysis();
+
+// ---- live view hooks ----
+int ViewBeginAnalysis(int analysisIndex, const char *description);
+int ViewRunBanner(const char *text);
+void ViewPlotBanner(const char *plotName);
+WordList *ViewReadDeckCards();
+void ViewResetTiles();
+void ViewSetAnalysisType(int code);
+void ViewSyncPlot();
+void ViewHideExpressionTiles();
+void ViewEvalExpressionTiles();
+int ViewHasVector(const char *name);
+void ViewSetVscale(double value);
+void ViewSetIscale(double value);
+void ViewSetLogscale(double value);
+void ViewUpdatePoint(Plot *plot, int code);
