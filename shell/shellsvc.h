@@ -26,6 +26,13 @@ int StreamVprintf(FILE *stream, const char *format, va_list args);
 int StreamPuts(const char *text, FILE *stream);
 int StreamPutc(int character, FILE *stream);
 
+// Set once, by the idle step at the end of the first batch run: from then on ErrorStream and
+// OutputStream print to the "Errors and Status" and "Output" windows instead of their files.
+extern int32_t windowRouting;
+void SetErrorStopArmed(int on);  // "errorstop": forward the next error line to the sibling
+int TakeErrorStopHit();          // an error line was printed while armed; clears the mark
+void SetQueryRedirect(int on);   // "setquery": output-stream text is collected, not shown
+
 // ---- time slicing and run control ----
 void SimTimeSlice();
 uint32_t TickCount();  // ticks of 1/60 s

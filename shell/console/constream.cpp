@@ -1,56 +1,46 @@
-// Console text output channel: the program streams are plain C streams, written as they are.
-#include "shell/shellsvc.h"
+// Console side of the text output channel: the "Output" and "Errors and Status" windows are the
+// process's standard output and error, and there is no sibling program to send error lines to.
+#include "shell/console/constream.h"
 
-#include <cstdarg>
+#include "shell/chanlogic.h"
 
-FILE *ErrorStream = stderr;
-FILE *OutputStream = stdout;
-FILE *InputStream = stdin;
-
-volatile int32_t stopRequest = 0;
-volatile int32_t pauseState = 0;
+// Run-state words of the shell's other parts, which the console shell has no windows to own.
 int32_t replacePlots = 1;
-int32_t listingActive = 0;
 int32_t g_print_in_progress = 0;
 int32_t g_batch_done = 0;
 int32_t g_option_t = 0;
 int32_t g_simctrl_run = 0;
 
-// After a write: an interrupted run makes every write report -1 (the text is still written).
-static int after_write(int count)
+static FILE *outputWindow = nullptr;
+static FILE *errorWindow = nullptr;
+
+void ConsoleSetWindows(FILE *output, FILE *errors)
 {
-    SimTimeSlice();
-    return stopRequest ? -1 : count;
+    outputWindow = output;
+    errorWindow = errors;
 }
 
-int StreamVprintf(FILE *stream, const char *format, va_list args)
+int OutputWindowText(const char *text)
 {
-    if (!stream)
-        return -1;
-    int n = vfprintf(stream, format, args);
-    return after_write(n);
+    FILE *window = outputWindow ? outputWindow : stdout;
+    std::fputs(text, window);
+    return 1;
 }
 
-int StreamPrintf(FILE *stream, const char *format, ...)
+int ErrorWindowText(const char *text)
 {
-    va_list args;
-    va_start(args, format);
-    int n = StreamVprintf(stream, format, args);
-    va_end(args);
-    return n;
+    FILE *window = errorWindow ? errorWindow : stderr;
+    // Before routing the text is also written to the error stream as a file; when that stream
+    // is this window's own, it is not written twice.
+    if (!windowRouting && window == ErrorStream)
+        return 0;
+    std::fputs(text, window);
+    return 1;
 }
 
-int StreamPuts(const char *text, FILE *stream)
+// No sibling link on the console: the line is not sent, and errorstop is disarmed as after
+// a send, so that only the first error line of a script counts.
+void ErrorStopSend(char *)
 {
-    if (!stream || !text)
-        return -1;
-    int n = fputs(text, stream);
-    return after_write(n < 0 ? n : 0);
-}
-
-int StreamPutc(int character, FILE *stream)
-{
-    if (!stream)
-        return -1;
-    return after_write(fputc(character, stream));
+    SetErrorStopArmed(0);
 }

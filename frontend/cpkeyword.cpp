@@ -1,0 +1,164 @@
+// Keyword trees: the sets of known words of each completion class, kept as character trees,
+// and the tree of command names.
+#include "frontend/cpdefs.h"
+
+#include <cstring>
+
+#include "kernel/vtmem.h"
+#include "shell/shellsvc.h"
+
+KeywordNode *cp_kwroots[KW_CLASSCOUNT];
+KeywordNode *cp_commandtree;
+
+static KeywordNode *new_keyword_node(const char *word, size_t length, KeywordNode *parent)
+{
+    KeywordNode *node = static_cast<KeywordNode *>(vtmem_malloc(sizeof(KeywordNode)));
+    node->word = static_cast<char *>(vtmem_malloc(length + 1));
+    std::memcpy(node->word, word, length);
+    node->invalid = 1;
+    node->parent = parent;
+    return node;
+}
+
+static bool bad_class(int kwClass)
+{
+    if (kwClass >= 1 && kwClass < KW_CLASSCOUNT)
+        return false;
+    StreamPrintf(ErrorStream, "cp_addkword: Internal Error: bad class %d\n", kwClass);
+    return true;
+}
+
+KeywordNode *cp_kwfind(const char *word, KeywordNode **root, int keepInvalid, int create)
+{
+    if (!word || !*word || !root)
+        return nullptr;
+    size_t length = std::strlen(word);
+    KeywordNode **level = root;  // place that holds the first node of the level
+    KeywordNode *parent = nullptr;
+    KeywordNode *node = nullptr;
+    for (size_t i = 0; i < length; i++) {
+        unsigned char c = static_cast<unsigned char>(word[i]);
+        KeywordNode *at = *level;
+        KeywordNode *last = nullptr;
+        while (at && static_cast<unsigned char>(at->word[i]) < c) {
+            last = at;
+            at = at->next;
+        }
+        if (at && static_cast<unsigned char>(at->word[i]) == c) {
+            node = at;
+        } else {
+            if (!create)
+                return nullptr;
+            node = new_keyword_node(word, i + 1, parent);
+            if (at) {
+                node->next = at;
+                node->previous = at->previous;
+                if (at->previous)
+                    at->previous->next = node;
+                else
+                    *level = node;
+                at->previous = node;
+            } else if (last) {
+                last->next = node;
+                node->previous = last;
+            } else {
+                *level = node;
+            }
+        }
+        parent = node;
+        level = &node->child;
+    }
+    if (!create && node->invalid && !keepInvalid)
+        return nullptr;
+    return node;
+}
+
+void cp_addkword(int kwClass, const char *word)
+{
+    if (bad_class(kwClass))
+        return;
+    KeywordNode *node = cp_kwfind(word, &cp_kwroots[kwClass], 1, 1);
+    if (node)
+        node->invalid = 0;
+}
+
+void cp_remkword(int kwClass, const char *word)
+{
+    if (bad_class(kwClass))
+        return;
+    KeywordNode *node = cp_kwfind(word, &cp_kwroots[kwClass], 1, 0);
+    if (node)
+        cp_kwinvalidate(node);
+}
+
+KeywordNode *cp_kwswap(int kwClass, KeywordNode *tree)
+{
+    if (bad_class(kwClass))
+        return nullptr;
+    KeywordNode *old = cp_kwroots[kwClass];
+    cp_kwroots[kwClass] = tree;
+    return old;
+}
+
+void cp_addcommand(const char *name, int32_t mask1, int32_t mask2, int32_t mask3, int32_t mask4)
+{
+    KeywordNode *node = cp_kwfind(name, &cp_commandtree, 1, 1);
+    if (!node)
+        return;
+    node->invalid = 0;
+    node->argMasks[0] = mask1;
+    node->argMasks[1] = mask2;
+    node->argMasks[2] = mask3;
+    node->argMasks[3] = mask4;
+}
+
+void cp_remcommand(const char *name)
+{
+    KeywordNode *node = cp_kwfind(name, &cp_commandtree, 1, 0);
+    if (node)
+        cp_kwinvalidate(node);
+}
+
+void cp_kwinvalidate(KeywordNode *node)
+{
+    if (node)
+        node->invalid = 1;
+}
+
+void cp_kwfree(KeywordNode *tree)
+{
+    while (tree) {
+        KeywordNode *next = tree->next;
+        cp_kwfree(tree->child);
+        vtmem_free(&tree->word);
+        vtmem_free(&tree);
+        tree = next;
+    }
+}
+
+// Appends the valid words under node (and its later siblings when asked) after tail.
+static WordList *collect_words(const KeywordNode *node, bool withSiblings, WordList *tail)
+{
+    for (; node; node = node->next) {
+        if (!node->invalid)
+            tail = cp_wlinsert(tail, dup_string(node->word));
+        tail = collect_words(node->child, true, tail);
+        if (!withSiblings)
+            break;
+    }
+    return tail;
+}
+
+WordList *cp_kwtolist_rec(const KeywordNode *node, int withSiblings)
+{
+    return cp_wlfirst(collect_words(node, withSiblings != 0, nullptr));
+}
+
+WordList *cp_kwtolist(const KeywordNode *tree)
+{
+    return cp_kwtolist_rec(tree, 1);
+}
+
+// Interactive completion and terminal modes do not exist in this program.
+void cp_complete(WordList *, const char *, int) {}
+void cp_termreset(int) {}
