@@ -1,0 +1,101 @@
+// The event-driven part of a circuit, as far as the analog kernel creates, clears and reads it,
+// and the event routines the kernel calls.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "events/mifinfo.h"
+#include "kernel/errcode.h"
+
+struct SimCircuit;
+struct Instance;
+struct EvtInstEntry;
+struct EvtNodeEntry;
+struct EvtPortEntry;
+struct EvtOutputEntry;
+struct EvtCallEvent;
+struct EvtOutputEvent;
+struct EvtNodeHistory;
+struct EvtStateHistory;
+struct EvtMessageHistory;
+struct EvtCounters;
+
+// Instance calls that instances asked for; arrays have one element per event-driven instance.
+struct EvtCallQueue {
+    EvtCallEvent **first;
+    EvtCallEvent ***done_pos;
+    EvtCallEvent ***accepted_pos;
+    EvtCallEvent **spare;
+    double accepted_time;
+    double next_time;
+    int32_t touched_count;
+    int32_t *touched_list;
+    int32_t *touched;
+    int32_t pending_count;
+    int32_t *pending_list;
+    int32_t *pending;
+    int32_t call_count;
+    int32_t *call_list;
+    int32_t *call_flags;
+};
+
+// Nodes to evaluate in the present pass.
+struct EvtEvalQueue {
+    int32_t eval_count;
+    int32_t *eval_list;
+    int32_t *eval_flags;
+    int32_t changed_count;
+    int32_t *changed_list;
+    int32_t *changed_flags;
+};
+
+// Output changes posted with a delay; arrays have one element per event-driven output.
+struct EvtOutputQueue {
+    EvtOutputEvent **first;
+    EvtOutputEvent ***done_pos;
+    EvtOutputEvent ***accepted_pos;
+    EvtOutputEvent **spare;
+    double accepted_time;
+    double next_time;
+    int32_t touched_count;
+    int32_t *touched_list;
+    int32_t *touched;
+    int32_t pending_count;
+    int32_t *pending_list;
+    int32_t *pending;
+    int32_t changed_count;   // outputs changed in the present pass: the event-activity word
+    int32_t *changed_list;
+    int32_t *changed_flags;
+};
+
+// Allocated zero-filled with the circuit; inst_count 0 means the circuit has no event-driven part.
+struct EvtCktData {
+    int32_t inst_count;
+    int32_t hybrid_count;
+    int32_t hybrid_output_count;
+    int32_t node_count;
+    int32_t port_count;
+    int32_t output_count;
+    EvtInstEntry *insts;
+    EvtNodeEntry *nodes;
+    EvtPortEntry *ports;
+    EvtOutputEntry *outputs;
+    int32_t *hybrids;
+    EvtInstEntry **inst_by_index;
+    EvtNodeEntry **node_by_index;
+    EvtPortEntry **port_by_index;
+    EvtOutputEntry **output_by_index;
+    EvtCallQueue call_queue;
+    EvtEvalQueue eval_queue;
+    EvtOutputQueue output_queue;
+    EvtNodeHistory *node_hist;
+    EvtStateHistory *state_hist;
+    EvtMessageHistory *message_hist;
+    EvtCounters *counters;
+    int32_t pass_limit;          // "maxevtiter"
+    int32_t alternation_limit;   // "maxopalter"
+    int32_t alternate_at_op;     // 1 at creation; "noopalter" clears it
+};
+
+// Event set-up before the analyses of a run; 0 for a circuit without event instances.
+ErrorCode EVTsetup(SimCircuit *ckt);

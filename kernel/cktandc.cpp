@@ -1,0 +1,68 @@
+// The DC transfer curve and DC operating point records: parameters and set and query routines.
+#include "kernel/cktnewton.h"
+#include "kernel/simiface.h"
+
+static const ParmRow dctransfer_parms[] = {
+    {"start1", 1, 0x2004, "starting voltage/current"},
+    {"stop1", 2, 0x2004, "ending voltage/current"},
+    {"step1", 3, 0x2004, "voltage/current step"},
+    {"start2", 6, 0x2004, "starting voltage/current"},
+    {"stop2", 7, 0x2004, "ending voltage/current"},
+    {"step2", 8, 0x2004, "voltage/current step"},
+    {"name1", 4, 0x2040, "name of source to step"},
+    {"name2", 9, 0x2040, "name of source to step"},
+    {"type1", 5, 0x2002, "type of source to step"},
+    {"type2", 10, 0x2002, "type of source to step"},
+};
+
+static ErrorCode dctransfer_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)
+{
+    DCTJob *dc = (DCTJob *)job;
+    if (id < 1 || id > 10)
+        return E_BADPARM;
+    int level = id <= 5 ? 0 : 1;
+    switch ((id - 1) % 5) {
+    case 0: dc->start[level] = value->rValue; break;
+    case 1: dc->stop[level] = value->rValue; break;
+    case 2: dc->step[level] = value->rValue; break;
+    case 3: dc->name[level] = value->uValue; break;
+    case 4: dc->type[level] = value->iValue; break;
+    }
+    dc->given[level] = 1;
+    if (dc->nesting < level)
+        dc->nesting = level;
+    return OK;
+}
+
+static ErrorCode no_parameters(SimCircuit *, AnalysisJob *, int, ParmValue *)
+{
+    return E_BADPARM;
+}
+
+AnalysisType ckt_an_dctransfer = {
+    "DCTransfer",
+    "D.C. Transfer curve analysis",
+    sizeof(dctransfer_parms) / sizeof(dctransfer_parms[0]),
+    dctransfer_parms,
+    sizeof(DCTJob),
+    DOMAIN_SWEEP,
+    1,
+    dctransfer_set,
+    no_parameters,        // dctransfer_query
+    nullptr,
+    DCtrCurv,
+};
+
+AnalysisType ckt_an_dcop = {
+    "DCOP",
+    "D.C. Operating point analysis",
+    0,
+    nullptr,
+    sizeof(DCOPJob),
+    DOMAIN_NONE,
+    1,
+    no_parameters,        // dcop_set
+    no_parameters,        // dcop_query
+    nullptr,
+    dcop_analysis,
+};

@@ -1,0 +1,47 @@
+// The noise analysis record: its parameters and their set routine.
+#include "kernel/simiface.h"
+
+static const ParmRow noise_parms[] = {
+    {"output", 1, 0x2020, "output noise summation node"},
+    {"outputref", 2, 0x2020, "output noise reference node"},
+    {"input", 3, 0x2020, "input noise source"},
+    {"dec", 8, 0x2001, "step by decades"},
+    {"oct", 9, 0x2001, "step by octaves"},
+    {"lin", 10, 0x2001, "step linearly"},
+    {"numsteps", 6, 0x2002, "number of frequencies"},
+    {"start", 4, 0x2004, "starting frequency"},
+    {"stop", 5, 0x2004, "ending frequency"},
+    {"ptspersum", 7, 0x2002, "frequency points per summary report"},
+};
+
+static ErrorCode noise_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)
+{
+    NoiseJob *noise = (NoiseJob *)job;
+    switch (id) {
+    case 1: noise->output = value->sValue; return OK;
+    case 2: noise->outputRef = value->sValue; return OK;
+    case 3: noise->input = value->sValue; return OK;
+    case 4: return ckt_set_frequency(&noise->startFreq, value->rValue);
+    case 5: return ckt_set_frequency(&noise->stopFreq, value->rValue);
+    case 6: noise->numSteps = value->iValue; return OK;
+    case 7: noise->ptsPerSum = value->iValue; return OK;
+    case 8:
+    case 9:
+    case 10: noise->stepType = id - 7; return OK;
+    default: return E_BADPARM;
+    }
+}
+
+AnalysisType ckt_an_noise = {
+    "NOISE",
+    "Noise analysis",
+    sizeof(noise_parms) / sizeof(noise_parms[0]),
+    noise_parms,
+    sizeof(NoiseJob),
+    DOMAIN_FREQUENCY,
+    1,
+    noise_set,
+    nullptr,              // noise_query arrives with the noise analysis
+    nullptr,
+    ckt_run_unsupported,  // noise_analysis likewise
+};

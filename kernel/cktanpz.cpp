@@ -1,0 +1,57 @@
+// The pole-zero analysis record: its parameters and their set routine.
+#include "kernel/simiface.h"
+
+static const ParmRow pz_parms[] = {
+    {"nodei", 1, 0x3010, ""},
+    {"nodeg", 2, 0x3010, ""},
+    {"nodej", 3, 0x3010, ""},
+    {"nodek", 4, 0x3010, ""},
+    {"vol", 5, 0x3001, ""},
+    {"cur", 6, 0x3001, ""},
+    {"pol", 7, 0x3001, ""},
+    {"zer", 8, 0x3001, ""},
+    {"pz", 9, 0x3001, ""},
+};
+
+static ErrorCode pz_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)
+{
+    PZJob *pz = (PZJob *)job;
+    switch (id) {
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
+        if (!value->nValue)
+            return E_BADPARM;
+        int32_t *fields[] = {&pz->inPos, &pz->inNeg, &pz->outPos, &pz->outNeg};
+        *fields[id - 1] = value->nValue->number;
+        return OK;
+    }
+    case 5:
+    case 6:
+        if (value->iValue)
+            pz->inputType = id - 4;
+        return OK;
+    case 7:
+    case 8:
+    case 9:
+        if (value->iValue)
+            pz->which = id - 6;
+        return OK;
+    default: return E_BADPARM;
+    }
+}
+
+AnalysisType ckt_an_pz = {
+    "PZ",
+    "pole-zero analysis",
+    sizeof(pz_parms) / sizeof(pz_parms[0]),
+    pz_parms,
+    sizeof(PZJob),
+    DOMAIN_NONE,
+    1,
+    pz_set,
+    nullptr,              // pz_query arrives with the pole-zero analysis
+    nullptr,
+    ckt_run_unsupported,  // pz_analysis likewise
+};

@@ -1,0 +1,43 @@
+// The transfer-function analysis record: its parameters and their set routine.
+#include "kernel/simiface.h"
+
+static const ParmRow tf_parms[] = {
+    {"outpos", 1, 0x2010, "Positive output node"},
+    {"outneg", 2, 0x2010, "Negative output node"},
+    {"outname", 5, 0x2020, "Name of output variable"},
+    {"outsrc", 3, 0x2040, "Output source"},
+    {"insrc", 4, 0x2040, "Input source"},
+};
+
+static ErrorCode tf_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)
+{
+    TFJob *tf = (TFJob *)job;
+    switch (id) {
+    case 1:
+    case 2:
+        (id == 1 ? tf->outPos : tf->outNeg) = value->nValue;
+        tf->flags = (tf->flags | TF_OUT_VOLTAGE) & ~TF_OUT_CURRENT;
+        return OK;
+    case 3:
+        tf->outSrc = value->uValue;
+        tf->flags = (tf->flags | TF_OUT_CURRENT) & ~TF_OUT_VOLTAGE;
+        return OK;
+    case 4: tf->inSrc = value->uValue; return OK;
+    case 5: tf->outName = value->sValue; return OK;
+    default: return E_BADPARM;
+    }
+}
+
+AnalysisType ckt_an_tf = {
+    "TF",
+    "transfer function analysis",
+    sizeof(tf_parms) / sizeof(tf_parms[0]),
+    tf_parms,
+    sizeof(TFJob),
+    DOMAIN_NONE,
+    0,
+    tf_set,
+    nullptr,              // tf_query arrives with the transfer-function analysis
+    nullptr,
+    ckt_run_unsupported,  // tf_analysis likewise
+};

@@ -1,0 +1,40 @@
+// Prediction of the next solution from the accepted ones, and extrapolation of a state value.
+#include "kernel/cktdefs.h"
+#include "kernel/smpdefs.h"
+
+ErrorCode ckt_predict(SimCircuit *ckt)
+{
+    int k;
+    if (ckt->method == 1) {
+        if (ckt->order < 1 || ckt->order > 2)
+            return E_ORDER;
+        k = 1;
+    } else if (ckt->method == 2) {
+        if (ckt->order < 1 || ckt->order > CKT_MAX_ORDER)
+            return E_ORDER;
+        k = ckt->order;
+    } else {
+        return E_METHOD;
+    }
+    if (!ckt->rhs || !ckt->predicted)
+        return E_PANIC;
+    for (int j = 0; j <= k; j++)
+        if (!ckt->savedSol[j])
+            return E_PANIC;
+    int size = ckt->matrix ? smp_size(ckt->matrix) : ckt->eqCount - 1;
+    const double *p = ckt->predCoeff;
+    for (int i = 0; i <= size; i++) {
+        double value = 0;
+        for (int j = 0; j <= k; j++)
+            value += p[j] * ckt->savedSol[j][i];
+        ckt->rhs[i] = value;
+        ckt->predicted[i] = value;
+    }
+    return OK;
+}
+
+double ckt_extrapolate(SimCircuit *ckt, int index)
+{
+    double x = ckt->delta / ckt->oldDelta[1];
+    return (1 + x) * ckt->states[1][index] - x * ckt->states[2][index];
+}

@@ -1,0 +1,192 @@
+// Truncation-error control: the step of a known charge history, the collected step limit of the
+// device types, the random step variation and its generator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "cktfake.h"
+
+namespace {
+
+// A circuit record without matrix: enough for the time-step routines.
+struct BareCircuit {
+    SimCircuit ckt = {};
+    std::vector<Model *> lists;
+    std::vector<std::vector<double>> states = std::vector<std::vector<double>>(CKT_MAX_STATES, std::vector<double>(2));
+    FakeModel model = {};
+
+    BareCircuit()
+    {
+        lists.assign(DEVcount + 1, nullptr);
+        ckt.modelLists = lists.data();
+        ckt.typeCount = DEVcount;
+        for (int i = 0; i < CKT_MAX_STATES; i++)
+            ckt.states[i] = states[i].data();
+        ckt.reltol = 1e-3;
+        ckt.abstol = 1e-12;
+        ckt.chgtol = 1e-14;
+        ckt.trtol = 7;
+    }
+    void addModel(int type)
+    {
+        model.head.type = type;
+        lists[type] = &model.head;
+    }
+};
+
+struct TruncTest : ::testing::Test {
+    FakeTypes types;
+    BareCircuit bare;
+    SimCircuit &ckt = bare.ckt;
+
+    // Charges 3, 2, 0.5 and 0 pC at steps of 1 ns; currents 1 and 2 mA.
+    void history()
+    {
+        const double q[] = {3e-12, 2e-12, 0.5e-12, 0};
+        for (int i = 0; i < 4; i++)
+            bare.states[i][0] = q[i];
+        bare.states[0][1] = 1e-3;
+        bare.states[1][1] = 2e-3;
+        ckt.delta = 1e-9;
+        for (double &d : ckt.oldDelta)
+            d = 1e-9;
+    }
+};
+
+TEST_F(TruncTest, StepOfAKnownChargeHistory)
+{
+    history();
+    // tolerance: max(1e-3 * 2 mA + 1e-12, 1e-3 * 3 pC / 1 ns) = 3e-6
+    struct Case {
+        int method, order;
+        double step;
+    } const cases[] = {
+        // divided differences 1e-3 and 1.5e-3 A, then -2.5e5 A/s: 7 * 3e-6 / (2.5e5 * 0.5)
+        {1, 1, 1.68e-10},
+        {2, 1, 1.68e-10},
+        // third divided difference -2.5e14: sqrt(7 * 3e-6 / (2.5e14 * error constant))
+        {1, 2, std::sqrt(2.1e-5 / (2.5e14 * 0.08333333333))},
+        {2, 2, std::sqrt(2.1e-5 / (2.5e14 * 0.2222222222))},
+    };
+    for (const Case &c : cases) {
+        ckt.method = c.method;
+        ckt.order = c.order;
+        double step = 1e-6;
+        EXPECT_EQ(ckt_trunc_error(0, &ckt, &step), OK);
+        EXPECT_NEAR(step, c.step, c.step * 1e-9) << c.method << "/" << c.order;
+    }
+    EXPECT_NEAR(std::sqrt(2.1e-5 / (2.5e14 * 0.08333333333)), 1.004e-9, 1e-12);
+}
+
+TEST_F(TruncTest, TruncErrorOnlyLowersTheStep)
+{
+    history();
+    ckt.method = 1;
+    ckt.order = 1;
+    double step = 1e-11;
+    ckt_trunc_error(0, &ckt, &step);
+    EXPECT_EQ(step, 1e-11);
+    ckt.order = 3;
+    EXPECT_EQ(ckt_trunc_error(0, &ckt, &step), E_ORDER);
+    EXPECT_EQ(step, 1e-11);
+}
+
+TEST_F(TruncTest, RandomVariationOfTheChargeStep)
+{
+    history();
+    ckt.method = 1;
+    ckt.order = 1;
+    ckt.ranTime = 0.5;
+    ckt.atBreak = 1;
+    double step = 1e-6;
+    ckt_trunc_error(0, &ckt, &step);
+    EXPECT_NEAR(step, 1.68e-10, 1e-19);
+    ckt.atBreak = 0;
+    for (int i = 0; i < 50; i++) {
+        step = 1e-6;
+        ckt_trunc_error(0, &ckt, &step);
+        EXPECT_GE(step, 1.68e-10 * 0.5 * (1 - 1e-12));
+        EXPECT_LE(step, 1.68e-10 * (1 + 1e-12));
+    }
+}
+
+TEST_F(TruncTest, TruncCollectsTheDeviceLimit)
+{
+    bare.addModel(types.index[0]);
+    struct Case {
+        double limit, step;
+        ErrorCode code;
+        double result;
+    } const cases[] = {
+        {3e-10, 1e-9, OK, 3e-10},
+        {5e-9, 1e-9, OK, 2e-9},  // never more than double
+        {1e30, 1e-9, OK, 2e-9},
+        {std::numeric_limits<double>::quiet_NaN(), 1e-9, E_NAN, 1e-9},
+        {-1e-12, 1e-9, E_TIMESTEP, 1e-9},  // a negative step is never a success
+        {1e-9, std::numeric_limits<double>::quiet_NaN(), E_NAN, 0},
+    };
+    for (const Case &c : cases) {
+        fake_log.truncLimit = c.limit;
+        double step = c.step;
+        EXPECT_EQ(ckt_trunc(&ckt, &step), c.code) << c.limit;
+        if (c.code == OK || !std::isnan(c.step)) {
+            EXPECT_EQ(step, c.code == OK ? c.result : c.step) << c.limit;
+        }
+    }
+}
+
+TEST_F(TruncTest, TruncWithoutDevicesDoubles)
+{
+    double step = 1e-9;
+    EXPECT_EQ(ckt_trunc(&ckt, &step), OK);
+    EXPECT_EQ(step, 2e-9);
+}
+
+TEST_F(TruncTest, TruncRandomVariationStaysInItsBand)
+{
+    bare.addModel(types.index[0]);
+    fake_log.truncLimit = 1e-9;
+    ckt.ranTime = 0.5;  // factor between 1 - 0.4 r = 0.8 and 1
+    double lowest = 1, highest = 0;
+    for (int i = 0; i < 200; i++) {
+        double step = 1e-6;
+        ASSERT_EQ(ckt_trunc(&ckt, &step), OK);
+        lowest = std::min(lowest, step / 1e-9);
+        highest = std::max(highest, step / 1e-9);
+    }
+    EXPECT_GE(lowest, 0.8);
+    EXPECT_LE(highest, 1.0);
+    EXPECT_LT(lowest, highest);
+    ckt.atBreak = 1;
+    double step = 1e-6;
+    ckt_trunc(&ckt, &step);
+    EXPECT_EQ(step, 1e-9);
+}
+
+TEST(TruncJitter, BoundsAndTheNoVariationCase)
+{
+    EXPECT_EQ(ckt_trunc_jitter(1.0, 1.0, 0.0), 1.0);
+    for (int i = 0; i < 100; i++) {
+        double f = ckt_trunc_jitter(1.0, 0.6, 0.1);
+        EXPECT_GE(f, 0.6);
+        EXPECT_LE(f, 1.0);
+    }
+    EXPECT_DOUBLE_EQ(ckt_trunc_jitter(1.0, 0.5, 0.0), 0.75);
+}
+
+TEST(RandomGenerator, FifteenBitsAndTheSameSequenceEverywhere)
+{
+    ckt_srand(17);
+    const int expected[] = {24107, 16552, 12125, 9427, 13152};
+    for (int value : expected)
+        EXPECT_EQ(ckt_rand(), value);
+    for (int i = 0; i < 10000; i++) {
+        int r = ckt_rand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, CKT_RAND_MAX);
+    }
+}
+
+}  // namespace
