@@ -1,0 +1,136 @@
+// Records and routines of the netlist input: deck cards, symbol tables, the model list of a
+// parse, and the card parsers that build a simulator circuit from a deck.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "kernel/devdefs.h"
+#include "kernel/errcode.h"
+
+struct Task;
+struct AnalysisJob;
+struct DeckModel;
+
+// One card (logical line) of a deck. Cards, texts and error texts belong to the chain.
+struct DeckCard {
+    int32_t lineNumber;     // physical line the card starts on, counted over non-empty lines
+    char *text;             // without its line end
+    char *errorText;        // messages joined with '\n'; null while the card is sound
+    DeckCard *next;
+    DeckCard *sourceLines;  // joined card: the physical lines it was made of; null otherwise
+};
+
+struct NameEntry {
+    char *name;
+    NameEntry *next;
+};
+
+struct TermEntry {
+    char *name;
+    CircuitNode *node;
+    TermEntry *next;
+};
+
+constexpr int INP_DEFAULT_MODELS = 25;  // letters A..X, then Z in the last slot
+
+// The name and terminal tables of one parse, and the default model of each device letter.
+struct SymbolTables {
+    NameEntry **names;
+    TermEntry **terms;
+    int32_t nameBucketCount;
+    int32_t termBucketCount;
+    Model *defaultModels[INP_DEFAULT_MODELS];
+};
+
+// One .model card of the deck, found by pass 1; the simulator model is made on first use.
+struct DeckModel {
+    char *name;          // interned
+    int32_t deviceType;  // index in DEVices, -1 when the type word names no registered type
+    DeckModel *next;
+    int32_t parsed;
+    DeckCard *card;
+    Model *model;
+};
+
+// ---- deck reading ----
+FILE *inp_open_on_path(const char *name, const char *mode);
+char *inp_read_line(FILE *stream);
+void inp_read_deck(FILE *stream, DeckCard **first);
+void inp_fold_case(char *text);
+void inp_free_cards(DeckCard **first);  // frees a chain with its texts and source lines
+
+// ---- symbol tables ----
+SymbolTables *inp_new_tables(int cardCount);
+void inp_free_tables(SymbolTables *tables);
+int inp_hash(const char *name, int bucketCount);
+ErrorCode inp_insert_name(char **name, SymbolTables *tables);
+char *inp_intern_name(const char *text);
+ErrorCode inp_insert_term(SimCircuit *ckt, char **name, SymbolTables *tables, CircuitNode **node);
+ErrorCode inp_insert_ground(SimCircuit *ckt, char **name, SymbolTables *tables, CircuitNode **node);
+ErrorCode inp_insert_node(SimCircuit *ckt, char **name, SymbolTables *tables, CircuitNode **node);
+int inp_remove_name(char *name, SymbolTables *tables);
+int inp_remove_term(char *name, SymbolTables *tables);
+
+// ---- tokens, values and error texts ----
+ErrorCode inp_get_token(char **cursor, char **token, int gobble);
+int inp_read_number_token(char **cursor, double *value);  // 0, cursor unchanged, when no number
+ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTables *tables);
+char *inp_error_text(ErrorCode code);
+char *inp_join_errors(char *first, char *second);
+char *inp_copy_text(const char *text);
+void inp_card_error(DeckCard *card, char *text);  // joins an owned message onto the card
+ErrorCode inp_set_analysis_param(SimCircuit *ckt, int analysisType, AnalysisJob *job,
+                                 const char *keyword, ParmValue *value);
+void inp_copy_task(const Task *source, Task *destination);
+
+// ---- pass 1: models ----
+extern DeckModel *inp_models;
+void inp_parse_models(SimCircuit *ckt, DeckCard *deck, SymbolTables *tables);
+char *classify_model_card(SimCircuit *ckt, DeckCard *card, SymbolTables *tables);
+ErrorCode inp_add_model(char *name, int deviceType, DeckCard *card);
+char *inp_get_model(SimCircuit *ckt, char *modelName, DeckModel **entry, SymbolTables *tables);
+int inp_is_model_name(const char *word);
+int inp_find_device_type(const char *name);
+char *inp_get_level(const char *text, int *level);
+void inp_free_models();
+
+// ---- pass 2: cards ----
+void inp_parse_cards(SimCircuit *ckt, DeckCard *deck, SymbolTables *tables, Task *task);
+
+char *inp_parse_params(char **cursor, SimCircuit *ckt, int deviceType, Instance *inst,
+                       double *leading, int *leadingGiven, SymbolTables *tables);
+ErrorCode inp_set_inst_param(const char *keyword, ParmValue *value, SimCircuit *ckt,
+                             int deviceType, Instance *inst);
+ErrorCode inp_ask_inst_param(const char *keyword, ParmValue *value, SimCircuit *ckt,
+                             int *deviceType, char *instName, Instance **inst, void *simIface,
+                             ParmValue *select);
+
+void parse_b_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_c_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_d_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_e_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_f_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_g_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_h_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_i_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_j_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_k_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_l_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_m_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_o_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_q_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, CircuitNode *ground);
+void parse_r_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_s_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_t_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_u_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_v_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_w_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+void parse_z_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
+
+// ---- dot cards ----
+int parse_dot_card(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, Task *task,
+                   CircuitNode *ground);
+void inp_parse_options(SimCircuit *ckt, AnalysisJob *optionsJob, DeckCard *card,
+                       SymbolTables *tables);
+void inp_keep_analysis_card(const char *text);
+int inp_remove_by_value(SimCircuit *ckt, Task *task, int analysisIndex, int mode);

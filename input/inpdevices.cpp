@@ -1,0 +1,338 @@
+// Device card parsers: one shared sequence of steps, driven by a row per card letter.
+#include <cstring>
+
+#include "input/inpdefs.h"
+#include "input/inpsim.h"
+#include "kernel/vtmem.h"
+
+namespace {
+
+enum Extra {
+    NO_EXTRA,
+    CAP_VALUE,      // C: a number, or else the model name
+    RES_VALUE,      // R: an optional number, then an optional model name
+    CONTROL,        // F, H: controlling source name set as "control"
+    SWITCH_CONTROL, // W: controlling source name, set after the instance is made; the model follows
+    INDUCTORS,      // K: two inductor names
+    SUBSTRATE,      // Q: an optional substrate node before the model
+};
+
+struct Letter {
+    char letter;
+    const char *deviceType;
+    const char *unsupportedName;
+    int nodes;
+    Extra extra;
+    bool modelField;
+    const char *defaultModel;
+    const char *leadingKeyword;  // null: a leading number is ignored
+};
+
+const Letter letters[] = {
+    {'B', "ASRC", "Asource", 2, NO_EXTRA, false, "B", nullptr},
+    {'C', "Capacitor", "Capacitor", 2, CAP_VALUE, false, "C", "capacitance"},
+    {'D', "Diode", "Diode", 2, NO_EXTRA, true, "D", "area"},
+    {'E', "VCVS", "VCVS", 4, NO_EXTRA, false, "E", "gain"},
+    {'F', "CCCS", "CCCS", 2, CONTROL, false, "F", "gain"},
+    {'G', "VCCS", "VCCS", 4, NO_EXTRA, false, "G", "gain"},
+    {'H', "CCVS", "CCVS", 2, CONTROL, false, "H", "gain"},
+    {'I', "Isource", "Isource", 2, NO_EXTRA, false, "I", "dc"},
+    {'J', "JFET", "JFET", 3, NO_EXTRA, true, "J", "area"},
+    {'K', "mutual", "mutual", 0, INDUCTORS, false, "K", "coefficient"},
+    {'L', "Inductor", "Inductor", 2, NO_EXTRA, false, "L", "inductance"},
+    {'M', "Mos1", "MOS1", 4, NO_EXTRA, true, "M", nullptr},
+    {'O', "LTRA", "LossyXmissionLine", 4, NO_EXTRA, true, "O", nullptr},
+    {'Q', "BJT", "BJT", 3, SUBSTRATE, true, "Q", "area"},
+    {'R', "Resistor", "Resistor", 2, RES_VALUE, false, "R", "resistance"},
+    {'S', "Switch", "Switch", 4, NO_EXTRA, true, "S", nullptr},
+    {'T', "Tranline", "Tranline", 4, NO_EXTRA, false, "T", nullptr},
+    {'U', "URC", "URC", 3, NO_EXTRA, true, "U", nullptr},
+    {'V', "Vsource", "Vsource", 2, NO_EXTRA, false, "V", "dc"},
+    {'W', "CSwitch", "CSwitch", 2, SWITCH_CONTROL, true, "W", nullptr},
+    {'Z', "MES", "MES", 3, NO_EXTRA, true, "Z", "area"},
+};
+
+// The model types a MOSFET card accepts; the instance takes the model's type.
+const char *const mos_types[] = {"Mos1", "Mos2", "Mos3", "BSIM1", "Mos5", "Mos6", "Mos8", "BSIM2"};
+
+const Letter *find_letter(char letter)
+{
+    for (const Letter &row : letters)
+        if (row.letter == letter)
+            return &row;
+    return nullptr;
+}
+
+char *format_message(const char *format, const char *word)
+{
+    size_t length = strlen(format) + strlen(word) + 1;
+    char *text = (char *)vtmem_malloc(length);
+    snprintf(text, length, format, word);
+    return text;
+}
+
+const ParmRow *find_instance_row(DeviceType *device, const char *keyword, uint32_t needed)
+{
+    int count = device->instanceParmCount ? *device->instanceParmCount : 0;
+    for (int i = 0; i < count; i++) {
+        const ParmRow &row = device->instanceParms[i];
+        if ((row.type & needed) == needed && strcmp(row.keyword, keyword) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+int default_model_slot(char letter)
+{
+    return letter == 'Z' ? INP_DEFAULT_MODELS - 1 : letter - 'A';
+}
+
+Model *default_model(SimCircuit *ckt, SymbolTables *tables, const Letter &spec, int type,
+                     DeckCard *card)
+{
+    Model **slot = &tables->defaultModels[default_model_slot(spec.letter)];
+    if (!*slot) {
+        char *name = dup_string(spec.defaultModel);
+        inp_insert_name(&name, tables);
+        ErrorCode error = inp_sim()->newModel(ckt, type, slot, name);
+        if (error && error != E_EXISTS)
+            inp_card_error(card, inp_error_text(error));
+    }
+    return *slot;
+}
+
+bool is_mos_type(int type)
+{
+    for (const char *name : mos_types) {
+        int index = inp_find_device_type(name);
+        if (index >= 0 && index == type)
+            return true;
+    }
+    return false;
+}
+
+void parse_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char letter,
+                  CircuitNode *ground)
+{
+    const Letter &spec = *find_letter(letter);
+    SimulatorInterface *sim = inp_sim();
+    int type = inp_find_device_type(spec.deviceType);
+    if (type < 0) {
+        inp_card_error(card, format_message("Device type %s not supported by this binary\n",
+                                            spec.unsupportedName));
+        return;
+    }
+
+    char *cursor = card->text;
+    char *name;
+    inp_get_token(&cursor, &name, 1);
+    inp_insert_name(&name, tables);
+
+    CircuitNode *nodes[5] = {};
+    int nodeCount = spec.nodes;
+    for (int i = 0; i < spec.nodes; i++) {
+        char *token;
+        inp_get_token(&cursor, &token, 1);
+        inp_insert_term(ckt, &token, tables, &nodes[i]);
+    }
+
+    // extra fields
+    char *modelName = nullptr;
+    void *controls[2] = {};
+    double value = 0;
+    bool valueGiven = false;
+    switch (spec.extra) {
+    case CAP_VALUE:
+        if (inp_read_number_token(&cursor, &value))
+            valueGiven = true;
+        else if (*cursor)
+            inp_get_token(&cursor, &modelName, 1);
+        break;
+    case RES_VALUE:
+        valueGiven = inp_read_number_token(&cursor, &value);
+        if (*cursor)
+            inp_get_token(&cursor, &modelName, 1);
+        break;
+    case CONTROL:
+    case SWITCH_CONTROL:
+        controls[0] = inp_get_value(ckt, &cursor, PV_INSTANCE, tables)->uValue;
+        break;
+    case INDUCTORS:
+        controls[0] = inp_get_value(ckt, &cursor, PV_INSTANCE, tables)->uValue;
+        controls[1] = inp_get_value(ckt, &cursor, PV_INSTANCE, tables)->uValue;
+        break;
+    case SUBSTRATE: {
+        char *token;
+        inp_get_token(&cursor, &token, 1);
+        if (inp_is_model_name(token)) {
+            nodes[3] = ground;
+            modelName = token;
+        } else {
+            inp_insert_term(ckt, &token, tables, &nodes[3]);
+        }
+        nodeCount = 4;
+        break;
+    }
+    case NO_EXTRA:
+        break;
+    }
+    if (spec.modelField && !modelName)
+        inp_get_token(&cursor, &modelName, 1);
+
+    // model
+    Model *model = nullptr;
+    int instanceType = type;
+    if (modelName) {
+        inp_insert_name(&modelName, tables);
+        DeckModel *entry = nullptr;
+        inp_card_error(card, inp_get_model(ckt, modelName, &entry, tables));
+        if (entry) {
+            bool fits = spec.letter == 'M' ? is_mos_type(entry->deviceType) : entry->deviceType == type;
+            if (!fits) {
+                inp_card_error(card, inp_copy_text("incorrect model type"));
+                return;
+            }
+            model = entry->model;
+            instanceType = entry->deviceType;
+        }
+    }
+    if (!model)
+        model = default_model(ckt, tables, spec, type, card);
+
+    Instance *inst = nullptr;
+    ErrorCode error = sim->newInstance(ckt, model, &inst, name);
+    if (error && error != E_EXISTS)
+        inp_card_error(card, inp_error_text(error));
+    if (!inst)
+        return;
+
+    ParmValue parm = {};
+    switch (spec.extra) {
+    case CAP_VALUE:
+    case RES_VALUE:
+        if (valueGiven) {
+            parm.rValue = value;
+            inp_card_error(card, inp_error_text(inp_set_inst_param(spec.leadingKeyword, &parm, ckt,
+                                                                   instanceType, inst)));
+        }
+        break;
+    case CONTROL:
+    case SWITCH_CONTROL:
+        parm.uValue = controls[0];
+        inp_card_error(card, inp_error_text(inp_set_inst_param("control", &parm, ckt, instanceType, inst)));
+        break;
+    case INDUCTORS:
+        parm.uValue = controls[0];
+        inp_card_error(card, inp_error_text(inp_set_inst_param("inductor1", &parm, ckt, instanceType, inst)));
+        parm.uValue = controls[1];
+        inp_card_error(card, inp_error_text(inp_set_inst_param("inductor2", &parm, ckt, instanceType, inst)));
+        break;
+    default:
+        break;
+    }
+
+    for (int i = 0; i < nodeCount; i++)
+        inp_card_error(card, inp_error_text(sim->bindNode(ckt, inst, i + 1, nodes[i])));
+
+    double leading = 0;
+    int leadingGiven = 0;
+    inp_card_error(card, inp_parse_params(&cursor, ckt, instanceType, inst, &leading, &leadingGiven, tables));
+    if (leadingGiven) {
+        if (spec.letter == 'M') {
+            inp_card_error(card, inp_copy_text(" error:  no unlabeled parameter permitted on mosfet\n"));
+        } else if (spec.leadingKeyword) {
+            parm = ParmValue{};
+            parm.rValue = leading;
+            inp_card_error(card, inp_error_text(inp_set_inst_param(spec.leadingKeyword, &parm, ckt,
+                                                                   instanceType, inst)));
+        }
+    }
+}
+
+}  // namespace
+
+int inp_read_number_token(char **cursor, double *value)
+{
+    char *start = *cursor;
+    int error = 0;
+    *value = inp_readnumber(cursor, &error, 1);
+    if (error) {
+        *cursor = start;
+        return 0;
+    }
+    return 1;
+}
+
+char *inp_parse_params(char **cursor, SimCircuit *ckt, int deviceType, Instance *inst,
+                       double *leading, int *leadingGiven, SymbolTables *tables)
+{
+    *leadingGiven = inp_read_number_token(cursor, leading);
+    DeviceType *device = DEVices[deviceType];
+    while (**cursor) {
+        char *token;
+        inp_get_token(cursor, &token, 1);
+        if (!token[0]) {
+            vtmem_free(&token);
+            break;
+        }
+        const ParmRow *row = find_instance_row(device, token, 0);
+        if (!row) {
+            char *message = format_message(" unknown parameter (%s) \n", token);
+            vtmem_free(&token);
+            return message;
+        }
+        vtmem_free(&token);
+        ParmValue *value = inp_get_value(ckt, cursor, row->type, tables);
+        if (!value)
+            return inp_error_text(E_PARMVAL);
+        ErrorCode error = inp_sim()->setInstanceParm(ckt, inst, row->id, value, nullptr);
+        if (error)
+            return inp_error_text(error);
+    }
+    return nullptr;
+}
+
+ErrorCode inp_set_inst_param(const char *keyword, ParmValue *value, SimCircuit *ckt,
+                             int deviceType, Instance *inst)
+{
+    const ParmRow *row = find_instance_row(DEVices[deviceType], keyword, 0);
+    if (!row)
+        return E_BADPARM;
+    return inp_sim()->setInstanceParm(ckt, inst, row->id, value, nullptr);
+}
+
+ErrorCode inp_ask_inst_param(const char *keyword, ParmValue *value, SimCircuit *ckt,
+                             int *deviceType, char *instName, Instance **inst, void *simIface,
+                             ParmValue *select)
+{
+    SimulatorInterface *sim = simIface ? (SimulatorInterface *)simIface : inp_sim();
+    ErrorCode error = sim->findInstance(ckt, deviceType, inst, instName, nullptr, nullptr);
+    if (error)
+        return error;
+    const ParmRow *row = find_instance_row(DEVices[*deviceType], keyword, PV_ASK);
+    if (!row)
+        return E_BADPARM;
+    return sim->askInstanceParm(ckt, *inst, row->id, value, select);
+}
+
+void parse_b_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'B', nullptr); }
+void parse_c_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'C', nullptr); }
+void parse_d_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'D', nullptr); }
+void parse_e_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'E', nullptr); }
+void parse_f_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'F', nullptr); }
+void parse_g_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'G', nullptr); }
+void parse_h_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'H', nullptr); }
+void parse_i_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'I', nullptr); }
+void parse_j_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'J', nullptr); }
+void parse_k_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'K', nullptr); }
+void parse_l_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'L', nullptr); }
+void parse_m_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'M', nullptr); }
+void parse_o_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'O', nullptr); }
+void parse_q_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, CircuitNode *ground) { parse_device(ckt, tables, card, 'Q', ground); }
+void parse_r_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'R', nullptr); }
+void parse_s_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'S', nullptr); }
+void parse_t_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'T', nullptr); }
+void parse_u_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'U', nullptr); }
+void parse_v_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'V', nullptr); }
+void parse_w_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'W', nullptr); }
+void parse_z_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card) { parse_device(ckt, tables, card, 'Z', nullptr); }

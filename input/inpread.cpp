@@ -1,0 +1,331 @@
+// Deck file reading: lines, comments, .include splicing, continuation joining and case folding.
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#if defined(_WIN32)
+#include <io.h>
+#include <share.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
+#include "input/inpdefs.h"
+#include "input/inpfevars.h"
+#include "input/inpfront.h"
+#include "kernel/vtmem.h"
+#include "shell/shellsvc.h"
+
+static FILE *open_shared(const char *name, const char *mode)
+{
+#if defined(_WIN32)
+    // readers let others read; writers keep the file to themselves
+    return _fsopen(name, mode, mode[0] == 'r' ? _SH_DENYWR : _SH_DENYRW);
+#else
+    return fopen(name, mode);
+#endif
+}
+
+static bool has_directory_part(const char *name)
+{
+    return strchr(name, '/') || strchr(name, '\\') || strchr(name, ':');
+}
+
+FILE *inp_open_on_path(const char *name, const char *mode)
+{
+    if (!name || !mode)
+        return nullptr;
+    FILE *file = open_shared(name, mode);
+    if (file || has_directory_part(name))
+        return file;
+    // a bare name is also looked for in the directories of "sourcepath"
+    int count = inp_sourcepath_count();
+    for (int i = 0; i < count; i++) {
+        char directory[512];
+        if (!inp_sourcepath_entry(i, directory, sizeof directory) || !directory[0])
+            continue;
+        size_t dirLength = strlen(directory);
+        bool separated = directory[dirLength - 1] == '/' || directory[dirLength - 1] == '\\';
+        size_t length = dirLength + 1 + strlen(name) + 1;
+        char *path = (char *)vtmem_malloc(length);
+        snprintf(path, length, "%s%s%s", directory, separated ? "" : "/", name);
+        file = open_shared(path, mode);
+        vtmem_free(&path);
+        if (file)
+            return file;
+    }
+    return nullptr;
+}
+
+char *inp_read_line(FILE *stream)
+{
+    size_t size = 256;
+    size_t used = 0;
+    char *buffer = (char *)vtmem_malloc(size);
+    int c;
+    while ((c = getc(stream)) != EOF) {
+        if (c == '\n' && used == 0)
+            continue;  // empty lines are invisible, also to the line numbers
+        if (used + 1 >= size - 1) {
+            size += 256;
+            buffer = (char *)vtmem_realloc(buffer, size);
+        }
+        buffer[used++] = (char)c;
+        if (c == '\n')
+            break;
+    }
+    if (used == 0) {
+        vtmem_free(&buffer);
+        return nullptr;
+    }
+    buffer[used] = '\0';
+    char *comment = strchr(buffer, ';');
+    if (comment) {
+        comment[0] = '\n';
+        comment[1] = '\0';
+        used = (size_t)(comment - buffer) + 1;
+    }
+    return (char *)vtmem_realloc(buffer, used + 1);
+}
+
+// Identity of an open file, so that an include chain that comes back to a file is refused.
+struct FileIdentity {
+    bool known;
+    uint64_t device;
+    uint64_t index;
+};
+
+static FileIdentity identify(FILE *stream)
+{
+    FileIdentity id = {false, 0, 0};
+#if defined(_WIN32)
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(stream));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info)) {
+        id.known = true;
+        id.device = info.dwVolumeSerialNumber;
+        id.index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    }
+#else
+    struct stat st;
+    if (fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
+        id.known = true;
+        id.device = (uint64_t)st.st_dev;
+        id.index = (uint64_t)st.st_ino;
+    }
+#endif
+    return id;
+}
+
+struct ReadingFile {
+    FileIdentity id;
+    const ReadingFile *outer;
+};
+
+static const ReadingFile *reading_files;  // the files being read, innermost first
+
+static bool is_open_already(const FileIdentity &id)
+{
+    if (!id.known)
+        return false;
+    for (const ReadingFile *f = reading_files; f; f = f->outer)
+        if (f->id.known && f->id.device == id.device && f->id.index == id.index)
+            return true;
+    return false;
+}
+
+static DeckCard *new_card(char *text, int lineNumber)
+{
+    DeckCard *card = (DeckCard *)vtmem_calloc(1, sizeof(DeckCard));
+    card->text = text;
+    card->lineNumber = lineNumber;
+    return card;
+}
+
+static bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Appends the cards of an .include line; returns false when the line is dropped.
+static bool splice_include(char *line, DeckCard **tail, int *counter)
+{
+    char *cursor = line;
+    while (*cursor && !is_blank(*cursor))
+        cursor++;
+    while (*cursor && is_blank(*cursor))
+        cursor++;
+    if (!*cursor) {
+        StreamPrintf(ErrorStream, "Error: .include filename missing\n");
+        return false;
+    }
+    char *nameStart = cursor;
+    while (*cursor && !is_blank(*cursor))
+        cursor++;
+    *cursor = '\0';  // words after the file name are dropped
+
+    char *name = inp_front.tildeExpand && nameStart[0] == '~' ? inp_front.tildeExpand(nameStart)
+                                                               : dup_string(nameStart);
+    FILE *file = inp_open_on_path(name, "r");
+    if (!file) {
+        StreamPrintf(stderr, "%s: %s\n", name, strerror(errno));
+        vtmem_free(&name);
+        return false;
+    }
+
+    line[0] = '*';
+    DeckCard *marker = new_card(dup_string(line), (*counter)++);
+    (*tail)->next = marker;
+    *tail = marker;
+
+    ReadingFile frame = {identify(file), reading_files};
+    if (is_open_already(frame.id)) {
+        fclose(file);
+        size_t length = strlen(name) + 64;
+        marker->errorText = (char *)vtmem_malloc(length);
+        snprintf(marker->errorText, length, "Error: .include of %s includes itself - ignored", name);
+        vtmem_free(&name);
+        vtmem_free(&line);
+        return true;
+    }
+    vtmem_free(&name);
+
+    DeckCard *included = nullptr;
+    reading_files = &frame;
+    inp_read_deck(file, &included);
+    reading_files = frame.outer;
+    fclose(file);
+
+    for (DeckCard *card = included; card; card = card->next) {
+        int shift = *counter - card->lineNumber;
+        card->lineNumber = (*counter)++;
+        for (DeckCard *source = card->sourceLines; source; source = source->next)
+            source->lineNumber += shift;
+        (*tail)->next = card;
+        *tail = card;
+    }
+
+    memcpy(line + 1, "end of:", 7);
+    DeckCard *endMarker = new_card(line, (*counter)++);
+    (*tail)->next = endMarker;
+    *tail = endMarker;
+    return true;
+}
+
+static void join_continuations(DeckCard *first)
+{
+    DeckCard *continued = nullptr;
+    DeckCard *card = first->next;
+    while (card) {
+        if (card->text[0] == '\0') {
+            continued = nullptr;
+        } else if (card->text[0] == '*') {
+            // a comment between a card and its continuation does not break the join
+        } else if (card->text[0] == '+') {
+            if (!continued) {
+                card->errorText = inp_copy_text("Illegal continuation card: ignored.");
+            } else {
+                const char *separator =
+                    (continued->text[0] == 'b' || continued->text[0] == 'B') ? "" : " ";
+                size_t length = strlen(continued->text) + strlen(separator) + strlen(card->text);
+                char *joined = (char *)vtmem_malloc(length + 1);
+                snprintf(joined, length + 1, "%s%s%s", continued->text, separator, card->text + 1);
+
+                // unlink the continuation from the main chain
+                DeckCard *before = continued;
+                while (before->next != card)
+                    before = before->next;
+                before->next = card->next;
+                card->next = nullptr;
+
+                if (!continued->sourceLines) {
+                    DeckCard *firstLine = new_card(continued->text, continued->lineNumber);
+                    firstLine->next = card;
+                    continued->sourceLines = firstLine;
+                } else {
+                    DeckCard *last = continued->sourceLines;
+                    while (last->next)
+                        last = last->next;
+                    last->next = card;
+                    vtmem_free(&continued->text);
+                }
+                continued->text = joined;
+                card = before->next;
+                continue;
+            }
+        } else {
+            continued = card;
+        }
+        card = card->next;
+    }
+}
+
+void inp_read_deck(FILE *stream, DeckCard **first)
+{
+    *first = nullptr;
+    DeckCard head = {};
+    DeckCard *tail = &head;
+    int counter = 1;
+
+    ReadingFile frame = {identify(stream), reading_files};
+    bool outermost = reading_files == nullptr;
+    if (outermost)
+        reading_files = &frame;
+
+    char *line;
+    while ((line = inp_read_line(stream)) != nullptr) {
+        if (line[0] == '@') {
+            vtmem_free(&line);
+            break;
+        }
+        size_t length = strlen(line);
+        if (line[length - 1] != '\n')
+            StreamPrintf(ErrorStream, "Warning: Last line is not complete, no line termination\n");
+        else
+            line[length - 1] = '\0';
+
+        if (prefix_nocase(".include", line)) {
+            if (!splice_include(line, &tail, &counter))
+                vtmem_free(&line);
+            continue;
+        }
+        DeckCard *card = new_card(line, counter++);
+        tail->next = card;
+        tail = card;
+    }
+    if (outermost)
+        reading_files = nullptr;
+
+    *first = head.next;
+    if (*first)
+        join_continuations(*first);
+}
+
+void inp_fold_case(char *text)
+{
+    if (!text)
+        return;
+    for (unsigned char *p = (unsigned char *)text; *p; p++) {
+        unsigned char c = *p & 0x7f;
+        bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        if (!space && (c < 0x20 || c > 0x7e))
+            c = '_';
+        else if (c >= 'A' && c <= 'Z')
+            c = (unsigned char)(c - 'A' + 'a');
+        *p = c;
+    }
+}
+
+void inp_free_cards(DeckCard **first)
+{
+    DeckCard *card = *first;
+    while (card) {
+        DeckCard *next = card->next;
+        vtmem_free(&card->text);
+        vtmem_free(&card->errorText);
+        inp_free_cards(&card->sourceLines);
+        vtmem_free(&card);
+        card = next;
+    }
+    *first = nullptr;
+}

@@ -1,0 +1,86 @@
+// Card tokens and typed values: the two services every card parser cuts its card with.
+#include <cstring>
+
+#include "input/inpdefs.h"
+#include "input/inpfront.h"
+#include "input/inpsim.h"
+#include "kernel/vtmem.h"
+
+static bool is_delimiter(char c)
+{
+    return c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',' || c == '=';
+}
+
+ErrorCode inp_get_token(char **cursor, char **token, int gobble)
+{
+    char *p = *cursor;
+    while (*p && is_delimiter(*p))
+        p++;
+    char *start = p;
+    while (*p && !is_delimiter(*p))
+        p++;
+    size_t length = (size_t)(p - start);
+    char *text = (char *)vtmem_malloc(length + 1);
+    memcpy(text, start, length);
+    text[length] = '\0';
+    *token = text;
+    // a '(' is never passed over here, so the next call starts at it
+    while (*p == ' ' || *p == '\t' || (gobble && (*p == '=' || *p == ')' || *p == ',')))
+        p++;
+    *cursor = p;
+    return OK;
+}
+
+ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTables *tables)
+{
+    static ParmValue value;
+    value = ParmValue{};
+    double number;
+    char *token;
+    switch (type & PV_KINDMASK) {
+    case PV_FLAG:
+        value.iValue = 1;
+        return &value;
+    case PV_INTEGER:
+        // a word that is no number is refused rather than read as 0
+        if (!inp_read_number_token(cursor, &number))
+            return nullptr;
+        value.iValue = (int32_t)number;
+        return &value;
+    case PV_REAL:
+        if (!inp_read_number_token(cursor, &number))
+            return nullptr;
+        value.rValue = number;
+        return &value;
+    case PV_NODE:
+        inp_get_token(cursor, &token, 1);
+        inp_insert_term(ckt, &token, tables, &value.nValue);
+        return &value;
+    case PV_STRING:
+        inp_get_token(cursor, &token, 1);
+        value.sValue = token;
+        return &value;
+    case PV_INSTANCE:
+        inp_get_token(cursor, &token, 1);
+        inp_insert_name(&token, tables);
+        value.uValue = token;
+        return &value;
+    case PV_PARSETREE:
+        value.tValue = inp_front.buildTree ? inp_front.buildTree(cursor) : nullptr;
+        return value.tValue ? &value : nullptr;
+    case PV_VECTOR | PV_REAL: {
+        int count = 0;
+        double *list = nullptr;
+        while (inp_read_number_token(cursor, &number)) {
+            size_t size = (size_t)(count + 1) * sizeof(double);
+            list = (double *)(list ? vtmem_realloc(list, size) : vtmem_malloc(size));
+            list[count++] = number;
+        }
+        value.v.numValue = count;
+        value.v.vec.rVec = list;
+        return &value;
+    }
+    default:
+        return nullptr;
+    }
+}
