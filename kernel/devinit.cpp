@@ -1,0 +1,124 @@
+// The device-type registry: DEVices with the 27 built-in types in their fixed order, the
+// event node-type table with the built-in type "d", and the code-model call state.
+#include <cstddef>
+#include <cstring>
+
+#include "events/mifinfo.h"
+#include "events/udninfo.h"
+#include "kernel/devdefs.h"
+
+#if defined(_WIN32)
+// Code-model libraries hand back DeviceType records and read parameter rows and values.
+static_assert(sizeof(ParmRow) == 16 && sizeof(ParmValue) == 16);
+static_assert(offsetof(DeviceType, classFlag) == 9 * 4 && offsetof(DeviceType, param) == 17 * 4 &&
+              offsetof(DeviceType, noise) == 43 * 4 && offsetof(DeviceType, modelSize) == 45 * 4 &&
+              sizeof(DeviceType) == 46 * 4);
+#endif
+
+DeviceType *DEVices[DEV_MAX_TYPES];
+int DEVcount = 0;
+
+UdnInfo *g_evt_udn_info[EVT_MAX_UDN_TYPES];
+int g_evt_udn_count = 0;
+
+MifInfo g_mif_info;
+
+// A device type that is not built yet keeps its index with a record holding only its name,
+// description, terminals and class flag: no parameter tables, every slot null. When a device
+// is built, its xxxinit.cpp defines the real record under the same name and its line below
+// becomes a declaration, e.g.
+//     extern DeviceType RESinfo;
+// Left in both places, the record either fails to link or is shadowed by the placeholder,
+// whose empty slots the device's own tests show at once.
+static constexpr DeviceType placeholder(const char *name, const char *description, int *terminalCount,
+                                       const char **terminalNames, int32_t classFlag)
+{
+    DeviceType type{};
+    type.name = name;
+    type.description = description;
+    type.terminalCount = terminalCount;
+    type.terminalNameCount = terminalCount;
+    type.terminalNames = terminalNames;
+    type.classFlag = classFlag;
+    return type;
+}
+#define PLACEHOLDER_TYPE(record, typeName, typeDescription, flag, ...)                                 \
+    static const char *record##_terminals[] = {__VA_ARGS__};                                          \
+    static int record##_terminalCount = int(sizeof record##_terminals / sizeof *record##_terminals); \
+    DeviceType record = placeholder(typeName, typeDescription, &record##_terminalCount, record##_terminals, flag)
+#define PLACEHOLDER_TYPE_NO_TERMINALS(record, typeName, typeDescription, flag) \
+    DeviceType record = placeholder(typeName, typeDescription, nullptr, nullptr, flag)
+
+PLACEHOLDER_TYPE(URCinfo, "URC", "Uniform R.C. line", 0, "P1", "P2", "Ref");
+PLACEHOLDER_TYPE(ASRCinfo, "ASRC", "Arbitrary Source ", 1, "src+", "src-");
+PLACEHOLDER_TYPE(BJTinfo, "BJT", "Bipolar Junction Transistor", 0, "collector", "base", "emitter", "substrate");
+PLACEHOLDER_TYPE(B1info, "BSIM1", "Short-channel IGFET model", 1, "Drain", "Gate", "Source", "Bulk");
+PLACEHOLDER_TYPE(B2info, "BSIM2", "Short-channel IGFET model", 1, "Drain", "Gate", "Source", "Bulk");
+PLACEHOLDER_TYPE(CAPinfo, "Capacitor", "Fixed capacitor", 0, "C+", "C-");
+extern DeviceType CCCSinfo;
+extern DeviceType CCVSinfo;
+PLACEHOLDER_TYPE(CSWinfo, "CSwitch", "Current controlled ideal switch", 0, "W+", "W-");
+PLACEHOLDER_TYPE(DIOinfo, "Diode", "Junction Diode model", 1, "D+", "D-");
+PLACEHOLDER_TYPE(INDinfo, "Inductor", "Inductors", 0, "L+", "L-");
+PLACEHOLDER_TYPE_NO_TERMINALS(MUTinfo, "mutual", "Mutual inductors", 0);
+extern DeviceType ISRCinfo;
+PLACEHOLDER_TYPE(JFETinfo, "JFET", "Junction Field effect transistor", 1, "Drain", "Gate", "Source");
+PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "P2+", "P2-");
+PLACEHOLDER_TYPE(MESinfo, "MES", "GaAs MESFET model", 1, "Drain", "Gate", "Source");
+PLACEHOLDER_TYPE(MOS1info, "Mos1", "Level 1 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+PLACEHOLDER_TYPE(MOS2info, "Mos2", "Level 2 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+PLACEHOLDER_TYPE(MOS3info, "Mos3", "Level 3 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+PLACEHOLDER_TYPE(MOS6info, "Mos6", "Level 6 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType RESinfo;
+PLACEHOLDER_TYPE(SWinfo, "Switch", "Ideal voltage controlled switch", 0, "S+", "S-", "SC+", "SC-");
+PLACEHOLDER_TYPE(TRAinfo, "Tranline", "Lossless transmission line", 0, "P1+", "P1-", "P2+", "P2-");
+extern DeviceType VCCSinfo;
+extern DeviceType VCVSinfo;
+extern DeviceType VSRCinfo;
+PLACEHOLDER_TYPE_NO_TERMINALS(POLYinfo, "poly", "2G6 compatible polynomial controlled sourc", 1);
+
+// The built-in node type "d", without its value routines until the event layer builds them;
+// like a device record above, its line then becomes `extern UdnInfo UDNd_info;`.
+static constexpr UdnInfo udn_placeholder(const char *name, const char *description)
+{
+    UdnInfo type{};
+    type.name = name;
+    type.description = description;
+    return type;
+}
+UdnInfo UDNd_info = udn_placeholder("d", "12 state digital data");
+
+// The fixed registration order; a type's position here is its device type number when
+// DEVinit runs on an empty table.
+static DeviceType *const builtin_types[] = {
+    &URCinfo,   &ASRCinfo, &BJTinfo,  &B1info,   &B2info,   &CAPinfo,  &CCCSinfo,
+    &CCVSinfo,  &CSWinfo,  &DIOinfo,  &INDinfo,  &MUTinfo,  &ISRCinfo, &JFETinfo,
+    &LTRAinfo,  &MESinfo,  &MOS1info, &MOS2info, &MOS3info, &MOS6info, &RESinfo,
+    &SWinfo,    &TRAinfo,  &VCCSinfo, &VCVSinfo, &VSRCinfo, &POLYinfo,
+};
+constexpr int BUILTIN_TYPE_COUNT = int(sizeof builtin_types / sizeof *builtin_types);
+static_assert(BUILTIN_TYPE_COUNT == 27);
+
+// Each table is tested for room before anything is stored in it.
+int DEVinit()
+{
+    if (g_evt_udn_count < 0 || g_evt_udn_count >= EVT_MAX_UDN_TYPES)
+        return 2;
+    g_evt_udn_info[g_evt_udn_count++] = &UDNd_info;
+
+    if (DEVcount < 0 || DEVcount > DEV_MAX_TYPES - BUILTIN_TYPE_COUNT)
+        return 1;
+    for (DeviceType *type : builtin_types)
+        DEVices[DEVcount++] = type;
+    return 0;
+}
+
+int ckt_type_index(const char *name)
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < DEVcount; i++)
+        if (DEVices[i] && DEVices[i]->name && std::strcmp(DEVices[i]->name, name) == 0)
+            return i;
+    return -1;
+}

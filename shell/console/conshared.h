@@ -1,0 +1,12 @@
+// Console shell's stand-in for the 1 MB shared object: what tests need beyond SharedAlloc and
+// SharedFree (shell/shellsvc.h) to look at and restart the arena.
+#pragma once
+#include <cstdint>
+
+constexpr uint32_t SHARED_OBJECT_BYTES = 1048576;
+constexpr uint32_t SHARED_HEADER_BYTES = 14;
+
+// First byte of the arena; in a 64-bit build the header's address fields count from here.
+unsigned char *SharedArenaBase();
+// Empties the arena: every block is forgotten and the top goes back to the base.
+void SharedArenaReset();
