@@ -1,0 +1,113 @@
+// The output interface: the front end's side of the callback table through which every analysis
+// reports identifiers, messages and its points, and the run records that collect them.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "kernel/devdefs.h"
+#include "kernel/errcode.h"
+
+struct SimCircuit;
+struct CircuitNode;
+struct AnalysisJob;
+struct Plot;
+struct DataVector;
+
+// Kernel value records are ParmValue: one reference value (real or complex), or the data of a
+// point as {count, array of reals or of (real, imaginary) pairs}.
+typedef ParmValue OutValue;
+
+enum : int32_t {
+    OUT_REAL = 4,     // IF_REAL
+    OUT_COMPLEX = 8,  // IF_COMPLEX
+};
+
+struct DataDescriptor {
+    char *name;
+    int32_t type;
+    int32_t regular;
+    int32_t outIndex;
+    char *device;       // special item: interned in the circuit's name table
+    char *parameter;
+    int32_t depIndex;
+    int32_t typeCache;
+    void *instCache;
+    DataVector *vector;
+};
+
+struct RunDescriptor {
+    char *analysis;     // one-character text: the analysis type number
+    SimCircuit *circuit;
+    char *circuitName;
+    char *plotName;
+    int32_t dataCount;
+    int32_t refIndex;
+    DataDescriptor *data;
+    int32_t toFile;
+    int32_t binary;
+    Plot *plot;
+    FILE *file;
+    long countPosition;
+    int32_t pointCount;
+    int32_t isComplex;
+    int32_t stale;      // 0 fresh, 1 marked stale, -1 replaced by a newer run
+    RunDescriptor *next;
+    int32_t mode;
+    int32_t dataCapacity;
+};
+
+// The callback routines, in slot order.
+ErrorCode newUid(SimCircuit *ckt, void **uid, void *prefix, const char *suffix, int kind, CircuitNode **node);
+ErrorCode deleteUid(SimCircuit *ckt, void *uid, int kind);
+int OUTstopTest();
+double OUTseconds();
+void OUTerror(int severity, const char *message, const char **args);
+ErrorCode OUTbeginPlot(SimCircuit *ckt, AnalysisJob *job, const char *plotName, void *refName,
+                       int refType, int numNames, void **dataNames, int dataType, void **run);
+ErrorCode OUTpData(void *run, OutValue *refValue, OutValue *values);
+ErrorCode OUTbeginPlotAlt(SimCircuit *ckt, AnalysisJob *job, const char *plotName, void *refName,
+                          int refType, int numNames, void **dataNames, int dataType, void **run);
+ErrorCode OUTendPlot(void *run);
+int OUTspare1();
+int OUTspare2();
+int OUTspare3();
+int OUTspare4();
+int OUTspare5();
+int OUTspare6();
+
+// Run set-up and the pieces it is made of.
+ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName, const char *plotName,
+                      const char *refName, int refType, int numNames, char **dataNames, int dataType,
+                      int mode, RunDescriptor **run);
+void OUTaddData(RunDescriptor *run, const char *name, int type, int outIndex);
+void OUTaddSpecial(RunDescriptor *run, const char *text, const char *device, const char *parameter,
+                   int depIndex, int type);
+int OUTparseSpecial(const char *text, char *device, char *parameter, char *dependent, size_t size);
+int OUTnameEqual(const char *a, const char *b);
+int OUTgetSpecial(DataDescriptor *desc, RunDescriptor *run, OutValue *value);
+void OUTappendReal(DataDescriptor *desc, double value);
+void OUTappendComplex(DataDescriptor *desc, double real, double imaginary);
+void *OUTgrowBuffer(void *data, size_t size);
+void OUTresetRun(RunDescriptor *run);
+void OUTmakePlot(RunDescriptor *run);
+void OUTkeepRun(RunDescriptor *run);
+void OUTfinishPlot(RunDescriptor *run);
+void OUTfreezeRuns(int word);
+void OUTmarkRunsStale();
+ErrorCode OUTdumpSolution(SimCircuit *ckt, OutValue *refValue, RunDescriptor *run);
+const char *ft_datestring();
+
+// The table the front end's start-up hands to SIMinit.
+struct FrontEndCallbacks;
+extern FrontEndCallbacks out_callbacks;
+
+// Fills the plot slots of the front end's seam table (curplot and its fields, the current plot's
+// variables and type name). The front end's start-up calls it once.
+void out_install_seams();
+
+// Module state.
+extern RunDescriptor *out_run_list;
+extern int32_t out_stop_request;
+
+// Forgets every run (their plots belong to the plot list). Used by tests.
+void OUTresetModule();

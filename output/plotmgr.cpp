@@ -1,0 +1,227 @@
+// The plot list and the current plot: creating, linking, selecting and adding loaded plots.
+#include "output/vecdefs.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kernel/vtmem.h"
+#include "output/outfe.h"
+#include "output/outitf.h"
+#include "output/rawfile.h"
+#include "shell/shellsvc.h"
+
+Plot constantplot = {
+    const_cast<char *>("Constant values"),
+    const_cast<char *>("Sat Aug 16 10:55:15 PDT 1986"),
+    const_cast<char *>("constants"),
+    const_cast<char *>("constants"),
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    1, 0, 0.0, 0.0, 0.0,
+};
+
+Plot *plot_list = &constantplot;
+Plot *plot_cur = &constantplot;
+int32_t plot_num = 1;
+
+static int quiet_switch = 0;
+
+void plot_quiet_switch(int on) { quiet_switch = on; }
+
+int plot_prefix_match(const char *text, const char *typeName)
+{
+    if (!text || !*text)
+        return 1;
+    if (!typeName)
+        return 0;
+    size_t n = std::strlen(text);
+    if (std::strncmp(text, typeName, n) != 0)
+        return 0;
+    if (typeName[n] && std::isdigit(static_cast<unsigned char>(text[n - 1])))
+        return 0;
+    return 1;
+}
+
+static bool type_name_taken(const char *name)
+{
+    for (Plot *p = plot_list; p; p = p->next)
+        if (p->typeName && equal_nocase(p->typeName, name))
+            return true;
+    return false;
+}
+
+static char *unique_type_name(const char *plotName)
+{
+    const char *abbrev = ft_plot_type(plotName);
+    if (!abbrev)
+        abbrev = "unknown";
+    char buf[160];
+    for (;;) {
+        std::snprintf(buf, sizeof buf, "%.120s%d", abbrev, int(plot_num));
+        if (!type_name_taken(buf))
+            break;
+        plot_num++;
+    }
+    return dup_string(buf);
+}
+
+// A completion tree of class 14 holding "all" and, when given, the plot's vector names; the
+// tree that is active stays active.
+static void *new_keyword_set(Plot *withVectors)
+{
+    void *active = out_kw_swap(14, nullptr);
+    out_kw_add(14, "all");
+    if (withVectors)
+        for (DataVector *v = withVectors->vectors; v; v = v->next)
+            out_kw_add(14, v->name);
+    return out_kw_swap(14, active);
+}
+
+Plot *plot_create(const char *plotName)
+{
+    auto *pl = static_cast<Plot *>(vtmem_calloc(1, sizeof(Plot)));
+    pl->typeName = unique_type_name(plotName);
+    out_kw_add(8, pl->typeName);
+    pl->keywords = new_keyword_set(nullptr);
+    return pl;
+}
+
+void plot_link(Plot *pl)
+{
+    if (!pl)
+        return;
+    pl->next = plot_list;
+    plot_list = pl;
+    SimCtrlAddPlot(pl->typeName);
+}
+
+void plot_select(const char *text)
+{
+    if (!text)
+        return;
+    if (equal_nocase(text, "new")) {
+        Plot *pl = plot_create("unknown");
+        pl->title = dup_string("Anonymous");
+        pl->name = dup_string("unknown");
+        pl->date = dup_string(ft_datestring());
+        plot_link(pl);
+        plot_cur = pl;
+        return;
+    }
+    Plot *found = nullptr;
+    for (Plot *p = plot_list; p; p = p->next)
+        if (plot_prefix_match(text, p->typeName)) {
+            found = p;
+            break;
+        }
+    if (!found) {
+        StreamPrintf(ErrorStream, "Error: no such plot named %s\n", text);
+        return;
+    }
+    Plot *old = plot_cur;
+    if (found != old) {
+        void *previous = out_kw_swap(14, found->keywords);
+        found->keywords = nullptr;
+        if (old)
+            old->keywords = previous;
+        plot_cur = found;
+    }
+    SimCtrlSelectCurrentPlot();
+    if (found != old && !quiet_switch)
+        ViewSyncPlot();
+    int code = AnalysisTypeOfName(found->typeName);
+    SimCtrlCheckAnalysisType(code);
+    ViewSetAnalysisType(code);
+}
+
+void plot_add_loaded(Plot *pl)
+{
+    if (!pl)
+        return;
+    StreamPrintf(OutputStream, "Title:  %s\nName: %s\nDate: %s\n\n", pl->title ? pl->title : "",
+                 pl->name ? pl->name : "", pl->date ? pl->date : "");
+    pl->keywords = new_keyword_set(pl);
+    vtmem_free(&pl->typeName);
+    pl->typeName = unique_type_name(pl->name);
+    out_kw_add(8, pl->typeName);
+    plot_link(pl);
+    plot_select(pl->typeName);
+}
+
+void ft_loadrawfile(const char *path)
+{
+    StreamPrintf(OutputStream, "Loading raw data file (\"%s\") . . . ", path ? path : "");
+    Plot *plots = rawfile_read(path);
+    StreamPrintf(OutputStream, plots ? "done.\n" : "no data read.\n");
+    // The reader hands the plots last first; they are added in file order.
+    Plot *inOrder = nullptr;
+    while (plots) {
+        Plot *next = plots->next;
+        plots->next = inOrder;
+        inOrder = plots;
+        plots = next;
+    }
+    while (inOrder) {
+        Plot *next = inOrder->next;
+        inOrder->next = nullptr;
+        plot_add_loaded(inOrder);
+        inOrder->written = 1;
+        inOrder = next;
+    }
+    plot_num++;
+}
+
+void plot_free_unlinked(Plot *pl)
+{
+    if (!pl || pl == &constantplot)
+        return;
+    while (pl->vectors) {
+        DataVector *v = pl->vectors;
+        pl->vectors = v->next;
+        vtmem_free(&v->name);
+        vtmem_free(&v->realData);
+        vtmem_free(&v->complexData);
+        vtmem_free(&v->colourName);
+        vtmem_free(&v);
+    }
+    vtmem_free(&pl->title);
+    vtmem_free(&pl->date);
+    vtmem_free(&pl->name);
+    vtmem_free(&pl->typeName);
+    out_wl_free(pl->commands);
+    out_var_free(pl->options);
+    out_kw_free(pl->keywords);
+    vtmem_free(&pl);
+}
+
+void vec_reset_types();
+
+void vec_reset_module()
+{
+    if (plot_cur != &constantplot) {
+        out_kw_free(out_kw_swap(14, constantplot.keywords));
+        constantplot.keywords = nullptr;
+    }
+    while (plot_list && plot_list != &constantplot) {
+        Plot *pl = plot_list;
+        plot_list = pl->next;
+        plot_free_unlinked(pl);
+    }
+    for (DataVector *v = constantplot.vectors, *next; v; v = next) {
+        next = v->next;
+        vtmem_free(&v->name);
+        vtmem_free(&v->realData);
+        vtmem_free(&v->complexData);
+        vtmem_free(&v->colourName);
+        vtmem_free(&v);
+    }
+    constantplot.vectors = nullptr;
+    constantplot.scale = nullptr;
+    constantplot.next = nullptr;
+    plot_list = &constantplot;
+    plot_cur = &constantplot;
+    plot_num = 1;
+    quiet_switch = 0;
+    vec_reset_types();
+}

@@ -1,0 +1,248 @@
+// Rawfile writing: whole plots (write command, run output) and the run-time writer that a
+// running analysis feeds point by point.
+#include "output/rawfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "kernel/vtmem.h"
+#include "output/outfe.h"
+#include "output/outitf.h"
+#include "output/outsim.h"
+#include "output/vecdefs.h"
+#include "shell/shellsvc.h"
+
+static int rawfile_precision()
+{
+    int prec = 15;
+    if (out_var_int("rawfileprec", &prec) && prec >= 0)
+        return prec > 60 ? 60 : prec;
+    return 15;
+}
+
+static const char *type_name_of(const DataVector *v)
+{
+    const char *name = ft_type_name(v->type);
+    return name ? name : "notype";
+}
+
+static void put_binary(FILE *file, const double *values, size_t count)
+{
+    // IEEE doubles, least significant byte first: the byte order of both build targets.
+    std::fwrite(values, sizeof(double), count, file);
+}
+
+void rawfile_write(const char *path, Plot *plot, int append, int binary)
+{
+    bool padded = !out_var_bool("nopadding");
+    if (!plot || !plot->vectors) {
+        StreamPrintf(ErrorStream, "Error: plot is empty, nothing written.\n");
+        return;
+    }
+    // Binary mode for both forms: the file has the same bytes on every system (the reader takes
+    // either line end).
+    const char *mode = append ? "ab" : "wb";
+    FILE *file = path ? std::fopen(path, mode) : nullptr;
+    if (!file) {
+        StreamPrintf(ErrorStream, "%s: %s\n", path ? path : "", std::strerror(errno));
+        return;
+    }
+    int prec = rawfile_precision();
+
+    bool isComplex = false;
+    int count = 0;
+    DataVector *longest = nullptr;
+    for (DataVector *v = plot->vectors; v; v = v->next) {
+        if (!isreal(v))
+            isComplex = true;
+        count++;
+        if (v->numDims < 2) {
+            v->numDims = 1;
+            v->dims[0] = v->length;
+        }
+        if (!longest || v->length > longest->length)
+            longest = v;
+    }
+    int points = longest->length;
+    int plotDimCount = longest->numDims;
+    int32_t plotDims[MAXDIMS];
+    std::memcpy(plotDims, longest->dims, sizeof plotDims);
+
+    std::fprintf(file, "Title: %s\n", plot->title ? plot->title : "");
+    std::fprintf(file, "Date: %s\n", plot->date ? plot->date : "");
+    std::fprintf(file, "Plotname: %s\n", plot->name ? plot->name : "");
+    std::fprintf(file, "Flags: %s%s\n", isComplex ? "complex" : "real", padded ? "" : " unpadded");
+    std::fprintf(file, "No. Variables: %d\n", count);
+    std::fprintf(file, "No. Points: %d\n", points);
+    if (plotDimCount > 1)
+        std::fprintf(file, "Dimensions: %s\n", dims_to_text(plotDims, plotDimCount));
+    for (WordList *w = plot->commands; w; w = out_wl_next(w))
+        std::fprintf(file, "Command: %s\n", out_wl_word(w));
+    for (const Variable *o = plot->options; o; o = out_var_next(o))
+        out_var_write_option(file, o);
+
+    // The default scale goes first, and the plot keeps that order.
+    if (plot->scale && plot->vectors != plot->scale) {
+        DataVector **link = &plot->vectors;
+        while (*link && *link != plot->scale)
+            link = &(*link)->next;
+        if (*link) {
+            *link = plot->scale->next;
+            plot->scale->next = plot->vectors;
+            plot->vectors = plot->scale;
+        }
+    }
+
+    std::fprintf(file, "Variables:");
+    int index = 0;
+    std::vector<DataVector *> vecs;
+    for (DataVector *v = plot->vectors; v; v = v->next, index++) {
+        vecs.push_back(v);
+        std::fprintf(file, "\t%d\t%s\t%s", index, v->name, type_name_of(v));
+        if (v->flags & VF_MINGIVEN)
+            std::fprintf(file, " min=%e", v->minimum);
+        if (v->flags & VF_MAXGIVEN)
+            std::fprintf(file, " max=%e", v->maximum);
+        if (v->colourName)
+            std::fprintf(file, " color=%s", v->colourName);
+        if (v->gridType)
+            std::fprintf(file, " grid=%d", int(v->gridType));
+        if (v->plotStyle)
+            std::fprintf(file, " plot=%d", int(v->plotStyle));
+        bool differs = v->numDims != plotDimCount;
+        for (int i = 0; !differs && i < v->numDims && i < MAXDIMS; i++)
+            differs = v->dims[i] != plotDims[i];
+        if (differs)
+            std::fprintf(file, " dims=%s", dims_to_text(v->dims, v->numDims));
+        std::fprintf(file, "\n");
+    }
+
+    std::fprintf(file, binary ? "Binary:\n" : "Values:\n");
+    std::vector<double> row;
+    row.reserve(vecs.size() * 2);
+    for (int i = 0; i < points; i++) {
+        if (binary) {
+            row.clear();
+            for (DataVector *v : vecs) {
+                if (i < v->length) {
+                    if (isreal(v)) {
+                        row.push_back(v->realData[i]);
+                        if (isComplex)
+                            row.push_back(0.0);
+                    } else {
+                        row.push_back(v->complexData[i].real);
+                        row.push_back(v->complexData[i].imag);
+                    }
+                } else if (padded) {
+                    row.push_back(0.0);
+                    if (isComplex)
+                        row.push_back(0.0);
+                }
+            }
+            put_binary(file, row.data(), row.size());
+            continue;
+        }
+        std::fprintf(file, " %d", i);
+        for (DataVector *v : vecs) {
+            if (i < v->length) {
+                if (isreal(v)) {
+                    if (isComplex)
+                        std::fprintf(file, "\t%.*e,0.0\n", prec, v->realData[i]);
+                    else
+                        std::fprintf(file, "\t%.*e\n", prec, v->realData[i]);
+                } else {
+                    std::fprintf(file, "\t%.*e,%.*e\n", prec, v->complexData[i].real, prec,
+                                 v->complexData[i].imag);
+                }
+            } else if (padded) {
+                if (isComplex)
+                    std::fprintf(file, "\t%.*e,%.*e\n", prec, 0.0, prec, 0.0);
+                else
+                    std::fprintf(file, "\t%.*e\n", prec, 0.0);
+            }
+        }
+        std::fprintf(file, "\n");
+    }
+    std::fclose(file);
+}
+
+// ---- run-time writer ----
+
+// Wide enough for any 32-bit count, so the figure never runs into the line end.
+static const char count_placeholder[] = "0         \n";
+
+static const char *runtime_type_name(const char *name)
+{
+    if (std::strstr(name, "#branch"))
+        return "current";
+    if (equal_nocase(name, "time"))
+        return "time";
+    if (equal_nocase(name, "frequency"))
+        return "frequency";
+    return "voltage";
+}
+
+void OUTwriteHeader(RunDescriptor *run)
+{
+    FILE *file = run->file;
+    run->isComplex = 0;
+    for (int i = 0; i < run->dataCount; i++)
+        if (run->data[i].type == OUT_COMPLEX)
+            run->isComplex = 1;
+    std::fprintf(file, "Title: %s\n", run->circuitName ? run->circuitName : "");
+    std::fprintf(file, "Date: %s\n", ft_datestring());
+    std::fprintf(file, "Plotname: %s\n", run->plotName ? run->plotName : "");
+    std::fprintf(file, "Flags: %s\n", run->isComplex ? "complex" : "real");
+    std::fprintf(file, "No. Variables: %d\n", int(run->dataCount));
+    std::fprintf(file, "No. Points: ");
+    std::fflush(file);
+    run->countPosition = std::ftell(file);
+    std::fputs(count_placeholder, file);
+    std::fprintf(file, "Command: version %s\n", out_simulator_version());
+    std::fprintf(file, "Variables:\n");
+    for (int i = 0; i < run->dataCount; i++) {
+        const char *name = run->data[i].name;
+        if (name[0] >= '0' && name[0] <= '9')
+            std::fprintf(file, "\t%d\tV(%s)\t%s\n", i, name, runtime_type_name(name));
+        else
+            std::fprintf(file, "\t%d\t%s\t%s\n", i, name, runtime_type_name(name));
+    }
+    std::fprintf(file, "%s:\n", run->binary ? "Binary" : "Values");
+}
+
+void OUTwritePointIndex(FILE *file, int index) { std::fprintf(file, "%d\t", index); }
+
+void OUTwriteReal(FILE *file, int binary, double value)
+{
+    if (binary)
+        put_binary(file, &value, 1);
+    else
+        std::fprintf(file, "\t%.*e\n", 15, value);
+}
+
+void OUTwriteComplex(FILE *file, int binary, double real, double imaginary)
+{
+    if (binary) {
+        double pair[2] = {real, imaginary};
+        put_binary(file, pair, 2);
+    } else {
+        std::fprintf(file, "\t%.*e,%.*e\n", 15, real, 15, imaginary);
+    }
+}
+
+void OUTendPoint(FILE *) {}
+
+void OUTfixPointCount(RunDescriptor *run)
+{
+    FILE *file = run->file;
+    if (!file)
+        return;
+    std::fflush(file);
+    long end = std::ftell(file);
+    if (run->countPosition > 0 && std::fseek(file, run->countPosition, SEEK_SET) == 0) {
+        std::fprintf(file, "%d", int(run->pointCount));
+        std::fseek(file, end, SEEK_SET);
+    }
+    std::fflush(file);
+}

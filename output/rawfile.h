@@ -1,0 +1,19 @@
+// Rawfiles: whole plots written and read back, and the writer a running analysis feeds point by point.
+#pragma once
+#include <cstdio>
+
+struct Plot;
+struct DataVector;
+struct RunDescriptor;
+
+void rawfile_write(const char *path, Plot *plot, int append, int binary);
+Plot *rawfile_read(const char *path);  // last plot first, linked through next; none on failure
+void rawfile_dims(DataVector *v, const char *text);
+
+// Run-time writer.
+void OUTwriteHeader(RunDescriptor *run);
+void OUTwritePointIndex(FILE *file, int index);
+void OUTwriteReal(FILE *file, int binary, double value);
+void OUTwriteComplex(FILE *file, int binary, double real, double imaginary);
+void OUTendPoint(FILE *file);
+void OUTfixPointCount(RunDescriptor *run);

@@ -1,0 +1,147 @@
+// Rawfile writing: exact ASCII and binary layouts, flags, padding, dimensions and variable rows.
+#include "outtest.h"
+
+#include <cstring>
+
+#include "frontend/cpvariable.h"
+#include "output/rawfile.h"
+
+class RawWrite : public OutputTest {
+protected:
+    void TearDown() override
+    {
+        cp_remvar("nopadding");
+        cp_remvar("rawfileprec");
+        OutputTest::TearDown();
+    }
+
+    // Two real vectors of lengths 3 and 2, scale first.
+    Plot *small_plot()
+    {
+        Plot *pl = make_plot("Transient Analysis");
+        pl->scale = add_real(pl, "time", {0, 0.5, 1}, SV_TIME);
+        add_real(pl, "v(1)", {1.5, -2});
+        return pl;
+    }
+
+    static const char *header_end(const std::string &text)
+    {
+        size_t at = text.find("Binary:\n");
+        return at == std::string::npos ? nullptr : text.c_str() + at + 8;
+    }
+};
+
+TEST_F(RawWrite, AsciiLayoutPadded)
+{
+    Plot *pl = small_plot();
+    int prec = 3;
+    cp_vset("rawfileprec", VAR_NUMBER, &prec);
+    std::string path = temp_path("ascii");
+    rawfile_write(path.c_str(), pl, 0, 0);
+    EXPECT_EQ(slurp(path), "Title: test circuit\n"
+                           "Date: Mon Dec 21 10:00:00  2026\n"
+                           "Plotname: Transient Analysis\n"
+                           "Flags: real\n"
+                           "No. Variables: 2\n"
+                           "No. Points: 3\n"
+                           "Variables:\t0\ttime\ttime\n"
+                           "\t1\tv(1)\tvoltage dims=2\n"
+                           "Values:\n"
+                           " 0\t0.000e+00\n\t1.500e+00\n\n"
+                           " 1\t5.000e-01\n\t-2.000e+00\n\n"
+                           " 2\t1.000e+00\n\t0.000e+00\n\n");
+    // The plot keeps the scale first.
+    EXPECT_STREQ(pl->vectors->name, "time");
+}
+
+TEST_F(RawWrite, AsciiComplexUnpaddedWithFields)
+{
+    Plot *pl = make_plot("AC Analysis");
+    DataVector *f = add_real(pl, "frequency", {1, 10}, SV_FREQUENCY);
+    DataVector *v = add_complex(pl, "out", {{0.5, -0.5}});
+    pl->scale = f;
+    v->flags |= VF_MINGIVEN;
+    v->minimum = -1;
+    v->colourName = dup_string("red");
+    v->gridType = 2;
+    bool on = true;
+    int prec = 2;
+    (void)on;
+    int one = 1;
+    cp_vset("nopadding", VAR_BOOL, &one);
+    cp_vset("rawfileprec", VAR_NUMBER, &prec);
+    std::string path = temp_path("complex");
+    rawfile_write(path.c_str(), pl, 0, 0);
+    EXPECT_EQ(slurp(path), "Title: test circuit\n"
+                           "Date: Mon Dec 21 10:00:00  2026\n"
+                           "Plotname: AC Analysis\n"
+                           "Flags: complex unpadded\n"
+                           "No. Variables: 2\n"
+                           "No. Points: 2\n"
+                           "Variables:\t0\tfrequency\tfrequency\n"
+                           "\t1\tout\tvoltage min=-1.000000e+00 color=red grid=2 dims=1\n"
+                           "Values:\n"
+                           " 0\t1.00e+00,0.0\n\t5.00e-01,-5.00e-01\n\n"
+                           " 1\t1.00e+01,0.0\n\n");
+}
+
+TEST_F(RawWrite, BinaryLayoutAndDimensions)
+{
+    Plot *pl = make_plot("Transient Analysis");
+    DataVector *x = add_real(pl, "x", {1, 2, 3, 4, 5, 6});
+    x->numDims = 2;
+    x->dims[0] = 2;
+    x->dims[1] = 3;
+    add_real(pl, "y", {-1});
+    pl->scale = x;
+    std::string path = temp_path("binary");
+    rawfile_write(path.c_str(), pl, 0, 1);
+    std::string text = slurp(path);
+    const char *values = header_end(text);
+    ASSERT_NE(values, nullptr);
+    std::string header(text.c_str(), values);
+    EXPECT_EQ(header, "Title: test circuit\n"
+                      "Date: Mon Dec 21 10:00:00  2026\n"
+                      "Plotname: Transient Analysis\n"
+                      "Flags: real\n"
+                      "No. Variables: 2\n"
+                      "No. Points: 6\n"
+                      "Dimensions: 2,3\n"
+                      "Variables:\t0\tx\tvoltage\n"
+                      "\t1\ty\tvoltage dims=1\n"
+                      "Binary:\n");
+    // Six points of two doubles, the short vector padded with zeros.
+    ASSERT_EQ(text.size() - header.size(), 6u * 2 * sizeof(double));
+    double got[12];
+    std::memcpy(got, values, sizeof got);
+    const double want[12] = {1, -1, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0};
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(got[i], want[i]) << i;
+    // Least significant byte first: 1.0 is 00 .. 00 f0 3f.
+    EXPECT_EQ(static_cast<unsigned char>(values[7]), 0x3f);
+    EXPECT_EQ(static_cast<unsigned char>(values[6]), 0xf0);
+}
+
+TEST_F(RawWrite, EmptyPlotAndBadPathWriteNothing)
+{
+    Plot *pl = make_plot("Transient Analysis");
+    std::string path = temp_path("empty");
+    std::string err = errors_of([&] { rawfile_write(path.c_str(), pl, 0, 0); });
+    EXPECT_EQ(err, "Error: plot is empty, nothing written.\n");
+    EXPECT_EQ(slurp(path), "");
+    add_real(pl, "time", {0}, SV_TIME);
+    err = errors_of([&] { rawfile_write("no/such/dir/x.raw", pl, 0, 0); });
+    EXPECT_EQ(err.rfind("no/such/dir/x.raw: ", 0), 0u) << err;
+}
+
+TEST_F(RawWrite, AppendAddsSecondPlot)
+{
+    Plot *pl = small_plot();
+    std::string path = temp_path("append");
+    rawfile_write(path.c_str(), pl, 0, 1);
+    rawfile_write(path.c_str(), pl, 1, 0);
+    std::string text = slurp(path);
+    size_t first = text.find("Title:"), second = text.find("Title:", first + 1);
+    EXPECT_EQ(first, 0u);
+    EXPECT_NE(second, std::string::npos);
+}
