@@ -99,3 +99,23 @@ struct EvtCktData {
 
 // Event set-up before the analyses of a run; 0 for a circuit without event instances.
 ErrorCode EVTsetup(SimCircuit *ckt);
+
+// ---- calls of the analog analyses into the event layer ----
+// Operating point of a circuit with event instances: event passes and analog solutions alternate.
+ErrorCode EVTop_alternation(SimCircuit *ckt, uint32_t eventMode, uint32_t analogMode, int limit, int callAll);
+// Appends the event node values that changed since their last stored record.
+void EVTsave_point(SimCircuit *ckt, int atOp, double step);
+// Sends the event-node dictionary (once per run) and the event data to the sibling programs.
+void EVTsend_ipc_data(SimCircuit *ckt, int flag, double step);
+// Event passes at the present evaluation point until no event node changes.
+ErrorCode EVTevent_pass(SimCircuit *ckt);
+// Calls every hybrid instance after an analog solution.
+void EVTload_hybrids(SimCircuit *ckt);
+// Moves the events due at that time into the to-do lists of the next pass.
+void EVTdequeue_due(SimCircuit *ckt, double time);
+// Earliest pending event time; 1e30 when none.
+double EVTnext_event_time(SimCircuit *ckt);
+// Confirms the event data up to an accepted transient time point.
+void EVTcommit_time(SimCircuit *ckt, double time);
+// Takes back the event data later than the time (after a cut transient step).
+void EVTrollback_time(SimCircuit *ckt, double time);

@@ -1,4 +1,5 @@
 // The AC analysis record: its parameters and their set and query routines.
+#include "kernel/acan.h"
 #include "kernel/simiface.h"
 
 static const ParmRow ac_parms[] = {
@@ -66,5 +67,5 @@ AnalysisType ckt_an_ac = {
     ac_set,
     ac_query,
     nullptr,
-    ckt_run_unsupported,  // ac_analysis arrives with the AC analysis
+    ac_analysis,
 };

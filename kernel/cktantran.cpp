@@ -1,4 +1,5 @@
 // The transient analysis record: its parameters and their set and query routines.
+#include "kernel/dctran.h"
 #include "kernel/simiface.h"
 
 static const ParmRow tran_parms[] = {
@@ -48,6 +49,6 @@ AnalysisType ckt_an_tran = {
     1,
     tran_set,
     tran_query,
-    nullptr,              // tran_setup arrives with the transient analysis
-    ckt_run_unsupported,  // tran_analysis likewise
+    tran_setup,
+    tran_analysis,
 };

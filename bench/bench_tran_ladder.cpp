@@ -1,0 +1,171 @@
+// Transient of a generated RC ladder driven by a pulse: accepted and rejected steps, Newton
+// iterations and the median time per accepted step at two ladder lengths.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kernel/cktdefs.h"
+#include "kernel/feback.h"
+#include "kernel/simiface.h"
+#include "kernel/vtmem.h"
+
+namespace {
+
+std::set<std::string> g_names;
+std::vector<double> g_stamps;  // clock at each accepted point that reached the output
+
+void *intern(const std::string &text)
+{
+    return const_cast<char *>(g_names.insert(text).first->c_str());
+}
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+ErrorCode new_uid(SimCircuit *, void **uid, void *prefix, const char *suffix, int, CircuitNode **)
+{
+    *uid = intern(prefix ? std::string(static_cast<const char *>(prefix)) + "#" + suffix : suffix);
+    return OK;
+}
+ErrorCode delete_uid(SimCircuit *, void *, int) { return OK; }
+int stop_test() { return 0; }
+void error(int, const char *, const char **) {}
+ErrorCode begin_plot(SimCircuit *, AnalysisJob *, const char *, void *, int, int, void **, int, void **run)
+{
+    *run = nullptr;
+    return OK;
+}
+ErrorCode data(void *, ParmValue *, ParmValue *)
+{
+    g_stamps.push_back(now());
+    return OK;
+}
+ErrorCode end_plot(void *) { return OK; }
+int spare() { return 0; }
+
+FrontEndCallbacks g_callbacks = {new_uid, delete_uid, stop_test, now,   error, begin_plot, data, begin_plot,
+                                 spare,   spare,      spare,     end_plot, spare, spare,   spare};
+
+void start()
+{
+    static bool done = false;
+    if (done) return;
+    DEVinit();
+    SimulatorInterface *sim = nullptr;
+    SIMinit(&g_callbacks, &sim);
+    done = true;
+}
+
+void set_real(SimCircuit *ckt, Instance *inst, const char *keyword, double value)
+{
+    ParmValue v{};
+    v.rValue = value;
+    ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
+}
+
+// n sections of 1 kohm in series and 1 pF to ground, driven by a 1 V pulse (1 ns edges, 20 ns
+// wide, every 50 ns); 200 ns of transient with a 1 ns print step.
+struct Ladder {
+    SimCircuit *ckt = nullptr;
+    Task *task = nullptr;
+
+    explicit Ladder(int n)
+    {
+        start();
+        CKTinit(&ckt);
+        CircuitNode *ground = nullptr, *prev = nullptr;
+        groundNode(ckt, &ground, intern("0"));
+        newNode(ckt, &prev, intern("in"));
+
+        Model *vmod = nullptr;
+        newModel(ckt, ckt_type_index("Vsource"), &vmod, intern("vmod"));
+        Instance *v = nullptr;
+        newInstance(ckt, vmod, &v, intern("v1"));
+        bindNode(ckt, v, 1, prev);
+        bindNode(ckt, v, 2, ground);
+        ParmValue pulse{};
+        pulse.v.numValue = 7;
+        pulse.v.vec.rVec = static_cast<double *>(vtmem_calloc(8, sizeof(double)));
+        const double shape[] = {0.0, 1.0, 0.0, 1e-9, 1e-9, 20e-9, 50e-9};
+        std::copy(shape, shape + 7, pulse.v.vec.rVec);
+        ckt_set_inst_param("pulse", &pulse, ckt, v->model->type, nullptr, &v);  // takes the array
+
+        // one model per hundred sections keeps the duplicate-name checks short
+        Model *rmod = nullptr, *cmod = nullptr;
+        for (int k = 0; k < n; k++) {
+            if (k % 100 == 0) {
+                newModel(ckt, ckt_type_index("Resistor"), &rmod, intern("rm" + std::to_string(k)));
+                newModel(ckt, ckt_type_index("Capacitor"), &cmod, intern("cm" + std::to_string(k)));
+            }
+            CircuitNode *next = nullptr;
+            newNode(ckt, &next, intern("n" + std::to_string(k)));
+            Instance *r = nullptr, *c = nullptr;
+            newInstance(ckt, rmod, &r, intern("r" + std::to_string(k)));
+            bindNode(ckt, r, 1, prev);
+            bindNode(ckt, r, 2, next);
+            set_real(ckt, r, "resistance", 1e3);
+            newInstance(ckt, cmod, &c, intern("c" + std::to_string(k)));
+            bindNode(ckt, c, 1, next);
+            bindNode(ckt, c, 2, ground);
+            set_real(ckt, c, "capacitance", 1e-12);
+            prev = next;
+        }
+        newTask(ckt, &task, intern("task"));
+        AnalysisJob *job = nullptr;
+        createAnalysis(ckt, AN_TRAN, intern("tran"), &job, task);
+        auto *tran = reinterpret_cast<TranJob *>(job);
+        tran->step = 1e-9;
+        tran->finalTime = 200e-9;
+    }
+    ~Ladder()
+    {
+        deleteTask(ckt, task);
+        deleteCircuit(ckt);
+    }
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// One whole transient per repetition: set-up, operating point and the time loop.
+void BM_RcLadderTransient(benchmark::State &state)
+{
+    const int n = (int)state.range(0);
+    Ladder ladder(n);
+    std::vector<double> perStep;
+    SimStats last{};
+    for (auto _ : state) {
+        g_stamps.clear();
+        SimStats before = *ladder.ckt->stats;
+        if (doAnalyses(ladder.ckt, 1, ladder.task) != OK) state.SkipWithError("transient failed");
+        const SimStats &after = *ladder.ckt->stats;
+        last.acceptedPoints = after.acceptedPoints - before.acceptedPoints;
+        last.rejectedPoints = after.rejectedPoints - before.rejectedPoints;
+        last.tranIter = after.tranIter - before.tranIter;
+        // the first stamp follows the operating point: the differences are the time loop's steps
+        for (size_t k = 1; k < g_stamps.size(); k++) perStep.push_back(g_stamps[k] - g_stamps[k - 1]);
+    }
+    state.counters["sections"] = n;
+    state.counters["accepted"] = last.acceptedPoints;
+    state.counters["rejected"] = last.rejectedPoints;
+    state.counters["newton_iters"] = last.tranIter;
+    state.counters["median_us_per_step"] = median(perStep) * 1e6;
+    state.counters["median_ns_per_step_section"] = median(perStep) * 1e9 / n;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RcLadderTransient)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();
