@@ -1,0 +1,55 @@
+// Helpers every element type uses in its ask and set-up routines: the AC refusal of currents and
+// powers, the sensitivity outputs and messages through the front end.
+#include "devices/elements/elemdefs.h"
+#include "kernel/cktdefs.h"
+#include "kernel/feback.h"
+#include "kernel/vtmem.h"
+
+bool elem_ac_running(const SimCircuit *ckt)
+{
+    return (ckt->runningAnalysis & RUN_AC) != 0;
+}
+
+ErrorCode elem_refuse_ac(const char *message, const char *routine, ErrorCode code)
+{
+    ckt_set_pending_message(message);
+    ckt_pending_routine = routine;
+    return code;
+}
+
+ErrorCode elem_sens_ask(SimCircuit *, int, int, ParmValue *, ParmValue *)
+{
+    // Without a sensitivity record the value stays untouched; the record comes with the
+    // sensitivity analysis.
+    return OK;
+}
+
+void elem_message(int severity, const char *format, void *name)
+{
+    const char *args[1] = {static_cast<const char *>(name)};
+    if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
+}
+
+void elem_message2(int severity, const char *format, void *name1, void *name2)
+{
+    const char *args[2] = {static_cast<const char *>(name1), static_cast<const char *>(name2)};
+    if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
+}
+
+ErrorCode elem_destroy(Model **models)
+{
+    Model *m = *models;
+    while (m) {
+        Model *nextModel = m->next;
+        Instance *i = m->instances;
+        while (i) {
+            Instance *nextInst = i->next;
+            vtmem_free(&i);
+            i = nextInst;
+        }
+        vtmem_free(&m);
+        m = nextModel;
+    }
+    *models = nullptr;
+    return OK;
+}

@@ -1,0 +1,26 @@
+// Time functions shared by the independent voltage and current sources: value, breakpoints
+// and supply ramp.
+#pragma once
+#include "kernel/errcode.h"
+
+struct SimCircuit;
+
+// Function codes of a source's time function.
+enum : int {
+    SRC_NONE = 0,
+    SRC_PULSE = 1,
+    SRC_SINE = 2,
+    SRC_EXP = 3,
+    SRC_SFFM = 4,
+    SRC_PWL = 5,
+};
+
+// Value of the time function at the circuit's time (0 in the DC modes), before scaling.
+// A sine may lower the circuit's maximum time step.
+double SRCwaveformValue(int code, int count, const double *coeffs, SimCircuit *ckt);
+
+// Breakpoints of one time function after an accepted time point.
+ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircuit *ckt);
+
+// Supply-ramp factor in [0, 1] of the circuit being loaded.
+double SRCrampFactor(SimCircuit *ckt);

@@ -1,0 +1,89 @@
+// Instance record of the independent voltage source, its parameter ids and routines.
+#pragma once
+#include <cstdint>
+
+#include "devices/elements/elemdefs.h"
+#include "kernel/cktdefs.h"
+
+struct VSRCinstance {
+    Instance head;        // terminals V+ then V-
+    int32_t branch;       // equation of the branch current, 0 until made
+    int32_t functionType; // SRC_* time function
+    int32_t functionOrder;
+    double *coeffs;
+    double dcValue;       // volt
+    double acPhase;       // degrees
+    double acMag;         // volt
+    double acReal;        // set by VSRCtemp
+    double acImag;
+    double distoF1Mag;
+    double distoF2Mag;
+    double distoF1Phase;
+    double distoF2Phase;
+    double *posBrPtr;     // (V+, branch)
+    double *negBrPtr;     // (V-, branch)
+    double *brPosPtr;     // (branch, V+)
+    double *brNegPtr;     // (branch, V-)
+    double *brBrPtr;      // (branch, branch), pole-zero only
+    uint32_t given;       // SRC_GIVEN_*
+};
+
+struct VSRCmodel {
+    Model head;
+};
+
+// Given bits of both independent sources.
+enum : uint32_t {
+    SRC_GIVEN_DC = 0x1,
+    SRC_GIVEN_AC = 0x2,
+    SRC_GIVEN_AC_MAG = 0x4,
+    SRC_GIVEN_AC_PHASE = 0x8,
+    SRC_GIVEN_FUNCTION = 0x10,
+    SRC_GIVEN_COEFFS = 0x20,
+    SRC_GIVEN_DISTO = 0x40,
+    SRC_GIVEN_D_F1 = 0x80,
+    SRC_GIVEN_D_F2 = 0x100,
+};
+
+enum : int {
+    VSRC_DC = 1,
+    VSRC_AC = 2,
+    VSRC_AC_MAG = 3,
+    VSRC_AC_PHASE = 4,
+    VSRC_PULSE = 5,
+    VSRC_SINE = 6,
+    VSRC_EXP = 7,
+    VSRC_PWL = 8,
+    VSRC_SFFM = 9,
+    VSRC_FCN_TYPE = 11,
+    VSRC_FCN_ORDER = 12,
+    VSRC_FCN_COEFFS = 13,
+    VSRC_AC_REAL = 14,
+    VSRC_AC_IMAG = 15,
+    VSRC_POS_NODE = 16,
+    VSRC_NEG_NODE = 17,
+    VSRC_CURRENT = 18,
+    VSRC_POWER = 19,
+    VSRC_D_F1 = 20,
+    VSRC_D_F2 = 21,
+};
+
+extern const ParmRow VSRCparms[];
+extern DeviceType VSRCinfo;
+
+ErrorCode VSRCparam(int id, ParmValue *value, Instance *inst, ParmValue *select);
+ErrorCode VSRCask(SimCircuit *ckt, Instance *inst, int id, ParmValue *value, ParmValue *select);
+ErrorCode VSRCsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *states);
+ErrorCode VSRCpzSetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *states);
+ErrorCode VSRCunsetup(Model *models, SimCircuit *ckt);
+int VSRCfindBranch(SimCircuit *ckt, Model *models, void *name);
+ErrorCode VSRCtemp(Model *models, SimCircuit *ckt);
+ErrorCode VSRCload(Model *models, SimCircuit *ckt);
+ErrorCode VSRCacLoad(Model *models, SimCircuit *ckt);
+ErrorCode VSRCpzLoad(Model *models, SimCircuit *ckt, ParmComplex *s);
+ErrorCode VSRCaccept(SimCircuit *ckt, Model *models);
+ErrorCode VSRCdestroy(Model **models);
+
+// Prints "Error: pwl time order is backward\n" once per voltage source whose piecewise-linear
+// times do not rise; the run goes on, so the result is always 0.
+ErrorCode VSRCpwlCheck(Model *models, SimCircuit *ckt);
