@@ -1,4 +1,5 @@
-// The noise analysis record: its parameters and their set routine.
+// The noise analysis record: its parameters and their set and query routines.
+#include "kernel/noisedefs.h"
 #include "kernel/simiface.h"
 
 static const ParmRow noise_parms[] = {
@@ -41,7 +42,7 @@ AnalysisType ckt_an_noise = {
     DOMAIN_FREQUENCY,
     1,
     noise_set,
-    nullptr,              // noise_query arrives with the noise analysis
+    noise_query,
     nullptr,
-    ckt_run_unsupported,  // noise_analysis likewise
+    noise_analysis,
 };

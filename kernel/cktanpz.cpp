@@ -1,4 +1,5 @@
-// The pole-zero analysis record: its parameters and their set routine.
+// The pole-zero analysis record: its parameters and their set and query routines.
+#include "kernel/pzdefs.h"
 #include "kernel/simiface.h"
 
 static const ParmRow pz_parms[] = {
@@ -51,7 +52,7 @@ AnalysisType ckt_an_pz = {
     DOMAIN_NONE,
     1,
     pz_set,
-    nullptr,              // pz_query arrives with the pole-zero analysis
+    pz_query,
     nullptr,
-    ckt_run_unsupported,  // pz_analysis likewise
+    pz_analysis,
 };

@@ -1,4 +1,5 @@
-// The sensitivity analysis record: its parameters and their set routine.
+// The sensitivity analysis record: its parameters and their set and query routines.
+#include "kernel/sensdefs.h"
 #include "kernel/simiface.h"
 
 static const ParmRow sens_parms[] = {
@@ -54,7 +55,7 @@ AnalysisType ckt_an_sens = {
     DOMAIN_FREQUENCY,
     1,
     sens_set,
-    nullptr,              // sens_query arrives with the sensitivity analysis
+    sens_query,
     nullptr,
-    ckt_run_unsupported,  // sens_analysis likewise
+    sens_analysis,
 };

@@ -1,4 +1,5 @@
-// The transfer-function analysis record: its parameters and their set routine.
+// The transfer-function analysis record: its parameters and their set and query routines.
+#include "kernel/tfdefs.h"
 #include "kernel/simiface.h"
 
 static const ParmRow tf_parms[] = {
@@ -37,7 +38,7 @@ AnalysisType ckt_an_tf = {
     DOMAIN_NONE,
     0,
     tf_set,
-    nullptr,              // tf_query arrives with the transfer-function analysis
+    tf_query,
     nullptr,
-    ckt_run_unsupported,  // tf_analysis likewise
+    tf_analysis,
 };

@@ -70,11 +70,11 @@ TEST_F(AnalysisTest, TableOfRecords)
         {"DCTransfer", "D.C. Transfer curve analysis", 10, 3, 1, true},
         {"DCOP", "D.C. Operating point analysis", 0, 0, 1, true},
         {"TRAN", "Transient analysis", 5, 1, 1, true},
-        {"PZ", "pole-zero analysis", 9, 0, 1, false},
-        {"TF", "transfer function analysis", 5, 0, 0, false},
+        {"PZ", "pole-zero analysis", 9, 0, 1, true},
+        {"TF", "transfer function analysis", 5, 0, 0, true},
         {"DISTO", "Small signal distortion analysis", 7, 2, 1, false},
-        {"NOISE", "Noise analysis", 10, 2, 1, false},
-        {"SENS", "Sensitivity analysis", 11, 2, 1, false},
+        {"NOISE", "Noise analysis", 10, 2, 1, true},
+        {"SENS", "Sensitivity analysis", 11, 2, 1, true},
     };
     for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
         const AnalysisType *a = ckt_analyses[i];
@@ -91,8 +91,8 @@ TEST_F(AnalysisTest, TableOfRecords)
             ASSERT_NE(a->run, nullptr) << c.name;
         }
     }
-    // runs of analyses not built yet say so
-    EXPECT_EQ(ckt_analyses[AN_PZ]->run(ckt, 1), ckt_run_unsupported(ckt, 1));
+    // runs of analyses not built yet say so; the pole-zero analysis has its own
+    EXPECT_NE(ckt_analyses[AN_PZ]->run, &ckt_run_unsupported);
     EXPECT_EQ(ckt_run_unsupported(ckt, 1), E_UNSUPP);
 }
 

@@ -396,9 +396,9 @@ TEST_F(CircuitTest, TasksAndJobs)
     EXPECT_EQ(sim->askAnalysisParm(ckt, first, 2, &out), OK);
     EXPECT_DOUBLE_EQ(out.rValue, 1e-6);
 
-    AnalysisJob *pz = nullptr;
-    ASSERT_EQ(sim->createAnalysis(ckt, AN_PZ, uid("pz"), &pz, task), OK);
-    EXPECT_EQ(sim->askAnalysisParm(ckt, pz, 5, &out), E_BADPARM);  // no query routine yet
+    AnalysisJob *tf = nullptr;
+    ASSERT_EQ(sim->createAnalysis(ckt, AN_TF, uid("tf"), &tf, task), OK);
+    EXPECT_EQ(sim->askAnalysisParm(ckt, tf, 5, &out), E_BADPARM);  // its query refuses every id
 
     EXPECT_EQ(sim->deleteTask(ckt, task), OK);
 }

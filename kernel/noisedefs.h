@@ -1,0 +1,63 @@
+// The record the noise analysis shares with every device noise slot, the slot protocol's modes
+// and operations, and the routines the slots use to evaluate and integrate their sources.
+#pragma once
+#include <cstdint>
+
+#include "kernel/cktdefs.h"
+
+// Modes and operations handed to every noise slot.
+enum : int {
+    N_DENS = 1,       // spectral density at one frequency
+    INT_NOIZ = 2,     // noise integrated over the sweep
+    N_OPEN = 1,
+    N_CALC = 2,
+    N_CLOSE = 3,
+};
+
+// Source kinds of noise_eval_source.
+enum : int {
+    SHOTNOISE = 1,    // parameter: the direct current through the junction
+    THERMNOISE = 2,   // parameter: the conductance
+    N_GAIN = 3,       // power gain only; flicker noise is formed from it by the device
+};
+
+constexpr double NOISE_TWO_Q = 3.2043836e-19;      // twice the electron charge
+constexpr double NOISE_FOUR_K = 5.5224904e-23;     // four times Boltzmann's constant
+constexpr double NOISE_LOG_FLOOR = 1e-38;
+
+struct NoiseData {
+    double freq;
+    double last_freq;       // equal to freq at the first point
+    double delta_freq;      // freq - last_freq; 0 at the first point
+    double out_noise;       // output noise integrated so far, summed by the devices
+    double in_noise;        // input-referred noise integrated so far
+    double gain_sq_inv;     // 1 / |output / input|^2 at freq
+    double ln_gain_inv;
+    double ln_freq;
+    double ln_last_freq;
+    double delta_ln_freq;
+    int32_t out_number;     // next free entry of out_vector in a calculate pass
+    int32_t plot_count;     // output vectors named in the open pass
+    int32_t print_summary;  // this point's per-source densities are output
+    double *out_vector;     // plot_count entries
+    void *plot;             // the run of OUTbeginPlot
+    void **name_list;       // unique names of the output vectors, in output order
+};
+
+// Run and query routines of the NOISE record.
+ErrorCode noise_analysis(SimCircuit *ckt, int restart);
+ErrorCode noise_query(SimCircuit *ckt, AnalysisJob *job, int id, ParmValue *value);
+
+// Every device type's noise slot, then the circuit-wide totals and output.
+ErrorCode noise_devices(SimCircuit *ckt, int mode, int operation, NoiseData *data);
+// The adjoint of the last AC point's system for a unit current pair at the output, into the
+// circuit's right-hand sides.
+void noise_adjoint_solve(SimCircuit *ckt, int posEq, int negEq);
+// Density and log density of one source between two equations; type 3 writes no log density.
+void noise_eval_source(double *density, double *logDensity, SimCircuit *ckt, int type, int node1,
+                       int node2, double param);
+// A density assumed to vary as a power of frequency, integrated from last_freq to freq.
+double noise_integrate(double density, double logDensity, double lastLogDensity, NoiseData *data);
+
+// Appends "format" with the name, made a unique name, to name_list; 8 when the list cannot grow.
+ErrorCode noise_add_name(SimCircuit *ckt, NoiseData *data, const char *format, const char *name);
