@@ -1,4 +1,5 @@
-// The distortion analysis record: its parameters and their set routine.
+// The distortion analysis record: its parameters and their set and query routines.
+#include "kernel/distoan.h"
 #include "kernel/simiface.h"
 
 static const ParmRow disto_parms[] = {
@@ -38,7 +39,7 @@ AnalysisType ckt_an_disto = {
     DOMAIN_FREQUENCY,
     1,
     disto_set,
-    nullptr,              // disto_query arrives with the distortion analysis
+    disto_query,
     nullptr,
-    ckt_run_unsupported,  // disto_analysis likewise
+    disto_analysis,
 };

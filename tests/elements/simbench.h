@@ -118,10 +118,11 @@ public:
         static bool started = false;
         if (!started) {
             DEVinit();
-            SimulatorInterface *sim = nullptr;
-            SIMinit(&callbacks(), &sim);
             started = true;
         }
+        // another fixture of the same test program may have installed its own table
+        SimulatorInterface *sim = nullptr;
+        SIMinit(&callbacks(), &sim);
         Record &r = record();
         r.messages.clear();
         r.dataNames.clear();

@@ -72,7 +72,7 @@ TEST_F(AnalysisTest, TableOfRecords)
         {"TRAN", "Transient analysis", 5, 1, 1, true},
         {"PZ", "pole-zero analysis", 9, 0, 1, true},
         {"TF", "transfer function analysis", 5, 0, 0, true},
-        {"DISTO", "Small signal distortion analysis", 7, 2, 1, false},
+        {"DISTO", "Small signal distortion analysis", 7, 2, 1, true},
         {"NOISE", "Noise analysis", 10, 2, 1, true},
         {"SENS", "Sensitivity analysis", 11, 2, 1, true},
     };

@@ -42,8 +42,10 @@ struct RunTest : ::testing::Test {
     {
         for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
             saved[i] = *ckt_analyses[i];
-            if (i > 0)
+            if (i > 0) {
                 ckt_analyses[i]->run = record_run;
+                ckt_analyses[i]->setup = nullptr;  // the jobs here carry no parameters
+            }
         }
         runs.clear();
         next_result = OK;
