@@ -622,7 +622,7 @@ Variable *cp_setparse(WordList *words)
             value = word_of(valueNode);
             after = valueNode->next;
         } else if (nextBeginsEq) {
-            value = word_of(next) + 1;
+            value = next->word + 1;  // the word begins with '='
             after = next->next;
         } else {
             name = w.substr(0, eq);
