@@ -9,7 +9,6 @@ struct DeckCard;
 struct SymbolTables;
 struct SimCircuit;
 struct LoadedCircuit;
-struct Ptree;
 
 struct InpFrontEnd {
     // command interpreter
@@ -27,7 +26,6 @@ struct InpFrontEnd {
     void (*polyConvert)(DeckCard *cards);          // inp_poly_convert; null: cards unchanged
     DeckCard *(*subcktExpand)(DeckCard *cards);    // inp_subckt_expand; null: cards unchanged
     DeckCard *(*copyCards)(DeckCard *cards);       // inp_copy_cards; null: no unexpanded copy
-    Ptree *(*buildTree)(char **cursor);            // ptree_build; null: no parse tree
     // parse_a_device; null: an A card is refused as an unknown device type
     void (*parseADevice)(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
 };

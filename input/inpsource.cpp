@@ -153,7 +153,8 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
         fclose(stream);
         return;
     }
-    if (inp_front.polyConvert && deck->next)
+    // a command script's lines are commands, not E, F, G or H cards
+    if (inp_front.polyConvert && deck->next && !commandFile)
         inp_front.polyConvert(deck->next);
 
     DeckCard *optionCards = nullptr;

@@ -4,6 +4,7 @@
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
+#include "input/ptree.h"
 #include "kernel/vtmem.h"
 
 static bool is_delimiter(char c)
@@ -66,7 +67,7 @@ ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTa
         value.uValue = token;
         return &value;
     case PV_PARSETREE:
-        value.tValue = inp_front.buildTree ? inp_front.buildTree(cursor) : nullptr;
+        ptree_build(cursor, &value.tValue, ckt, tables);
         return value.tValue ? &value : nullptr;
     case PV_VECTOR | PV_REAL: {
         int count = 0;

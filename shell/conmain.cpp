@@ -1,8 +1,137 @@
-// Console entry of the simulator; the front end's main takes over once it exists.
+// The console program: the Windows program's start-up and idle step without windows. It reads
+// the command line as that program does, calls the front end's main, performs the deck's batch
+// run once, and then (unless in batch mode) runs command lines from standard input.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frontend/cpcommands.h"
+#include "frontend/cpdefs.h"
+#include "frontend/cpvariable.h"
+#include "frontend/ftmain.h"
+#include "frontend/ftrun.h"
+#include "input/inpckt.h"
+#include "kernel/simiface.h"
+#include "output/outitf.h"
+#include "shell/chanlogic.h"
+#include "shell/console/conargs.h"
 #include "shell/shellsvc.h"
 
-int main()
+namespace {
+
+// Nothing on the console can press Resume: a pause or an abort request ends at the next wait.
+void end_pauses()
 {
-    StreamPrintf(OutputStream, "voltrax4\n");
-    return 0;
+    pauseState = 0;
+}
+
+// The streams' files are complete after the first batch run; the process's own standard
+// streams are never closed here.
+void close_program_stream(FILE **stream, FILE *standard)
+{
+    if (*stream && *stream != stdout && *stream != stderr)
+        std::fclose(*stream);
+    *stream = standard;
+}
+
+// The idle step's batch run.
+void batch_run()
+{
+    replacePlots = 0;
+    ft_runraw(ft_rawrequested ? ft_rawfile : nullptr);
+    if (ft_cmd_seams.cktcoms)
+        ft_cmd_seams.cktcoms(0);
+    if (OutputStream)
+        std::fflush(OutputStream);
+    if (ErrorStream)
+        std::fflush(ErrorStream);
+    OUTfreezeRuns(0);
+    windowRouting = 1;
+    close_program_stream(&OutputStream, stdout);
+    close_program_stream(&ErrorStream, stderr);
+    cp_std_out = OutputStream;
+    cp_std_err = ErrorStream;
+    replacePlots = 1;
+}
+
+bool is_quit(const char *line)
+{
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (std::strncmp(line, "quit", 4) != 0)
+        return false;
+    line += 4;
+    while (*line == ' ' || *line == '\t' || *line == '\r' || *line == '\n')
+        line++;
+    return *line == '\0';
+}
+
+// The Command window's stand-in: lines from standard input until "quit" or its end.
+void command_loop()
+{
+    std::string line;
+    for (;;) {
+        std::fprintf(stdout, "%s %d -> ", ckt_simulator.name, cp_event);
+        std::fflush(stdout);
+        line.clear();
+        int c;
+        while ((c = std::fgetc(stdin)) != EOF && c != '\n')
+            line.push_back(static_cast<char>(c));
+        if (c == EOF && line.empty()) {
+            std::fputc('\n', stdout);
+            return;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (is_quit(line.c_str()))
+            return;
+        cp_evloop(line.c_str());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (c == EOF)
+            return;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    StreamWaitHook = end_pauses;
+    ckt_simulator.version = " ver. 4f3.6";
+    std::string line;
+    for (int i = 1; i < argc; i++) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    ConsoleArgs args;
+    if (!ParseCommandLine(line, &args)) {
+        std::fprintf(stderr, "No Circuit to Simulate\n");
+        return 1;
+    }
+    g_option_t = args.suppressMemoryFigures;
+
+    std::vector<char *> frontArgs;
+    for (std::string &word : args.argv)
+        frontArgs.push_back(&word[0]);
+    frontArgs.push_back(nullptr);
+    int status = ft_main(static_cast<int>(args.argv.size()), frontArgs.data());
+    if (!ft_curckt) {
+        std::fflush(OutputStream);
+        std::fflush(ErrorStream);
+        std::fprintf(stderr, "No Circuit to Simulate\n");
+        return 1;
+    }
+
+    batch_run();
+    // "/n" has no windows to stay for; "/x" stays interactive unless "a" follows the letter
+    bool leave = args.runMode == 'n' || (args.runMode == 'x' && args.runOptionText[0] == 'a');
+    if (!leave)
+        command_loop();
+
+    ft_freecurckt();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return status != 0 || ft_runfailed ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // window hooks do nothing, so the core runs the same as under the GUI shell.
 #include "shell/shellsvc.h"
 
+#include "input/inpaskpart.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,8 @@ void ViewSetIscale(double) {}
 void ViewSetLogscale(double) {}
 void ViewUpdatePoint(Plot *, int) {}
 
-// Without a loaded circuit there is nothing to ask; the front end replaces this path
-// once it owns a current circuit.
-int AskPartParam(char **, const char *, ParmValue *) { return -1; }
+// A parameter of the current circuit's instance or model (-1 when there is none).
+int AskPartParam(char **name, const char *keyword, ParmValue *result)
+{
+    return inp_ask_part_param(name, keyword, result);
+}

@@ -1,0 +1,158 @@
+// The command table: one row per command word, in the order of the program's vocabulary. Rows
+// of commands that are built elsewhere join the table with their handlers; until then the word
+// is reported as a command that is not available.
+#include "frontend/cpcommands.h"
+
+#include <cstring>
+
+#include "frontend/cpdefs.h"
+#include "frontend/cpvariable.h"
+#include "frontend/ftrun.h"
+#include "output/printcmd.h"
+#include "output/veccmds.h"
+#include "output/vecdefs.h"
+
+namespace {
+
+constexpr int32_t C(int kwClass) { return 1 << kwClass; }
+constexpr int32_t ALL_FILES = 1 << KW_FILES;
+constexpr int32_t NODES = 1 << KW_NODES;
+constexpr int32_t VECTORS = 1 << KW_VECTORS;
+constexpr int32_t VARS = 1 << KW_VARIABLES;
+
+#define SAME4(m) {m, m, m, m}
+#define NOARGS {0, 0, 0, 0}
+
+CommandEntry table[] = {
+    // let .. alias: vector, variable and sibling commands
+    {"let", com_let, 0, 0, 1, SAME4(VECTORS), 0x2000, 0, CP_UNLIMITED, askargs_let,
+     "let new_vector = vector or expression", "let test = sqrt(v(3) * 10) - v(4)",
+     "Creates a new vector", 4},
+    {"set", com_set, 0, 0, 1, SAME4(VARS), 0x2000, 0, CP_UNLIMITED, askargs_set,
+     "set [word] [word = value]", "set temp = 125",
+     "Set a variable or change a variable's value", 5},
+    {"deftype", com_deftype, 0, 0, 0, NOARGS, 0x2000, 3, CP_UNLIMITED, nullptr,
+     "!deftype spec name pat", "", "Redefine vector and plot types", 4},
+    // plot .. setplot
+    {"display", com_display, 0, 0, 1, SAME4(VECTORS), 0x1000, 0, CP_UNLIMITED, askargs_display,
+     "display", "display", "Outputs a list of the currently available vectors", 4},
+    {"destroy", com_destroy, 0, 0, 0, SAME4(C(KW_PLOTS)), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "!destroy [plotname]", "", "Throws away all the data in the plot", 1},
+    {"setplot", com_setplot, 0, 0, 1, {C(KW_PLOTS), 0, 0, 0}, 0x2000, 0, 1, nullptr,
+     "setplot plotname", "setplot tran2", "Changes the currently active plot", 5},
+    {"setcirc", com_setcirc, 0, 1, 0, {C(KW_CIRCUITS), 0, 0, 0}, 0x2000, 0, 1, nullptr,
+     "!setcirc circuit name", "setcirc sample.cir", "Changes the currently active circuit", 5},
+    // hardcopy .. functionundef
+    {"write", com_write, 0, 0, 1, {ALL_FILES, VECTORS, VECTORS, VECTORS}, 0x2000, 0, CP_UNLIMITED,
+     nullptr, "write file_name vectors [expressions]", "write tmp v(3) v(3)*v(4)",
+     "Write raw data to a file", 1},
+    {"unlet", com_unlet, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "unlet vector_name", "unlet test", "Undefine a vector name", 4},
+    {"print", com_print, 0, 0, 1, SAME4(VECTORS), 0x1000, 1, CP_UNLIMITED, askargs_print,
+     "print [col] vectors alias_names", "print v(2) @q1[vbe]",
+     "Prints vectors in a SPICE 2 style output", 1},
+    {"load", com_load, 0, 0, 1, SAME4(ALL_FILES), 0x1002, 1, CP_UNLIMITED, askargs_load,
+     "!load [filename]", "load rawspice.raw", "Loads stored data", 5},
+    {"cross", com_cross, 0, 0, 1, {VECTORS, 0, VECTORS, VECTORS}, 0x2000, 2, CP_UNLIMITED, nullptr,
+     "!cross vecname number [vector ...]", "", "Make a vector in a strange way", 4},
+    {"op", com_op, 0, 1, 1, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr, "op", "op",
+     "Determines the operating point of the circuit", 2},
+    {"tf", com_tf, 0, 1, 1, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "tf output_variable input_source", "tf v(5) vin", "Performs a transfer function analysis", 2},
+    {"tran", com_tran, 0, 1, 1, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "tran tstep tstop tstart tmax", "tran 1n 500n", "Performs a time domain analysis", 2},
+    {"ac", com_ac, 0, 1, 1, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "ac [dec] [oct] [lin] points fstart fstop", "ac dec 10 1k 100k", "Performs an ac analysis", 2},
+    {"dc", com_dc, 0, 1, 1, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "dc source start stop increment", "dc v1 0 10 1", "Performs a dc sweep analysis", 2},
+    {"pz", com_pz, 0, 1, 0, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "pz in1 in2 out1 out2 cur or vol [pol] [zer] [pz]", "pz 5 0 7 0 vol pz",
+     "Finds the pole and zeros of an ac transfer function", 2},
+    {"sens", com_sens, 0, 1, 1, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "sens <output> [ac [dec|lin|oct] <pts> <low freq> <high freq> or dc]",
+     "sens v(5)\r\nsens v(5) ac dec 10 1 1meg", "Performs an ac or dc sensitivity analysis", 2},
+    {"disto", com_disto, 0, 1, 0, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "disto [dec] [oct] [lin] points fstart fstop [f2overf1]", "disto dec 10 1 10meg .9",
+     "Computes the steady-state harmonic (no f2overf1 value) or intermodulation products", 2},
+    {"noise", com_noise, 0, 1, 1, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr,
+     "noise v(output) Input_source [dec] [oct] [lin] points fstart fstop [f2overf1]",
+     "noise v(5) vin dec 10 1 10meg", "Performs a noise analysis.", 2},
+    // listing .. alter: deck listing, editing and device queries
+    {"resume", com_resume, 0, 1, 0, NOARGS, 0x2000, 0, 0, nullptr, "resume", "resume",
+     "Continue after a stop.", 3},
+    // state
+    {"stop", com_stop, 0, 1, 0, SAME4(NODES | C(KW_STOPWORDS)), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "stop [after n] [when vector or expression condition vector or expression]",
+     "stop when @r1[p] > v(3)^2*@r2[resistance]", "Set a simulation breakpoint", 3},
+    {"trace", com_trace, 0, 1, 0, SAME4(NODES), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "!trace [all] [node ...]", "trace v(8)", "Trace a node", 3},
+    {"save", com_save, 0, 1, 0, SAME4(NODES), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "save [all] [allcur] allpow] [vector]", "save all allcur allpow", "Save a vector for later use", 1},
+    {"iplot", com_iplot, 0, 1, 1, SAME4(NODES), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "!iplot [all] [node ...]", "", "Incrementally plot a node.", 1},
+    {"status", com_sttus, 0, 1, 0, NOARGS, 0x2000, 0, 0, nullptr, "status", "status",
+     "Prints the currently active breakpoints and traces", 3},
+    {"delete", com_delete, 0, 1, 0, SAME4(C(KW_DEBUGNUMS)), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "delete [all] [break number]", "delete all", "Deletes breakpoints and traces", 3},
+    {"step", com_step, 0, 1, 0, NOARGS, 0x2000, 0, 1, nullptr, "step [n]", "step 100",
+     "Iterates the simulation n number times, or once", 3},
+    {"reset", com_reset, 0, 1, 1, NOARGS, 0x2000, 0, 0, nullptr, "!reset", "reset",
+     "Re-read in the input deck; reset any alter/set commands", 3},
+    {"run", com_run, 0, 1, 1, NOARGS, 0x2000, 0, 1, nullptr, "!run [start, abort, pause, resume] [rawfile]",
+     "run", "Run the simulation or as specified in the input file", 3},
+    // aspice .. source: jobs, help and quitting
+    {"shift", com_shift, 0, 0, 0, {VARS, 0, 0, 0}, 0x2000, 0, 2, nullptr, "!shift [var] [number]",
+     "shift ?? ??", "Shift argv or the named list var to the left", 4},
+    {"unset", com_unset, 0, 0, 0, SAME4(VARS), 0x2000, 0, CP_UNLIMITED, nullptr, "unset [word]",
+     "unset degrees", "Clears a variable", 5},
+    // unalias, history
+    {"echo", com_echo, 0, 0, 0, SAME4(ALL_FILES), 0x2000, 0, CP_UNLIMITED, nullptr, "echo [text]",
+     "echo This is text", "Stores text in the output file", 5},
+    // shell .. rehash
+    {"while", nullptr, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "while condition ...commands... end", "while v(3) < 10",
+     "Execute the statements between the while and end lines while the condition is true", 6},
+    {"repeat", nullptr, 0, 0, 0, NOARGS, 0x2000, 0, 1, nullptr, "repeat [n]", "repeat 10",
+     "Repeat the statements between the repeat and end lines, n number or times, or forever", 6},
+    {"dowhile", nullptr, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "dowhile condition ...commands... end", "dowhile v(3) < 10",
+     "Execute the statements between the dowhile and end lines while the condition is true; "
+     "condition test after the loop is executed", 6},
+    {"foreach", nullptr, 0, 0, 0, {0, VECTORS, VECTORS, VECTORS}, 0x2000, 2, CP_UNLIMITED, nullptr,
+     "foreach variable value ...commands... end", "foreach temp 0 50 125",
+     "Do the commands between the foreach and the end lines once for each value listed", 6},
+    {"if", nullptr, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "if condition ...commands... else ...commands... end", "if v(3) < 10",
+     "Execute the ...commands... if the condition is true.", 6},
+    {"else", nullptr, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "else", "else v(3) >10",
+     "Goes with the if command", 6},
+    {"end", nullptr, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "end", "end if", "Ends a block function", 6},
+    {"break", nullptr, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "break", "break",
+     "Breaks out of a block function", 6},
+    {"continue", nullptr, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "continue:", "continue:",
+     "Continues a loop", 6},
+    {"label", nullptr, 0, 0, 0, NOARGS, 0x2000, 1, 1, nullptr, "label word", "label start",
+     "Creates a place for the got to go", 6},
+    {"goto", nullptr, 0, 0, 0, {C(KW_LABELS), 0, 0, 0}, 0x2000, 1, 1, nullptr, "goto word",
+     "goto start:", "Go to a label", 6},
+    {"cdump", com_cdump, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "!cdump", "",
+     "Dump the current control structures", 5},
+    {"settype", com_settype, 0, 0, 0, {C(KW_TYPES), VECTORS, VECTORS, VECTORS}, 0x2000, 2,
+     CP_UNLIMITED, nullptr, "!settype type vec", "", "Change the type of a vector", 4},
+    // strcmp .. nopoints
+    {nullptr, nullptr, 0, 0, 0, NOARGS, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+CommandEntry *cp_commands = table;
+
+const CommandEntry *cp_findcommand(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (const CommandEntry *row = cp_commands; row->name; row++)
+        if (std::strcmp(row->name, name) == 0)
+            return row;
+    return nullptr;
+}

@@ -1,0 +1,89 @@
+// The command table, the dispatcher that runs one statement through it, and the command loop
+// with its control blocks: what every source of command lines goes through.
+#pragma once
+#include <cstdint>
+
+struct WordList;
+
+struct CommandEntry {
+    const char *name;                 // none ends the table
+    void (*handler)(WordList *args);  // none for the control keywords
+    int32_t stringArgs;               // 0 in every row
+    int32_t circuit;                  // works on a simulator circuit
+    int32_t major;                    // shown by the short help listing
+    int32_t argClasses[4];            // completion-class masks of argument positions 1 to 4
+    int32_t envMask;                  // help level
+    int32_t minArgs;
+    int32_t maxArgs;                  // 1000: unlimited
+    void (*argRoutine)(WordList *args, const CommandEntry *row);  // too few arguments
+    const char *usage;                // '!' first: kept out of the Script Atoms menus
+    const char *example;              // lines separated by "\r\n"
+    const char *description;
+    int32_t group;                    // Script Atoms category
+};
+
+constexpr int32_t CP_UNLIMITED = 1000;
+
+extern CommandEntry *cp_commands;
+
+// ---- dispatch ----
+void docommand(WordList *list);  // consumes the list
+WordList *getcommand(const char *text);
+void cp_debugwords(const WordList *list, const char *title);
+void ft_cmdhousekeep();
+int ft_tryscript(const char *word, WordList *args);
+void ft_eofquit();
+const CommandEntry *cp_findcommand(const char *name);
+
+void askargs_print(WordList *args, const CommandEntry *row);
+void askargs_plot(WordList *args, const CommandEntry *row);
+void askargs_set(WordList *args, const CommandEntry *row);
+void askargs_let(WordList *args, const CommandEntry *row);
+void askargs_load(WordList *args, const CommandEntry *row);
+void askargs_display(WordList *args, const CommandEntry *row);
+int askargs_count(const WordList *args);
+void askargs_common(const char *text, WordList *args, const CommandEntry *row);
+void askargs_prompt(const char *text);
+
+// ---- command loop and control blocks ----
+enum ControlType : int32_t {
+    CO_UNFILLED = 0,
+    CO_STATEMENT = 1,
+    CO_WHILE = 2,
+    CO_DOWHILE = 3,
+    CO_IF = 4,
+    CO_FOREACH = 5,
+    CO_BREAK = 6,
+    CO_CONTINUE = 7,
+    CO_LABEL = 8,
+    CO_GOTO = 9,
+    CO_REPEAT = 10,
+};
+
+struct ControlBlock {
+    int32_t type;
+    WordList *condition;
+    char *variable;
+    int32_t count;
+    WordList *text;
+    ControlBlock *parent;
+    ControlBlock *children;
+    ControlBlock *elseChain;
+    ControlBlock *next;
+    ControlBlock *previous;
+};
+
+constexpr int CP_CONTROL_LEVELS = 256;
+
+int cp_evloop(const char *text);
+int cp_istrue(const WordList *condition);
+ControlBlock *cp_findlabel(const char *name, ControlBlock *chain);
+void cp_pushcontrol();
+void cp_popcontrol();
+void cp_resetcontrol();
+void com_cdump(WordList *args);
+void cp_dumpblock(const ControlBlock *block);
+int cp_controllevel();
+
+// ---- echo, the one small shell command the loop's scripts need now ----
+void com_echo(WordList *args);

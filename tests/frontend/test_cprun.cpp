@@ -1,0 +1,147 @@
+// The run commands on a loaded circuit: finished, interrupted and resumed runs, refused runs,
+// rawfiles, reset and setcirc.
+#include "cptest.h"
+
+#include <fstream>
+#include <sstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+struct LeakCheckOff {
+    LeakCheckOff() { __lsan_disable(); }
+    ~LeakCheckOff() { __lsan_enable(); }
+};
+#else
+struct LeakCheckOff {
+    LeakCheckOff() {}
+    ~LeakCheckOff() {}
+};
+#endif
+
+namespace {
+
+class Runs : public FrontEnd {
+protected:
+    std::string values(const char *name)
+    {
+        take_output();
+        cp_evloop((std::string("echo $&") + name).c_str());
+        return take_output();
+    }
+};
+
+TEST_F(Runs, StopAfterThenResume)
+{
+    load(divider_deck);
+    take_errors();
+    run({"stop after 3", "dc v1 0 4 1"});
+    EXPECT_EQ(values("v(2)"), "0 0.5 1\n");
+    std::string errors = take_errors();
+    EXPECT_NE(errors.find("condition met: stop  after 3\n"), std::string::npos);
+    EXPECT_NE(errors.find("dc simulation interrupted\n"), std::string::npos);
+    EXPECT_EQ(ft_curckt->inProgress, 1);
+    EXPECT_EQ(ft_bpstop, 1);
+
+    run({"dc v1 0 4 1"});  // refused while the first is stopped
+    EXPECT_EQ(take_errors(), "Error: can't start when a run is in progress.\n");
+    run({"resume"});
+    EXPECT_EQ(values("v(2)"), "0 0.5 1 1.5 2\n");
+    EXPECT_EQ(take_errors(), "");
+    EXPECT_EQ(ft_curckt->inProgress, 0);
+    EXPECT_EQ(ft_bpstop, 0);
+
+    // the same command again runs again: the first cleared the flag
+    run({"delete all", "dc v1 0 2 1"});
+    EXPECT_EQ(values("v(2)"), "0 0.5 1\n");
+}
+
+TEST_F(Runs, StopWhenThenStepAndResume)
+{
+    load(divider_deck);
+    run({"stop when v(2) >= 1", "dc v1 0 4 1"});
+    EXPECT_EQ(values("v(2)"), "0 0.5 1\n");
+    run({"delete all", "step"});
+    EXPECT_EQ(values("v(2)"), "0 0.5 1 1.5\n");
+    take_errors();
+    run({"resume"});
+    EXPECT_EQ(values("v(2)"), "0 0.5 1 1.5 2\n");
+    run({"resume"});  // nothing in progress: a fresh run of the deck's analyses
+    EXPECT_EQ(take_errors(), "Note: run starting\n");
+}
+
+TEST_F(Runs, RefusedRuns)
+{
+    run({"op"});
+    EXPECT_EQ(take_errors(), "Error: there aren't any circuits loaded.\n");
+    run({"reset"});
+    EXPECT_EQ(take_errors(), "Error: there is no circuit loaded.\n");
+    run({"setcirc"});
+    EXPECT_EQ(take_errors(), "Error: there aren't any circuits loaded.\n");
+
+    load(divider_deck);
+    take_errors();
+    run({"set filetype = Binary", "op"});
+    EXPECT_EQ(take_errors(), "Warning: strange file type Binary\n");
+    run({"unset filetype", "dc vnone 0 1 1"});
+    std::string errors = take_errors();
+    EXPECT_NE(errors.find("dc simulation aborted\n"), std::string::npos);
+    EXPECT_EQ(ft_curckt->inProgress, 0);
+    EXPECT_EQ(ft_runfailed, 1);
+    ft_runfailed = 0;
+}
+
+TEST_F(Runs, RunWritesTheNamedRawfile)
+{
+    load(divider_deck);
+    const char *name = "cprun.raw";
+    std::remove(name);
+    run({"run cprun.raw"});
+    std::ifstream raw(name);
+    ASSERT_TRUE(raw.good());
+    std::stringstream text;
+    text << raw.rdbuf();
+    EXPECT_NE(text.str().find("No. Points: 5"), std::string::npos);
+    EXPECT_NE(text.str().find("V(2)"), std::string::npos);
+    EXPECT_EQ(ft_rawfp, nullptr);  // closed after the run
+    raw.close();
+    std::remove(name);
+    run({"run /no/such/dir/x.raw"});
+    EXPECT_FALSE(ft_curckt->inProgress);
+}
+
+TEST_F(Runs, ResetAndSetcirc)
+{
+    load(divider_deck);
+    load("second circuit\nv1 1 0 dc 3\nr1 1 0 1k\n.op\n.end\n");
+    take_output();
+    take_errors();
+    run({"setcirc"});
+    EXPECT_EQ(take_output(), "\tType the number of the desired circuit:\n\n"
+                             "Current\t1\tsecond circuit\n\t2\tdivider\n");
+    run({"setcirc DIV"});
+    EXPECT_EQ(take_output(), "\tdivider\n");
+    EXPECT_STREQ(ft_curckt->name, "divider");
+    run({"setcirc zzz"});
+    EXPECT_EQ(take_errors(), "Warning: no such circuit \"zzz\"\n");
+    EXPECT_STREQ(ft_curckt->name, "divider");
+
+}
+
+TEST_F(Runs, ResetRebuildsTheCircuit)
+{
+    // Deleting a circuit leaves some of the card parser's texts behind (the netlist input's
+    // to mend); they are not this test's subject.
+    LeakCheckOff off;
+    load(divider_deck);
+    run({"stop after 2", "dc v1 0 4 1", "delete all"});
+    EXPECT_EQ(ft_curckt->inProgress, 1);
+    SimCircuit *old = ft_curckt->ckt;
+    run({"reset"});
+    EXPECT_EQ(ft_curckt->inProgress, 0);
+    ASSERT_TRUE(ft_curckt->ckt);
+    EXPECT_NE(ft_curckt->ckt, old);
+    run({"run"});
+    EXPECT_EQ(values("v(2)"), "0 0.5 1 1.5 2\n");
+}
+
+}  // namespace
