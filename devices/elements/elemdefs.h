@@ -1,5 +1,6 @@
 // What the element device types share: the sensitivity output ids and the ask-time helpers.
 #pragma once
+#include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 
 struct SimCircuit;
@@ -13,6 +14,13 @@ enum : int {
     SENS_OUT_CPLX = 205,
     SENS_OUT_DC = 206,
 };
+
+// Entry n of the present solution; 0 before any analysis has made one, so currents and
+// powers asked before a run read as zero instead of reading through a null vector.
+inline double elem_solution(const SimCircuit *ckt, int n)
+{
+    return ckt->rhsOld ? ckt->rhsOld[n] : 0.0;
+}
 
 // True while an AC analysis runs, when currents and powers are refused.
 bool elem_ac_running(const SimCircuit *ckt);

@@ -15,6 +15,11 @@ TEST(Resistor, DividerAndSourceCurrentSign)
     ASSERT_EQ(c.set(v1, "dc", 10.0), OK);
     ASSERT_EQ(c.set(r1, "resistance", 1000.0), OK);
     ASSERT_EQ(c.set(r2, "resistance", 3000.0), OK);
+    // before any analysis there is no solution: currents and powers read as zero
+    for (Instance *inst : {r1, v1}) {
+        EXPECT_EQ(c.ask(inst, "i"), 0.0);
+        EXPECT_EQ(c.ask(inst, "p"), 0.0);
+    }
     ASSERT_EQ(c.op(), OK);
     ASSERT_EQ(record().points.size(), 1u);
     EXPECT_NEAR(c.value("a"), 10.0, 1e-9);

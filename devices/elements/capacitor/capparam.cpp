@@ -81,7 +81,7 @@ ErrorCode CAPask(SimCircuit *ckt, Instance *inst, int id, ParmValue *value, Parm
                 if (id == CAP_CURRENT) {
                     value->rValue = current;
                 } else {
-                    double v = ckt->rhsOld[here->head.nodes[0]] - ckt->rhsOld[here->head.nodes[1]];
+                    double v = elem_solution(ckt, here->head.nodes[0]) - elem_solution(ckt, here->head.nodes[1]);
                     value->rValue = v * current;
                 }
             }

@@ -99,7 +99,7 @@ ErrorCode ISRCask(SimCircuit *ckt, Instance *inst, int id, ParmValue *value, Par
         if (elem_ac_running(ckt)) {
             return elem_refuse_ac("Current and power not available in ac analysis", "ISRCask", 112);
         }
-        value->rValue = -(ckt->rhsOld[here->head.nodes[1]] - ckt->rhsOld[here->head.nodes[0]]) * here->dcValue;
+        value->rValue = -(elem_solution(ckt, here->head.nodes[1]) - elem_solution(ckt, here->head.nodes[0])) * here->dcValue;
         return OK;
     case ISRC_CURRENT: value->rValue = here->current; return OK;
     default:

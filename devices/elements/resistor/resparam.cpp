@@ -80,7 +80,7 @@ ErrorCode RESask(SimCircuit *ckt, Instance *inst, int id, ParmValue *value, Parm
             return elem_refuse_ac("Current and power not available for ac analysis", "RESask",
                                   id == RES_CURRENT ? 111 : 112);
         }
-        double v = ckt->rhsOld[here->head.nodes[0]] - ckt->rhsOld[here->head.nodes[1]];
+        double v = elem_solution(ckt, here->head.nodes[0]) - elem_solution(ckt, here->head.nodes[1]);
         value->rValue = id == RES_CURRENT ? v * here->conduct : v * v * here->conduct;
         return OK;
     }

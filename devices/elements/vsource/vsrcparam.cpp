@@ -112,11 +112,11 @@ ErrorCode VSRCask(SimCircuit *ckt, Instance *inst, int id, ParmValue *value, Par
             return elem_refuse_ac("Current and power not available in ac analysis", "VSRCask",
                                   id == VSRC_CURRENT ? 111 : 112);
         }
-        double current = ckt->rhsOld[here->branch];
+        double current = elem_solution(ckt, here->branch);
         if (id == VSRC_CURRENT) {
             value->rValue = current;
         } else {
-            double v = ckt->rhsOld[here->head.nodes[0]] - ckt->rhsOld[here->head.nodes[1]];
+            double v = elem_solution(ckt, here->head.nodes[0]) - elem_solution(ckt, here->head.nodes[1]);
             value->rValue = -(v * current);
         }
         return OK;
