@@ -16,6 +16,7 @@
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "input/inpfront.h"
+#include "input/inpsubckt.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
 #include "kernel/vtmem.h"
@@ -149,6 +150,7 @@ void ft_install_seams()
     inp_front.runLine = seam_run_line;
     inp_front.pushControl = cp_pushcontrol;
     inp_front.popControl = cp_popcontrol;
+    inp_install_rewrites();  // subcircuit expansion and POLY rewriting of decks
 
     g_output_hooks.getStat = if_getstat;
     g_output_hooks.getSaves = ft_getsaves;
