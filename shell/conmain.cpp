@@ -38,9 +38,11 @@ void close_program_stream(FILE **stream, FILE *standard)
 void batch_run()
 {
     replacePlots = 0;
-    ft_runraw(ft_rawrequested ? ft_rawfile : nullptr);
+    const bool raw = ft_rawrequested && ft_rawfile;
+    ft_runraw(raw ? ft_rawfile : nullptr);
+    // a run that went to a rawfile made no plots for the .print cards to list
     if (ft_cmd_seams.cktcoms)
-        ft_cmd_seams.cktcoms(0);
+        ft_cmd_seams.cktcoms(raw ? 1 : 0);
     if (OutputStream)
         std::fflush(OutputStream);
     if (ErrorStream)
