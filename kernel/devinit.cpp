@@ -50,27 +50,27 @@ static constexpr DeviceType placeholder(const char *name, const char *descriptio
     DeviceType record = placeholder(typeName, typeDescription, nullptr, nullptr, flag)
 
 PLACEHOLDER_TYPE(URCinfo, "URC", "Uniform R.C. line", 0, "P1", "P2", "Ref");
-PLACEHOLDER_TYPE(ASRCinfo, "ASRC", "Arbitrary Source ", 1, "src+", "src-");
-PLACEHOLDER_TYPE(BJTinfo, "BJT", "Bipolar Junction Transistor", 0, "collector", "base", "emitter", "substrate");
+extern DeviceType ASRCinfo;
+extern DeviceType BJTinfo;
 PLACEHOLDER_TYPE(B1info, "BSIM1", "Short-channel IGFET model", 1, "Drain", "Gate", "Source", "Bulk");
 PLACEHOLDER_TYPE(B2info, "BSIM2", "Short-channel IGFET model", 1, "Drain", "Gate", "Source", "Bulk");
-PLACEHOLDER_TYPE(CAPinfo, "Capacitor", "Fixed capacitor", 0, "C+", "C-");
+extern DeviceType CAPinfo;
 extern DeviceType CCCSinfo;
 extern DeviceType CCVSinfo;
-PLACEHOLDER_TYPE(CSWinfo, "CSwitch", "Current controlled ideal switch", 0, "W+", "W-");
-PLACEHOLDER_TYPE(DIOinfo, "Diode", "Junction Diode model", 1, "D+", "D-");
-PLACEHOLDER_TYPE(INDinfo, "Inductor", "Inductors", 0, "L+", "L-");
-PLACEHOLDER_TYPE_NO_TERMINALS(MUTinfo, "mutual", "Mutual inductors", 0);
+extern DeviceType CSWinfo;
+extern DeviceType DIOinfo;
+extern DeviceType INDinfo;
+extern DeviceType MUTinfo;
 extern DeviceType ISRCinfo;
 PLACEHOLDER_TYPE(JFETinfo, "JFET", "Junction Field effect transistor", 1, "Drain", "Gate", "Source");
 PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "P2+", "P2-");
 PLACEHOLDER_TYPE(MESinfo, "MES", "GaAs MESFET model", 1, "Drain", "Gate", "Source");
-PLACEHOLDER_TYPE(MOS1info, "Mos1", "Level 1 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType MOS1info;
 PLACEHOLDER_TYPE(MOS2info, "Mos2", "Level 2 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
 PLACEHOLDER_TYPE(MOS3info, "Mos3", "Level 3 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
 PLACEHOLDER_TYPE(MOS6info, "Mos6", "Level 6 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
 extern DeviceType RESinfo;
-PLACEHOLDER_TYPE(SWinfo, "Switch", "Ideal voltage controlled switch", 0, "S+", "S-", "SC+", "SC-");
+extern DeviceType SWinfo;
 PLACEHOLDER_TYPE(TRAinfo, "Tranline", "Lossless transmission line", 0, "P1+", "P1-", "P2+", "P2-");
 extern DeviceType VCCSinfo;
 extern DeviceType VCVSinfo;
