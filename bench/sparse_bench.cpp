@@ -1,0 +1,211 @@
+// Times the sparse package on one square real Matrix Market matrix named on the command line.
+// Prints the fill-ins and the median seconds of order+factor, refactor and solve.
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kernel/sparse/spmatrix.h"
+
+namespace {
+
+struct Triplet {
+    int row, col;
+    double value;
+};
+
+bool read_matrix_market(const char *path, int *size, std::vector<Triplet> *entries)
+{
+    FILE *f = std::fopen(path, "r");
+    if (!f) {
+        std::fprintf(stderr, "sparse_bench: cannot open %s\n", path);
+        return false;
+    }
+    char line[1024];
+    bool ok = std::fgets(line, sizeof line, f) != nullptr;
+    if (ok) {
+        char banner[64] = "", object[64] = "", format[64] = "", field[64] = "", symmetry[64] = "";
+        std::sscanf(line, "%63s %63s %63s %63s %63s", banner, object, format, field, symmetry);
+        auto same = [](const char *a, const char *b) {
+            for (; *a && *b; a++, b++)
+                if (std::tolower((unsigned char)*a) != std::tolower((unsigned char)*b))
+                    return false;
+            return *a == *b;
+        };
+        ok = same(banner, "%%MatrixMarket") && same(object, "matrix") && same(format, "coordinate") &&
+             same(field, "real") && same(symmetry, "general");
+        if (!ok)
+            std::fprintf(stderr, "sparse_bench: %s is not a real general coordinate matrix\n", path);
+    }
+    long rows = 0, cols = 0, count = 0;
+    if (ok) {
+        while ((ok = std::fgets(line, sizeof line, f) != nullptr) && line[0] == '%') {
+        }
+        ok = ok && std::sscanf(line, "%ld %ld %ld", &rows, &cols, &count) == 3 && rows == cols &&
+             rows > 0 && rows < 2147483647L && count >= 0;
+        if (!ok)
+            std::fprintf(stderr, "sparse_bench: %s: bad or non-square size line\n", path);
+    }
+    for (long k = 0; ok && k < count; k++) {
+        long i, j;
+        double v;
+        ok = std::fscanf(f, "%ld %ld %lf", &i, &j, &v) == 3 && i >= 1 && i <= rows && j >= 1 &&
+             j <= cols;
+        if (!ok)
+            std::fprintf(stderr, "sparse_bench: %s: bad entry %ld\n", path, k + 1);
+        else
+            entries->push_back({static_cast<int>(i), static_cast<int>(j), v});
+    }
+    std::fclose(f);
+    *size = static_cast<int>(rows);
+    return ok;
+}
+
+struct Loaded {
+    SparseMatrix *matrix;
+    std::vector<double *> handles;
+};
+
+bool load(const std::vector<Triplet> &entries, Loaded *l)
+{
+    ErrorCode status;
+    l->matrix = sparse_create(0, 0, &status);
+    if (!l->matrix)
+        return false;
+    l->handles.clear();
+    for (const Triplet &t : entries) {
+        double *h = sparse_element(l->matrix, t.row, t.col);
+        if (!h)
+            return false;
+        l->handles.push_back(h);
+        *h += t.value;
+    }
+    return true;
+}
+
+void reload(const std::vector<Triplet> &entries, Loaded *l)
+{
+    sparse_clear(l->matrix);
+    for (size_t k = 0; k < entries.size(); k++)
+        *l->handles[k] += entries[k].value;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Runs until at least `least` runs and `budget` seconds of timed work, or `most` runs.
+template <typename Prepare, typename Timed>
+double median_time(Prepare prepare, Timed timed, bool *failed)
+{
+    const int least = 5, most = 1000;
+    const double budget = 1.0;
+    std::vector<double> times;
+    double total = 0.0;
+    while ((int)times.size() < most && ((int)times.size() < least || total < budget)) {
+        prepare();
+        auto start = std::chrono::steady_clock::now();
+        bool ok = timed();
+        double t = seconds_since(start);
+        if (!ok) {
+            *failed = true;
+            break;
+        }
+        times.push_back(t);
+        total += t;
+    }
+    return times.empty() ? 0.0 : median(times);
+}
+
+void report_failure(SparseMatrix *m, const char *what)
+{
+    int32_t row, col;
+    sparse_singular_at(m, &row, &col);
+    if (sparse_error(m) == E_SINGULAR)
+        std::fprintf(stderr, "sparse_bench: %s: singular matrix at row %d, column %d\n", what, row, col);
+    else
+        std::fprintf(stderr, "sparse_bench: %s failed with status %d\n", what, sparse_error(m));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sparse_bench matrix.mtx\n");
+        return 2;
+    }
+    int size = 0;
+    std::vector<Triplet> entries;
+    if (!read_matrix_market(argv[1], &size, &entries))
+        return 1;
+
+    // ordering: a fresh matrix every run
+    Loaded l{};
+    bool failed = false;
+    int fillins = 0;
+    double order_time = median_time(
+        [&] {
+            if (l.matrix)
+                sparse_destroy(l.matrix);
+            l.matrix = nullptr;
+            failed = !load(entries, &l);
+        },
+        [&] {
+            if (failed)
+                return false;
+            sparse_mna_preorder(l.matrix);
+            ErrorCode status = sparse_order_and_factor(nullptr, l.matrix, nullptr, 1e-3, 1e-13, 1);
+            fillins = l.matrix->fillin_count;
+            return status == OK;
+        },
+        &failed);
+    if (failed) {
+        if (l.matrix)
+            report_failure(l.matrix, "order+factor");
+        else
+            std::fprintf(stderr, "sparse_bench: out of memory\n");
+        return 1;
+    }
+
+    double refactor_time = median_time([&] { reload(entries, &l); },
+                                       [&] { return sparse_factor(nullptr, l.matrix) == OK; },
+                                       &failed);
+    if (failed) {
+        report_failure(l.matrix, "refactor");
+        return 1;
+    }
+
+    // b = A x for x = 1 .. n, so that the answer can be checked
+    std::vector<double> x(size + 1), b(size + 1, 0.0), y(size + 1);
+    for (int i = 1; i <= size; i++)
+        x[i] = 1.0 + 0.001 * i;
+    for (const Triplet &t : entries)
+        b[t.row] += t.value * x[t.col];
+    double solve_time = median_time(
+        [] {}, [&] { sparse_solve(l.matrix, b.data(), y.data(), nullptr, nullptr); return true; },
+        &failed);
+    double worst = 0.0;
+    for (int i = 1; i <= size; i++)
+        worst = std::max(worst, std::fabs(y[i] - x[i]) / std::fabs(x[i]));
+    if (!(worst < 1e-6))
+        std::fprintf(stderr, "sparse_bench: warning: solution error %g\n", worst);
+    sparse_destroy(l.matrix);
+
+    std::printf("fillins %d\n", fillins);
+    std::printf("order_factor_s %.9g\n", order_time);
+    std::printf("refactor_s %.9g\n", refactor_time);
+    std::printf("solve_s %.9g\n", solve_time);
+    return 0;
+}

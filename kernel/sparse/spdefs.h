@@ -1,0 +1,82 @@
+// Routines and checks shared by the sparse package's modules; callers use spmatrix.h only.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "kernel/sparse/spmatrix.h"
+
+// Module names printed by a package panic.
+inline constexpr const char SP_ALLOC[] = ".\\src\\lib\\sparse\\spalloc";
+inline constexpr const char SP_BUILD[] = ".\\src\\lib\\sparse\\spbuild";
+inline constexpr const char SP_FACTOR[] = ".\\src\\lib\\sparse\\spfactor";
+inline constexpr const char SP_SOLVE[] = ".\\src\\lib\\sparse\\spsolve";
+inline constexpr const char SP_UTILS[] = ".\\src\\lib\\sparse\\sputils";
+
+constexpr int32_t SP_FATAL = 100;           // a status above this ends the next factor or solve
+constexpr int32_t SP_MAX_PRODUCT = 2147483647;
+constexpr int32_t SP_MIN_CAPACITY = 6;
+constexpr int32_t SP_ELEMENTS_PER_BLOCK = 31;
+constexpr int32_t SP_RECORDS_PER_BLOCK = 32;
+constexpr int32_t SP_TIES_MULTIPLIER = 5;
+
+// Writes the panic message and ends the program abnormally.
+[[noreturn]] void sparse_panic(const char *module, int line);
+#define SPARSE_CHECK(module, condition)                                                        \
+    do {                                                                                       \
+        if (!(condition))                                                                      \
+            sparse_panic(module, __LINE__);                                                    \
+    } while (0)
+
+inline bool sparse_is_matrix(const SparseMatrix *m)
+{
+    return m != nullptr && m->identity == SPARSE_IDENTITY;
+}
+inline bool sparse_is_valid(const SparseMatrix *m)
+{
+    return sparse_is_matrix(m) && m->error >= 0 && m->error <= SP_FATAL;
+}
+
+inline double sparse_magnitude(const MatrixElement *e)
+{
+    return std::fabs(e->real) + std::fabs(e->imag);
+}
+
+// Row count x column count, saturating instead of overflowing.
+inline int32_t sparse_product(int32_t row_count, int32_t col_count)
+{
+    int64_t product = static_cast<int64_t>(row_count) * col_count;
+    return product >= SP_MAX_PRODUCT ? SP_MAX_PRODUCT : static_cast<int32_t>(product);
+}
+
+// 1 / (a + jb), scaled so that neither square can overflow.
+inline void sparse_reciprocal(double a, double b, double *real, double *imag)
+{
+    if ((a >= b && a > -b) || (a < b && a <= -b)) {
+        double r = b / a;
+        *real = 1.0 / (a + r * b);
+        *imag = -r * *real;
+    } else {
+        double r = a / b;
+        *imag = -1.0 / (b + r * a);
+        *real = -r * *imag;
+    }
+}
+
+// ---- spalloc ----
+MatrixElement *sparse_alloc_element(SparseMatrix *m);
+MatrixElement *sparse_alloc_fillin(SparseMatrix *m);
+void sparse_record_allocation(SparseMatrix *m, void *block);
+void sparse_init_element_blocks(SparseMatrix *m, int32_t element_count, int32_t fillin_count);
+
+// ---- spbuild ----
+// Creates the element (row, col) and splices it in at the column link given.
+MatrixElement *sparse_create_element(SparseMatrix *m, int32_t row, int32_t col,
+                                     MatrixElement **link, int fillin);
+// The element of the column at the row, searched from the link given; created when absent and
+// create is set, else null.
+MatrixElement *sparse_find_in_col(SparseMatrix *m, MatrixElement **link, int32_t row,
+                                  int32_t col, int create);
+void sparse_link_rows(SparseMatrix *m);
+
+// ---- spfactor ----
+void sparse_alloc_work_vectors(SparseMatrix *m);

@@ -1,0 +1,238 @@
+// The matrix interface: element handles, gmin on the diagonal, the factor and solve calls in
+// real and complex mode, the singular position and the circuit's solution vectors.
+#include <gtest/gtest.h>
+
+#include <complex>
+
+#include "kernel/cktdefs.h"
+#include "kernel/smpdefs.h"
+#include "kernel/sparse/spmatrix.h"
+
+namespace {
+
+struct SmpTest : ::testing::Test {
+    SimCircuit *ckt = nullptr;
+    void SetUp() override
+    {
+        ckt = static_cast<SimCircuit *>(vtmem_zero(1, sizeof(SimCircuit)));
+        ASSERT_EQ(ckt_matrix_init(ckt), OK);
+    }
+    void TearDown() override
+    {
+        smp_destroy(ckt->matrix);
+        ckt_free_vectors(ckt);
+        vtmem_free(&ckt);
+    }
+    // A resistor of conductance g between equations a and b, as a device stamps it.
+    void stamp(int a, int b, double g)
+    {
+        double *aa = smp_element(ckt->matrix, a, a), *bb = smp_element(ckt->matrix, b, b);
+        double *ab = smp_element(ckt->matrix, a, b), *ba = smp_element(ckt->matrix, b, a);
+        *aa += g;
+        *bb += g;
+        *ab -= g;
+        *ba -= g;
+    }
+    // A grounded voltage source at node n with branch equation br.
+    void source(int n, int br)
+    {
+        *smp_element(ckt->matrix, n, br) += 1.0;
+        *smp_element(ckt->matrix, br, n) += 1.0;
+    }
+};
+
+}  // namespace
+
+TEST_F(SmpTest, MatrixInitAndSolutionVectors)
+{
+    EXPECT_EQ(ckt->solverState, 0x4u);
+    ASSERT_NE(ckt->matrix, nullptr);
+    EXPECT_EQ(ckt->matrix->complex, 1);
+    EXPECT_EQ(smp_size(ckt->matrix), 0);
+
+    stamp(1, 2, 1.0);
+    stamp(2, 0, 1.0);
+    source(1, 7);
+    EXPECT_EQ(smp_size(ckt->matrix), 7);
+    ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+    EXPECT_EQ(ckt->solverState, 0x211u);
+    double *vectors[15] = {ckt->rhs,         ckt->rhsOld,      ckt->rhsSpare,    ckt->irhs,
+                           ckt->irhsOld,     ckt->irhsSpare,   ckt->predicted,   ckt->savedSol[0],
+                           ckt->savedSol[1], ckt->savedSol[2], ckt->savedSol[3], ckt->savedSol[4],
+                           ckt->savedSol[5], ckt->savedSol[6], ckt->savedSol[7]};
+    for (double *v : vectors) {
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(vtmem_size(v), 8 * sizeof(double));
+        for (int i = 0; i <= 7; i++)
+            EXPECT_EQ(v[i], 0.0);
+    }
+
+    // a larger matrix later gets vectors of its own size in place of the old ones
+    stamp(9, 0, 1.0);
+    ckt->solverState = 0;
+    ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+    EXPECT_EQ(vtmem_size(ckt->savedSol[7]), 10 * sizeof(double));
+    EXPECT_EQ(ckt->solverState, 0x211u);
+}
+
+TEST_F(SmpTest, GroundHandlesAndSharedElements)
+{
+    double *trash = smp_element(ckt->matrix, 0, 3);
+    EXPECT_EQ(smp_element(ckt->matrix, 3, 0), trash);
+    EXPECT_EQ(smp_element(ckt->matrix, 0, 0), trash);
+
+    // two 1 S resistors from node 1 to ground share (1,1); 2 A into node 1 gives 1 V
+    stamp(1, 0, 1.0);
+    stamp(1, 0, 1.0);
+    ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+    EXPECT_EQ(smp_preorder(ckt->matrix), OK);
+    ASSERT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), OK);
+    ckt->rhs[1] = 2.0;
+    smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
+    EXPECT_DOUBLE_EQ(ckt->rhs[1], 1.0);
+    EXPECT_EQ(ckt->rhs[0], 0.0);
+}
+
+TEST_F(SmpTest, GminOnExistingDiagonalsOnly)
+{
+    struct Case {
+        double gmin;
+        double first, second;
+    };
+    const Case cases[] = {{0.0, 2.0, 3.0}, {-0.0, 2.0, 3.0}, {1e-12, 2.0 + 1e-12, 3.0 + 1e-12}};
+    for (const Case &c : cases) {
+        smp_clear(ckt->matrix);
+        *smp_element(ckt->matrix, 1, 1) = 2.0;
+        *smp_element(ckt->matrix, 2, 2) = 3.0;
+        *smp_element(ckt->matrix, 1, 3) = 1.0;
+        *smp_element(ckt->matrix, 3, 1) = 1.0;
+        int elements = ckt->matrix->element_count;
+        smp_add_gmin(ckt->matrix, c.gmin);
+        EXPECT_EQ(*smp_element(ckt->matrix, 1, 1), c.first) << c.gmin;
+        EXPECT_EQ(*smp_element(ckt->matrix, 2, 2), c.second) << c.gmin;
+        EXPECT_EQ(*smp_element(ckt->matrix, 1, 3), 1.0);
+        EXPECT_EQ(ckt->matrix->element_count, elements);  // (3,3) was not created
+    }
+}
+
+TEST_F(SmpTest, RealFactorisationsAddGminComplexOnesDoNot)
+{
+    *smp_element(ckt->matrix, 1, 1) = 1.0;
+    *smp_element(ckt->matrix, 2, 2) = 3.0;
+    ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+    struct Case {
+        const char *what;
+        ErrorCode (*factor)(SimCircuit *, SparseMatrix *, double gmin);
+        double gmin;
+        bool complex;
+    };
+    const Case cases[] = {
+        {"reorder", [](SimCircuit *c, SparseMatrix *m, double g) { return smp_reorder(c, m, 1e-13, 1e-3, g); },
+         1.0, false},
+        {"factor", [](SimCircuit *c, SparseMatrix *m, double g) { return smp_factor(c, m, 1e-13, g); },
+         0.5, false},
+        {"reorder complex",
+         [](SimCircuit *c, SparseMatrix *m, double) {
+             int swaps = 0;
+             ErrorCode e = smp_reorder_complex(c, m, 1e-13, 1e-3, &swaps);
+             EXPECT_EQ(swaps, 1);
+             return e;
+         },
+         0.0, true},
+        {"factor complex", [](SimCircuit *c, SparseMatrix *m, double) { return smp_factor_complex(c, m); },
+         0.0, true},
+    };
+    for (const Case &c : cases) {
+        smp_clear(ckt->matrix);
+        *smp_element(ckt->matrix, 1, 1) = 1.0;
+        *smp_element(ckt->matrix, 2, 2) = 3.0;
+        ASSERT_EQ(c.factor(ckt, ckt->matrix, c.gmin), OK) << c.what;
+        EXPECT_EQ(ckt->matrix->complex, c.complex ? 1 : 0) << c.what;
+        ckt->rhs[1] = 6.0;
+        ckt->rhs[2] = 6.0;
+        ckt->irhs[1] = c.complex ? 3.0 : 0.0;
+        ckt->irhs[2] = 0.0;
+        if (c.complex)
+            smp_solve_complex(ckt, ckt->matrix, ckt->rhs, ckt->irhs, ckt->rhsSpare, ckt->irhsSpare);
+        else
+            smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
+        EXPECT_DOUBLE_EQ(ckt->rhs[1], 6.0 / (1.0 + c.gmin)) << c.what;
+        EXPECT_DOUBLE_EQ(ckt->rhs[2], 6.0 / (3.0 + c.gmin)) << c.what;
+        if (c.complex) {
+            EXPECT_DOUBLE_EQ(ckt->irhs[1], 3.0) << c.what;
+        }
+    }
+}
+
+TEST_F(SmpTest, ComplexAndTransposedSolves)
+{
+    // node 1 at 1 V through branch 3, (1 + j) S from 1 to 2, 2 S from 2 to ground, and an
+    // unsymmetric 0.5 S transconductance from node 1 into node 2
+    using cplx = std::complex<double>;
+    auto load = [this]() {
+        double *e;
+        e = smp_element(ckt->matrix, 1, 1), e[0] += 1, e[1] += 1;
+        e = smp_element(ckt->matrix, 2, 2), e[0] += 3, e[1] += 1;
+        e = smp_element(ckt->matrix, 1, 2), e[0] -= 1, e[1] -= 1;
+        e = smp_element(ckt->matrix, 2, 1), e[0] -= 0.5, e[1] -= 1;
+        source(1, 3);
+    };
+    load();
+    ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+    ASSERT_EQ(smp_preorder(ckt->matrix), OK);
+    int swaps = 0;
+    ASSERT_EQ(smp_reorder_complex(ckt, ckt->matrix, 1e-13, 1e-3, &swaps), OK);
+    ckt->rhs[3] = 1.0;
+    smp_solve_complex(ckt, ckt->matrix, ckt->rhs, ckt->irhs, ckt->rhsSpare, ckt->irhsSpare);
+    // node 2: (3 + j) V2 = (0.5 + j) V1
+    cplx v2 = cplx(0.5, 1) / cplx(3, 1);
+    EXPECT_NEAR(ckt->rhs[1], 1.0, 1e-15);
+    EXPECT_NEAR(ckt->rhs[2], v2.real(), 1e-15);
+    EXPECT_NEAR(ckt->irhs[2], v2.imag(), 1e-15);
+
+    // refactored with the same values, then the transposed system A^T y = e2, checked
+    // through the product with the plain (not conjugated) transpose
+    smp_clear_complex(ckt->matrix);
+    load();
+    ASSERT_EQ(smp_factor_complex(ckt, ckt->matrix), OK);
+    double re[4] = {0, 0, 1, 0}, im[4] = {0, 0, 0, 0};
+    smp_solve_transposed(ckt->matrix, re, im, nullptr, nullptr);
+    cplx y[4] = {0, {re[1], im[1]}, {re[2], im[2]}, {re[3], im[3]}};
+    const cplx a[4][4] = {{0, 0, 0, 0},
+                          {0, {1, 1}, {-1, -1}, 1},
+                          {0, {-0.5, -1}, {3, 1}, 0},
+                          {0, 1, 0, 0}};
+    for (int col = 1; col <= 3; col++) {
+        cplx sum = 0;
+        for (int row = 1; row <= 3; row++)
+            sum += a[row][col] * y[row];
+        EXPECT_NEAR(std::abs(sum - cplx(col == 2 ? 1 : 0, 0)), 0.0, 1e-14) << col;
+    }
+}
+
+TEST_F(SmpTest, SingularPositionColumnFirst)
+{
+    // unknown 2 appears in no equation; equation 9 is left over
+    *smp_element(ckt->matrix, 2, 5) = 1.0;
+    *smp_element(ckt->matrix, 5, 9) = 1.0;
+    *smp_element(ckt->matrix, 9, 9) = 1.0;
+    ASSERT_EQ(smp_preorder(ckt->matrix), OK);
+    EXPECT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), E_SINGULAR);
+    int column = 0, row = 0;
+    smp_singular_at(ckt->matrix, &column, &row);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 9);
+    smp_clear(ckt->matrix);
+    smp_singular_at(ckt->matrix, &column, &row);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 0);
+}
+
+TEST(Smp, DestroyNullIsHarmless)
+{
+    smp_destroy(nullptr);
+    SparseMatrix *m = nullptr;
+    ASSERT_EQ(smp_create(&m), OK);
+    ASSERT_NE(m, nullptr);
+    smp_destroy(m);
+}
