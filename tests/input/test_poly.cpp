@@ -1,6 +1,8 @@
 // POLY source rewriting: the B card text of 1-, 2- and 3-dimension cards, linear cards, limits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -109,10 +111,12 @@ TEST(Poly, TermOrder)
 
 TEST(Poly, ErrorsKeepTheCard)
 {
-    inptest::Capture errors(&stderr);
+    // the messages go to the process's standard error, captured at its descriptor
+    testing::internal::CaptureStderr();
     EXPECT_EQ(convert("t\ne1 a 0 poly(2) 1 0 2 0\n")[0], "e1 a 0 poly(2) 1 0 2 0");
     EXPECT_EQ(convert("t\nf1 a 0 vs\n")[0], "f1 a 0 vs");
-    EXPECT_EQ(errors.text(), "Error, e1 a 0 poly(2) 1 0 2 0 has no coefficientsError, Bad syntax in \"f1 a 0 vs\"\n");
+    std::fflush(stderr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error, e1 a 0 poly(2) 1 0 2 0 has no coefficientsError, Bad syntax in \"f1 a 0 vs\"\n");
 }
 
 }  // namespace
