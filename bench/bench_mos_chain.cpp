@@ -1,0 +1,241 @@
+// Transient of a chain of 500 CMOS inverters (1,000 level-1 transistors) driven by a pulse: time
+// per accepted step, per Newton iteration and per device load, and the MOSFET load pass alone.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "devices/mosfet/mos1/mos1defs.h"
+#include "kernel/cktdefs.h"
+#include "kernel/feback.h"
+#include "kernel/simiface.h"
+#include "kernel/vtmem.h"
+
+namespace {
+
+std::set<std::string> g_names;
+std::vector<double> g_stamps;  // clock at each point that reached the output
+
+void *intern(const std::string &text) { return const_cast<char *>(g_names.insert(text).first->c_str()); }
+
+double now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+ErrorCode new_uid(SimCircuit *, void **uid, void *prefix, const char *suffix, int, CircuitNode **)
+{
+    *uid = intern(prefix ? std::string(static_cast<const char *>(prefix)) + "#" + suffix : suffix);
+    return OK;
+}
+ErrorCode delete_uid(SimCircuit *, void *, int) { return OK; }
+int stop_test() { return 0; }
+void error(int, const char *, const char **) {}
+ErrorCode begin_plot(SimCircuit *, AnalysisJob *, const char *, void *, int, int, void **, int, void **run)
+{
+    *run = nullptr;
+    return OK;
+}
+ErrorCode data(void *, ParmValue *, ParmValue *)
+{
+    g_stamps.push_back(now());
+    return OK;
+}
+ErrorCode end_plot(void *) { return OK; }
+int spare() { return 0; }
+
+FrontEndCallbacks g_callbacks = {new_uid, delete_uid, stop_test, now,      error, begin_plot, data, begin_plot,
+                                 spare,   spare,      spare,     end_plot, spare, spare,      spare};
+
+void start()
+{
+    static bool done = false;
+    if (done) return;
+    DEVinit();
+    SimulatorInterface *sim = nullptr;
+    SIMinit(&g_callbacks, &sim);
+    done = true;
+}
+
+void set_real(SimCircuit *ckt, Instance *inst, const char *keyword, double value)
+{
+    ParmValue v{};
+    v.rValue = value;
+    ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
+}
+
+void set_model_real(SimCircuit *ckt, Model *model, const char *keyword, double value)
+{
+    ParmValue v{};
+    v.rValue = value;
+    ckt_set_model_param(keyword, &v, ckt, model->type, nullptr, &model);
+}
+
+Model *mos_model(SimCircuit *ckt, const char *name, int polarity)
+{
+    Model *m = nullptr;
+    newModel(ckt, ckt_type_index("Mos1"), &m, intern(name));
+    ParmValue flag{};
+    flag.iValue = 1;
+    ckt_set_model_param(polarity < 0 ? "pmos" : "nmos", &flag, ckt, m->type, nullptr, &m);
+    set_model_real(ckt, m, "vto", 0.7 * polarity);
+    set_model_real(ckt, m, "kp", polarity < 0 ? 20e-6 : 50e-6);
+    set_model_real(ckt, m, "lambda", 0.02);
+    set_model_real(ckt, m, "tox", 1e-7);
+    set_model_real(ckt, m, "cgso", 2e-10);
+    set_model_real(ckt, m, "cgdo", 2e-10);
+    set_model_real(ckt, m, "cj", 1e-4);
+    set_model_real(ckt, m, "cjsw", 1e-10);
+    return m;
+}
+
+// n inverters in a chain from a 5 V pulse (1 ns edges, 20 ns wide, every 50 ns); 100 ns of
+// transient with a 0.5 ns print step, started from initial conditions.
+struct Chain {
+    SimCircuit *ckt = nullptr;
+    Task *task = nullptr;
+    Model *nmos = nullptr;
+    int devices = 0;
+
+    explicit Chain(int n)
+    {
+        start();
+        CKTinit(&ckt);
+        CircuitNode *ground = nullptr, *vdd = nullptr, *prev = nullptr;
+        groundNode(ckt, &ground, intern("0"));
+        newNode(ckt, &vdd, intern("vdd"));
+        newNode(ckt, &prev, intern("in"));
+
+        Model *vmod = nullptr;
+        newModel(ckt, ckt_type_index("Vsource"), &vmod, intern("vmod"));
+        Instance *supply = nullptr, *v = nullptr;
+        newInstance(ckt, vmod, &supply, intern("vdd"));
+        bindNode(ckt, supply, 1, vdd);
+        bindNode(ckt, supply, 2, ground);
+        set_real(ckt, supply, "dc", 5.0);
+        newInstance(ckt, vmod, &v, intern("vin"));
+        bindNode(ckt, v, 1, prev);
+        bindNode(ckt, v, 2, ground);
+        ParmValue pulse{};
+        pulse.v.numValue = 7;
+        pulse.v.vec.rVec = static_cast<double *>(vtmem_calloc(8, sizeof(double)));
+        const double shape[] = {0.0, 5.0, 0.0, 1e-9, 1e-9, 20e-9, 50e-9};
+        std::copy(shape, shape + 7, pulse.v.vec.rVec);
+        ckt_set_inst_param("pulse", &pulse, ckt, v->model->type, nullptr, &v);  // takes the array
+
+        nmos = mos_model(ckt, "nch", 1);
+        Model *pmos = mos_model(ckt, "pch", -1);
+        for (int k = 0; k < n; k++) {
+            CircuitNode *next = nullptr;
+            std::string nodeName = "n";
+            nodeName += std::to_string(k);
+            newNode(ckt, &next, intern(nodeName));
+            struct Side {
+                Model *model;
+                const char *prefix;
+                CircuitNode *rail;
+                double w;
+            };
+            for (const Side &s : {Side{nmos, "mn", ground, 10e-6}, Side{pmos, "mp", vdd, 25e-6}}) {
+                Instance *m = nullptr;
+                std::string name = s.prefix;
+                name += std::to_string(k);
+                newInstance(ckt, s.model, &m, intern(name));
+                bindNode(ckt, m, 1, next);
+                bindNode(ckt, m, 2, prev);
+                bindNode(ckt, m, 3, s.rail);
+                bindNode(ckt, m, 4, s.rail);
+                set_real(ckt, m, "w", s.w);
+                set_real(ckt, m, "l", 2e-6);
+                set_real(ckt, m, "ad", 50e-12);
+                set_real(ckt, m, "as", 50e-12);
+                devices++;
+            }
+            prev = next;
+        }
+        newTask(ckt, &task, intern("task"));
+        AnalysisJob *job = nullptr;
+        createAnalysis(ckt, AN_TRAN, intern("tran"), &job, task);
+        auto *tran = reinterpret_cast<TranJob *>(job);
+        tran->step = 0.5e-9;
+        tran->finalTime = 100e-9;
+        // the operating point of a long chain settles one stage per few Newton iterations from
+        // the junction start; the transient starts from zero instead and settles in its first steps
+        tran->modeBits |= MODE_UIC;
+    }
+    ~Chain()
+    {
+        deleteTask(ckt, task);
+        deleteCircuit(ckt);
+    }
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// One whole transient per repetition: set-up, operating point and the time loop.
+void BM_InverterChainTransient(benchmark::State &state)
+{
+    Chain chain((int)state.range(0));
+    std::vector<double> perStep;
+    SimStats last{};
+    double seconds = 0.0;
+    for (auto _ : state) {
+        g_stamps.clear();
+        SimStats before = *chain.ckt->stats;
+        const double t0 = now();
+        const ErrorCode err = doAnalyses(chain.ckt, 1, chain.task);
+        if (err != OK) {
+            const std::string why = "transient failed: " + std::to_string(err) + " " +
+                                    (ckt_pending_message ? ckt_pending_message : "");
+            state.SkipWithError(why.c_str());
+        }
+        seconds = now() - t0;
+        const SimStats &after = *chain.ckt->stats;
+        last.acceptedPoints = after.acceptedPoints - before.acceptedPoints;
+        last.rejectedPoints = after.rejectedPoints - before.rejectedPoints;
+        last.tranIter = after.tranIter - before.tranIter;
+        last.totalIter = after.totalIter - before.totalIter;
+        for (size_t k = 1; k < g_stamps.size(); k++) perStep.push_back(g_stamps[k] - g_stamps[k - 1]);
+    }
+    const double iters = last.totalIter > 0 ? last.totalIter : 1;
+    state.counters["transistors"] = chain.devices;
+    state.counters["accepted"] = last.acceptedPoints;
+    state.counters["rejected"] = last.rejectedPoints;
+    state.counters["newton_iters"] = last.tranIter;
+    state.counters["median_us_per_step"] = median(perStep) * 1e6;
+    state.counters["us_per_accepted_step"] =
+        last.acceptedPoints > 0 ? seconds / last.acceptedPoints * 1e6 : 0.0;
+    state.counters["ns_per_iteration_device"] = seconds / iters / chain.devices * 1e9;
+}
+
+// The level-1 load pass alone over every transistor of the chain, at its transient state.
+void BM_Mos1LoadPass(benchmark::State &state)
+{
+    Chain chain((int)state.range(0));
+    if (doAnalyses(chain.ckt, 1, chain.task) != OK) state.SkipWithError("transient failed");
+    Model *models = chain.ckt->modelLists[chain.nmos->type];
+    chain.ckt->mode = MODE_TRAN | MODE_INITFLOAT;
+    for (auto _ : state) {
+        ErrorCode err = MOS1load(models, chain.ckt);
+        benchmark::DoNotOptimize(err);
+    }
+    state.counters["transistors"] = chain.devices;
+    state.counters["ns_per_device_load"] =
+        benchmark::Counter(double(chain.devices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_InverterChainTransient)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Mos1LoadPass)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
