@@ -124,15 +124,7 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
         default: return E_BADPARM;
         }
 
-        ErrorCode err;
-        const uint32_t first = MODE_DCOP | MODE_INITJCT | uic, cont = MODE_DCOP | MODE_INITFLOAT | uic;
-        if (ckt->evt && ckt->evt->inst_count) {
-            err = EVTop_alternation(ckt, first, cont, ckt->dcMaxIter, 1);
-            EVTsend_ipc_data(ckt, 0, 0.0);
-            EVTsave_point(ckt, 1, 0.0);
-        } else {
-            err = ckt_op(ckt, first, cont, ckt->dcMaxIter);
-        }
+        ErrorCode err = dcop_solve(ckt, uic);
         if (err != OK) return err;
 
         // the bias-solution listing waits for the output subsystem's node table

@@ -25,6 +25,10 @@ ErrorCode ckt_op(SimCircuit *ckt, uint32_t firstMode, uint32_t continueMode, int
 ErrorCode dcop_analysis(SimCircuit *ckt, int restart);
 ErrorCode DCtrCurv(SimCircuit *ckt, int restart);
 
+// The operating point the OP and AC analyses start from; the event-driven nodes alternate with
+// the analog solution when the circuit has any. uic is the circuit's MODE_UIC bit.
+ErrorCode dcop_solve(SimCircuit *ckt, uint32_t uic);
+
 // count = equation count - 1 and a new array (on the allocator, the caller frees it) of the names
 // of every node after ground, in list order.
 ErrorCode ckt_node_names(SimCircuit *ckt, int *count, void ***names);

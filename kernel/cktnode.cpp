@@ -36,6 +36,19 @@ ErrorCode ckt_link_node(SimCircuit *ckt, CircuitNode *node)
     return OK;
 }
 
+// Links a node just made and hands it out; a node that cannot be linked is freed.
+static ErrorCode link_new_node(SimCircuit *ckt, CircuitNode *node, CircuitNode **out)
+{
+    ErrorCode error = ckt_link_node(ckt, node);
+    if (error) {
+        vtmem_free(&node);
+        return error;
+    }
+    if (out)
+        *out = node;
+    return OK;
+}
+
 ErrorCode newNode(SimCircuit *ckt, CircuitNode **out, void *name)
 {
     CircuitNode *node;
@@ -44,14 +57,7 @@ ErrorCode newNode(SimCircuit *ckt, CircuitNode **out, void *name)
         return error;
     node->name = name;
     node->type = NODE_VOLTAGE;
-    error = ckt_link_node(ckt, node);
-    if (error) {
-        vtmem_free(&node);
-        return error;
-    }
-    if (out)
-        *out = node;
-    return OK;
+    return link_new_node(ckt, node, out);
 }
 
 ErrorCode groundNode(SimCircuit *ckt, CircuitNode **out, void *name)
@@ -214,14 +220,7 @@ static ErrorCode make_node(SimCircuit *ckt, CircuitNode **out, void *baseName, c
     }
     node->name = uid;
     node->type = type;
-    error = ckt_link_node(ckt, node);
-    if (error) {
-        vtmem_free(&node);
-        return error;
-    }
-    if (out)
-        *out = node;
-    return OK;
+    return link_new_node(ckt, node, out);
 }
 
 ErrorCode ckt_make_volt_node(SimCircuit *ckt, CircuitNode **node, void *baseName, const char *suffix)

@@ -41,6 +41,16 @@ ErrorCode ckt_dump_solution(SimCircuit *ckt, double reference, void *run)
     return ckt_front_end->OUTpData(run, &ref, &data);
 }
 
+ErrorCode dcop_solve(SimCircuit *ckt, uint32_t uic)
+{
+    const uint32_t first = MODE_DCOP | MODE_INITJCT | uic, cont = MODE_DCOP | MODE_INITFLOAT | uic;
+    if (!(ckt->evt && ckt->evt->inst_count)) return ckt_op(ckt, first, cont, ckt->dcMaxIter);
+    ErrorCode err = EVTop_alternation(ckt, first, cont, ckt->dcMaxIter, 1);
+    EVTsend_ipc_data(ckt, 0, 0.0);
+    EVTsave_point(ckt, 1, 0.0);
+    return err;
+}
+
 ErrorCode dcop_analysis(SimCircuit *ckt, int)
 {
     g_mif_info.analysisInit = 1;
@@ -58,14 +68,7 @@ ErrorCode dcop_analysis(SimCircuit *ckt, int)
     if (err != OK) return err;
 
     const uint32_t uic = ckt->mode & MODE_UIC;
-    const uint32_t first = MODE_DCOP | MODE_INITJCT | uic, cont = MODE_DCOP | MODE_INITFLOAT | uic;
-    if (ckt->evt && ckt->evt->inst_count) {
-        err = EVTop_alternation(ckt, first, cont, ckt->dcMaxIter, 1);
-        EVTsend_ipc_data(ckt, 0, 0.0);
-        EVTsave_point(ckt, 1, 0.0);
-    } else {
-        err = ckt_op(ckt, first, cont, ckt->dcMaxIter);
-    }
+    err = dcop_solve(ckt, uic);
     if (err != OK) return err;
 
     ckt->mode = MODE_DCOP | MODE_INITSMSIG | uic;

@@ -82,6 +82,27 @@ static DataVector *evaluate_words(WordList *words)
     return result;
 }
 
+// The vectors of every expression of the words, each result's chain in order; false when the
+// words do not parse or an expression fails. The words are freed.
+static bool evaluate_all(WordList *words, std::vector<DataVector *> &out)
+{
+    ParseNode *trees = ft_parsewords(words, 1);
+    cp_wlfree(words);
+    if (!trees)
+        return false;
+    for (ParseNode *t = trees; t; t = t->next) {
+        DataVector *v = ft_evaluate(t);
+        if (!v) {
+            ft_freetree(trees);
+            return false;
+        }
+        for (; v; v = v->chain)
+            out.push_back(v);
+    }
+    ft_freetree(trees);
+    return true;
+}
+
 // Stores the values of the result at an indexed place of an existing vector.
 static void store_indexed(const std::string &name, const int *indices, int count, DataVector *value)
 {
@@ -266,23 +287,8 @@ void com_cross(WordList *words)
     }
     long index = truncated > 2e9 ? 2000000000L : long(truncated);
     std::vector<DataVector *> chain;
-    if (words->next->next) {
-        WordList *expr = cp_wlcopy(words->next->next);
-        ParseNode *trees = ft_parsewords(expr, 1);
-        cp_wlfree(expr);
-        if (!trees)
-            return;
-        for (ParseNode *t = trees; t; t = t->next) {
-            DataVector *v = ft_evaluate(t);
-            if (!v) {
-                ft_freetree(trees);
-                return;
-            }
-            for (; v; v = v->chain)
-                chain.push_back(v);
-        }
-        ft_freetree(trees);
-    }
+    if (words->next->next && !evaluate_all(cp_wlcopy(words->next->next), chain))
+        return;
     bool complex = false;
     for (DataVector *v : chain)
         if (!isreal(v))
@@ -515,20 +521,8 @@ void com_write(WordList *words)
     int append = out_var_bool("appendwrite") ? 1 : 0;
 
     std::vector<DataVector *> chain;
-    ParseNode *trees = ft_parsewords(expr, 1);
-    cp_wlfree(expr);
-    if (!trees)
+    if (!evaluate_all(expr, chain))
         return;
-    for (ParseNode *t = trees; t; t = t->next) {
-        DataVector *v = ft_evaluate(t);
-        if (!v) {
-            ft_freetree(trees);
-            return;
-        }
-        for (; v; v = v->chain)
-            chain.push_back(v);
-    }
-    ft_freetree(trees);
 
     while (!chain.empty()) {
         Plot *source = chain[0]->plot;

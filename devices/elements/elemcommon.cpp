@@ -1,5 +1,5 @@
 // Helpers every element type uses in its ask and set-up routines: the AC refusal of currents and
-// powers, the sensitivity outputs and messages through the front end.
+// powers, the sensitivity outputs, branch equations and messages through the front end.
 #include "devices/elements/elemdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
@@ -34,6 +34,16 @@ void elem_message2(int severity, const char *format, void *name1, void *name2)
 {
     const char *args[2] = {static_cast<const char *>(name1), static_cast<const char *>(name2)};
     if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
+}
+
+ErrorCode elem_make_branch(SimCircuit *ckt, int32_t *branch, void *name, const char *suffix)
+{
+    if (*branch != 0) return OK;
+    CircuitNode *node = nullptr;
+    ErrorCode err = ckt_make_branch(ckt, &node, name, suffix);
+    if (err != OK) return err;
+    *branch = node->number;
+    return OK;
 }
 
 ErrorCode elem_destroy(Model **models)

@@ -1,4 +1,5 @@
-// What the element device types share: the sensitivity output ids and the ask-time helpers.
+// What the element device types share: the sensitivity output ids, the ask-time helpers and
+// the branch-equation and release helpers of set-up.
 #pragma once
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
@@ -31,6 +32,39 @@ ErrorCode elem_refuse_ac(const char *message, const char *routine, ErrorCode cod
 
 // The sensitivity outputs 201 to 206 of an instance with sensitivity parameter number p.
 ErrorCode elem_sens_ask(SimCircuit *ckt, int id, int p, ParmValue *value, ParmValue *select);
+
+// Makes the branch equation <name>#<suffix> of an instance whose branch is still 0.
+ErrorCode elem_make_branch(SimCircuit *ckt, int32_t *branch, void *name, const char *suffix);
+
+// The branch equation of the instance of type Inst with that name, made when it has none yet;
+// 0 without such an instance, and a branch that cannot be made is reported as no branch at all.
+template <typename Inst> int elem_find_branch(SimCircuit *ckt, Model *models, void *name, const char *suffix)
+{
+    for (Model *m = models; m; m = m->next) {
+        for (Instance *i = m->instances; i; i = i->next) {
+            if (i->name != name) continue;
+            auto *here = reinterpret_cast<Inst *>(i);
+            if (elem_make_branch(ckt, &here->branch, here->head.name, suffix) != OK) return 0;
+            return here->branch;
+        }
+    }
+    return 0;
+}
+
+// Gives back the branch equation of every instance of type Inst that made one in set-up.
+template <typename Inst> ErrorCode elem_unsetup_branches(Model *models, SimCircuit *ckt)
+{
+    for (Model *m = models; m; m = m->next) {
+        for (Instance *i = m->instances; i; i = i->next) {
+            auto *here = reinterpret_cast<Inst *>(i);
+            if (here->branch) {
+                ckt_delete_node(ckt, here->branch);
+                here->branch = 0;
+            }
+        }
+    }
+    return OK;
+}
 
 // Frees every instance and model of a list and clears its head.
 ErrorCode elem_destroy(Model **models);

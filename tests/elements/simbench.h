@@ -95,6 +95,15 @@ inline ErrorCode cb_data(void *, ParmValue *ref, ParmValue *values)
     r.points.emplace_back(values->v.vec.rVec, values->v.vec.rVec + values->v.numValue);
     return OK;
 }
+// The complex values of an AC point arrive as pairs: the first two doubles per output are kept.
+inline ErrorCode cb_complex_data(void *, ParmValue *ref, ParmValue *values)
+{
+    Record &r = record();
+    r.refs.push_back(ref->rValue);
+    const double *p = &values->v.vec.cVec[0].real;
+    r.points.emplace_back(p, p + 2 * values->v.numValue);
+    return OK;
+}
 inline ErrorCode cb_end_plot(void *)
 {
     record().endCount++;
@@ -255,6 +264,27 @@ public:
     {
         if (!opJob) opJob = analysis(AN_DCOP);
         return doAnalyses(ckt, 1, task);
+    }
+
+    // An AC sweep of one linear step from 1 kHz to 2 kHz, each point kept as (real, imaginary)
+    // pairs of its outputs.
+    ErrorCode ac_sweep_1k_2k()
+    {
+        AnalysisJob *j = nullptr;
+        ErrorCode err = createAnalysis(ckt, AN_AC, intern("ac"), &j, task);
+        if (err != OK) return err;
+        auto *ac = reinterpret_cast<ACJob *>(j);
+        ac->stepType = STEP_LINEAR;
+        ac->numSteps = 1;
+        ac->startFreq = 1e3;
+        ac->stopFreq = 2e3;
+        FrontEndCallbacks table = callbacks();
+        table.OUTpData = cb_complex_data;
+        FrontEndCallbacks *saved = ckt_front_end;
+        ckt_front_end = &table;
+        err = doAnalyses(ckt, 1, task);
+        ckt_front_end = saved;
+        return err;
     }
 
     // Value of a named output in point k of the last run.

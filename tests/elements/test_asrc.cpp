@@ -119,29 +119,7 @@ TEST_F(Asrc, AcGainIsTheDerivativeAtTheOperatingPoint)
     element("Resistor", "r1", "out", "0", "resistance", 1e3);
     source("b2", "0", "n", "i", "2e-3*sin(v(in))");
     element("Resistor", "r2", "n", "0", "resistance", 1e3);
-    AnalysisJob *j = nullptr;
-    ASSERT_EQ(createAnalysis(c.ckt, AN_AC, simbench::intern("ac"), &j, c.task), OK);
-    auto *ac = reinterpret_cast<ACJob *>(j);
-    ac->stepType = STEP_LINEAR;
-    ac->numSteps = 1;
-    ac->startFreq = 1e3;
-    ac->stopFreq = 2e3;
-    struct Keep {
-        static ErrorCode data(void *, ParmValue *ref, ParmValue *values)
-        {
-            record().refs.push_back(ref->rValue);
-            const double *p = &values->v.vec.cVec[0].real;
-            record().points.emplace_back(p, p + 2 * values->v.numValue);
-            return OK;
-        }
-    };
-    FrontEndCallbacks table = simbench::callbacks();
-    table.OUTpData = Keep::data;
-    FrontEndCallbacks *saved = ckt_front_end;
-    ckt_front_end = &table;
-    ErrorCode err = doAnalyses(c.ckt, 1, c.task);
-    ckt_front_end = saved;
-    ASSERT_EQ(err, OK);
+    ASSERT_EQ(c.ac_sweep_1k_2k(), OK);
     ASSERT_FALSE(record().points.empty());
     auto complex_of = [](const char *name) {
         size_t at = 0;

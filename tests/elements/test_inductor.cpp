@@ -230,30 +230,7 @@ TEST(Mutual, AcTransformerAgainstItsEquations)
     int type = ckt_type_index("Vsource");
     ASSERT_EQ(findInstance(c.ckt, &type, &src, simbench::intern("v1"), nullptr, nullptr), OK);
     ASSERT_EQ(c.set_vector(src, "ac", {1.0}), OK);
-    AnalysisJob *j = nullptr;
-    ASSERT_EQ(createAnalysis(c.ckt, AN_AC, simbench::intern("ac"), &j, c.task), OK);
-    auto *ac = reinterpret_cast<ACJob *>(j);
-    ac->stepType = STEP_LINEAR;
-    ac->numSteps = 1;
-    ac->startFreq = 1e3;
-    ac->stopFreq = 2e3;
-    // the complex values arrive as pairs: keep the first two doubles per output
-    struct Keep {
-        static ErrorCode data(void *, ParmValue *ref, ParmValue *values)
-        {
-            record().refs.push_back(ref->rValue);
-            const double *p = &values->v.vec.cVec[0].real;
-            record().points.emplace_back(p, p + 2 * values->v.numValue);
-            return OK;
-        }
-    };
-    FrontEndCallbacks table = simbench::callbacks();
-    table.OUTpData = Keep::data;
-    FrontEndCallbacks *saved = ckt_front_end;
-    ckt_front_end = &table;
-    ErrorCode err = doAnalyses(c.ckt, 1, c.task);
-    ckt_front_end = saved;
-    ASSERT_EQ(err, OK);
+    ASSERT_EQ(c.ac_sweep_1k_2k(), OK);
     ASSERT_EQ(record().refs.size(), 2u);
     using cplx = std::complex<double>;
     const double L1 = 1e-3, L2 = 4e-3, M = 0.8 * std::sqrt(L1 * L2), R = 10.0;

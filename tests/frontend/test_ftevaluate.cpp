@@ -12,34 +12,22 @@
 
 #include "frontend/cpdefs.h"
 #include "frontend/cpvariable.h"
+#include "ftexprtest.h"
 #include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 #include "shell/shellsvc.h"
 
 namespace {
 
-// A plot record of that type name, linked into the plot list. Made by hand, not with
-// plot_create, so that no completion tree outlives the test.
-Plot *new_plot(const char *typeName)
-{
-    Plot *pl = static_cast<Plot *>(vtmem_calloc(1, sizeof(Plot)));
-    pl->typeName = dup_string(typeName);
-    pl->name = dup_string("Transient Analysis");
-    plot_link(pl);
-    return pl;
-}
-
 // tran1 (current): time 0..4u in steps of 1u, v(1) = 1..5, v(2) = (k, -k).
 // tran2: time 0, 2u, 4u and v(1) = 0, 20, 40.
-class EvalTest : public ::testing::Test {
+class EvalTest : public ExprTest {
 protected:
     void SetUp() override
     {
-        saved = ErrorStream;
-        capture = std::tmpfile();
-        ASSERT_NE(capture, nullptr);
-        ErrorStream = capture;
-        vec_reset_module();
+        ExprTest::SetUp();
+        if (HasFatalFailure())
+            return;
         g_degree_units = 0;
         ft_debug.eval = 0;
 
@@ -63,9 +51,7 @@ protected:
         ft_setbpeval(0);
         ft_debug.eval = 0;
         g_degree_units = 0;
-        vec_reset_module();
-        ErrorStream = saved;
-        std::fclose(capture);
+        ExprTest::TearDown();
     }
     static void add_real(Plot *pl, const char *name, std::vector<double> values)
     {
@@ -76,45 +62,9 @@ protected:
         v->plot = pl;
         vec_new(v);
     }
-    std::string messages()
-    {
-        std::fflush(capture);
-        std::rewind(capture);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(capture)) != EOF)
-            text.push_back(char(c));
-        std::fclose(capture);
-        capture = std::tmpfile();
-        ErrorStream = capture;
-        return text;
-    }
-    FILE *saved = nullptr;
-    FILE *capture = nullptr;
     Plot *first = nullptr;
     Plot *second = nullptr;
 };
-
-WordList *words_of(const char *text)
-{
-    WordList *head = nullptr, *last = nullptr;
-    std::string s = text;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ')
-            i++;
-        size_t j = i;
-        while (j < s.size() && s[j] != ' ')
-            j++;
-        if (j > i) {
-            last = cp_wlinsert(last, dup_string(s.substr(i, j - i).c_str()));
-            if (!head)
-                head = last;
-        }
-        i = j;
-    }
-    return head;
-}
 
 // The vector of the first expression of the text, or none.
 DataVector *eval(const char *text)

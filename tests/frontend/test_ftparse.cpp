@@ -9,46 +9,28 @@
 #include <string>
 
 #include "frontend/cpdefs.h"
+#include "ftexprtest.h"
 #include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 #include "shell/shellsvc.h"
 
 namespace {
 
-// A plot record of that type name, linked into the plot list. Made by hand, not with
-// plot_create, so that no completion tree outlives the test.
-Plot *new_plot(const char *typeName)
-{
-    Plot *pl = static_cast<Plot *>(vtmem_calloc(1, sizeof(Plot)));
-    pl->typeName = dup_string(typeName);
-    pl->name = dup_string("Transient Analysis");
-    plot_link(pl);
-    return pl;
-}
-
 // A plot holding v(out), v(1) and the branch current vin#branch, made current; ErrorStream goes
 // to a file.
-class ParseTest : public ::testing::Test {
+class ParseTest : public ExprTest {
 protected:
     void SetUp() override
     {
-        saved = ErrorStream;
-        capture = std::tmpfile();
-        ASSERT_NE(capture, nullptr);
-        ErrorStream = capture;
-        vec_reset_module();
+        ExprTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Plot *pl = new_plot("tran1");
         plot_cur = pl;
         add(pl, "time", 3);
         add(pl, "v(out)", 3);
         add(pl, "v(1)", 3);
         add(pl, "vin#branch", 3);
-    }
-    void TearDown() override
-    {
-        vec_reset_module();
-        ErrorStream = saved;
-        std::fclose(capture);
     }
     static void add(Plot *pl, const char *name, int n)
     {
@@ -58,44 +40,7 @@ protected:
         v->plot = pl;
         vec_new(v);
     }
-    std::string messages()
-    {
-        std::fflush(capture);
-        std::rewind(capture);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(capture)) != EOF)
-            text.push_back(char(c));
-        std::fclose(capture);
-        capture = std::tmpfile();
-        ErrorStream = capture;
-        return text;
-    }
-    FILE *saved = nullptr;
-    FILE *capture = nullptr;
 };
-
-// The words of a text split at blanks.
-WordList *words_of(const char *text)
-{
-    WordList *head = nullptr, *last = nullptr;
-    std::string s = text;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && s[i] == ' ')
-            i++;
-        size_t j = i;
-        while (j < s.size() && s[j] != ' ')
-            j++;
-        if (j > i) {
-            last = cp_wlinsert(last, dup_string(s.substr(i, j - i).c_str()));
-            if (!head)
-                head = last;
-        }
-        i = j;
-    }
-    return head;
-}
 
 std::string shape(const ParseNode *p)
 {

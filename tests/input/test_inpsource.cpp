@@ -12,6 +12,7 @@
 #include "frontend/cpvariable.h"
 #include "input/inpckt.h"
 #include "input/inpfront.h"
+#include "inpbuild.h"
 #include "inpfake.h"
 #include "inptest.h"
 
@@ -32,32 +33,6 @@ void record_line(const char *line)
     reuse_seen = replacePlots;
     if (mark_in_progress && ft_curckt)
         ft_curckt->inProgress = 1;
-}
-
-// The front end's circuit builder, as the command interpreter has it.
-SimCircuit *build_circuit(DeckCard *deck, SymbolTables **tablesOut)
-{
-    int count = 0;
-    for (DeckCard *card = deck; card; card = card->next)
-        count++;
-    SymbolTables *tables = inp_new_tables(count);
-    *tablesOut = tables;
-    ft_curckt->symbols = tables;
-    SimCircuit *ckt = nullptr;
-    if (ckt_simulator.CKTinit(&ckt) != OK)
-        return nullptr;
-    char *name = dup_string("default");
-    inp_insert_name(&name, tables);
-    ckt_simulator.newTask(ckt, &ft_curckt->defaultTask, name);
-    char *options = dup_string("options");
-    inp_insert_name(&options, tables);
-    ckt_simulator.createAnalysis(ckt, AN_OPTIONS, options, &ft_curckt->defaultOptions, ft_curckt->defaultTask);
-    ft_curckt->currentOptions = ft_curckt->defaultOptions;
-    ft_curckt->currentTask = ft_curckt->defaultTask;
-    inp_parse_models(ckt, deck->next, tables);
-    inp_parse_cards(ckt, deck->next, tables, ft_curckt->defaultTask);
-    inp_free_models();
-    return ckt;
 }
 
 class Sourcing : public inpfake::Circuit {
@@ -154,7 +129,7 @@ TEST_F(Sourcing, CommandScriptRunsEveryLine)
 
 TEST_F(Sourcing, LoadedCircuitRecord)
 {
-    inp_front.buildCircuit = build_circuit;
+    inp_front.buildCircuit = inptest::build_circuit;
     inptest::Capture output(&OutputStream);
     source("Divider Title\nR1 In Out 1K\n* Comment Kept\n.PRINT DC V(Out)\n.tf v(out) v1\n.SAVE all\n"
            "r2 out 0 1k\n.control\nrun\n.endc\n",
@@ -185,7 +160,7 @@ TEST_F(Sourcing, LoadedCircuitRecord)
 
 TEST_F(Sourcing, SecondDeckBecomesCurrent)
 {
-    inp_front.buildCircuit = build_circuit;
+    inp_front.buildCircuit = inptest::build_circuit;
     source("first\nr1 1 0 1\n");
     LoadedCircuit *first = ft_curckt;
     source("second\nr1 1 0 1\n");
@@ -197,7 +172,7 @@ TEST_F(Sourcing, SecondDeckBecomesCurrent)
 
 TEST_F(Sourcing, AnalysisLeftInProgressIsReported)
 {
-    inp_front.buildCircuit = build_circuit;
+    inp_front.buildCircuit = inptest::build_circuit;
     mark_in_progress = true;
     inptest::Capture errors(&ErrorStream);
     source("t\nr1 1 0 1\n.control\ntran 1n 10n\n.endc\n");
@@ -218,7 +193,7 @@ TEST_F(Sourcing, CardErrorsAreListedWithTheirLines)
 #if !defined(_WIN32)
 TEST_F(Sourcing, DeckWithErrorsRunsNothing)
 {
-    inp_front.buildCircuit = build_circuit;
+    inp_front.buildCircuit = inptest::build_circuit;
     EXPECT_EXIT(source("t\n+ lost\nr1 1 0 1\n.control\necho never\n.endc\n"), testing::ExitedWithCode(1),
                 "Error on line 2 : \\+ lost\nIllegal continuation card: ignored\\.");
 }
@@ -263,7 +238,7 @@ int record_option(const char *name, int type, const void *value)
 
 TEST_F(Sourcing, OptionCardsBecomeOptionVariables)
 {
-    inp_front.buildCircuit = build_circuit;
+    inp_front.buildCircuit = inptest::build_circuit;
     inp_front.takeOptionCards = take_option_cards;
     FrontEndSeams savedSeams = cp_seams;
     cp_seams.simOption = record_option;
@@ -284,7 +259,7 @@ TEST_F(Sourcing, OptionCardsBecomeOptionVariables)
 
 TEST_F(Sourcing, NoparseAndNosubckt)
 {
-    inp_front.buildCircuit = build_circuit;
+    inp_front.buildCircuit = inptest::build_circuit;
     int32_t on = 1;
     cp_vset("noparse", VAR_BOOL, &on);
     source("t\nr1 1 0 1\n");
@@ -415,7 +390,7 @@ TEST(InpSourceDivider, OperatingPointThroughDoAnalyses)
     SIMinit(&recording, &sim);
     InpFrontEnd savedFront = inp_front;
     inp_front = InpFrontEnd{};
-    inp_front.buildCircuit = build_circuit;
+    inp_front.buildCircuit = inptest::build_circuit;
     LoadedCircuit *savedCurrent = ft_curckt;
     LoadedCircuit *savedCircuits = ft_circuits;
     ft_curckt = ft_circuits = nullptr;

@@ -13,6 +13,7 @@
 #include "input/inpfront.h"
 #include "input/inpsim.h"
 #include "input/inpsubckt.h"
+#include "inpbuild.h"
 #include "inpfake.h"
 #include "inptest.h"
 #include "kernel/feback.h"
@@ -22,31 +23,6 @@ namespace {
 
 std::map<std::string, double> solution;
 std::vector<std::string> names;
-
-SimCircuit *build_circuit(DeckCard *deck, SymbolTables **tablesOut)
-{
-    int count = 0;
-    for (DeckCard *card = deck; card; card = card->next)
-        count++;
-    SymbolTables *tables = inp_new_tables(count);
-    *tablesOut = tables;
-    ft_curckt->symbols = tables;
-    SimCircuit *ckt = nullptr;
-    if (ckt_simulator.CKTinit(&ckt) != OK)
-        return nullptr;
-    char *name = dup_string("default");
-    inp_insert_name(&name, tables);
-    ckt_simulator.newTask(ckt, &ft_curckt->defaultTask, name);
-    char *options = dup_string("options");
-    inp_insert_name(&options, tables);
-    ckt_simulator.createAnalysis(ckt, AN_OPTIONS, options, &ft_curckt->defaultOptions, ft_curckt->defaultTask);
-    ft_curckt->currentOptions = ft_curckt->defaultOptions;
-    ft_curckt->currentTask = ft_curckt->defaultTask;
-    inp_parse_models(ckt, deck->next, tables);
-    inp_parse_cards(ckt, deck->next, tables, ft_curckt->defaultTask);
-    inp_free_models();
-    return ckt;
-}
 
 ErrorCode record_uid(SimCircuit *ckt, void **uid, void *prefix, const char *suffix, int kind, CircuitNode **node)
 {
@@ -96,7 +72,7 @@ protected:
         savedFront_ = inp_front;
         inp_front = InpFrontEnd{};
         inp_install_rewrites();
-        inp_front.buildCircuit = build_circuit;
+        inp_front.buildCircuit = inptest::build_circuit;
         savedCurrent_ = ft_curckt;
         savedCircuits_ = ft_circuits;
         ft_curckt = ft_circuits = nullptr;

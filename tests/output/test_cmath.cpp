@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "errcapture.h"
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
@@ -17,34 +18,18 @@ namespace {
 const double PI = 3.141592653589793;
 
 // Sends ErrorStream to a temporary file for the life of the fixture.
-class CmathTest : public ::testing::Test {
+class CmathTest : public ErrorCapture {
 protected:
     void SetUp() override
     {
-        saved = ErrorStream;
-        capture = std::tmpfile();
-        ASSERT_NE(capture, nullptr);
-        ErrorStream = capture;
+        ErrorCapture::SetUp();
         g_degree_units = 0;
     }
     void TearDown() override
     {
-        ErrorStream = saved;
-        std::fclose(capture);
+        ErrorCapture::TearDown();
         g_degree_units = 0;
     }
-    std::string messages()
-    {
-        std::fflush(capture);
-        std::rewind(capture);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(capture)) != EOF)
-            text.push_back(char(c));
-        return text;
-    }
-    FILE *saved = nullptr;
-    FILE *capture = nullptr;
 };
 
 struct Result {

@@ -9,40 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "errcapture.h"
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
 namespace {
 
-class ScaleTest : public ::testing::Test {
+class ScaleTest : public ErrorCapture {
 protected:
-    void SetUp() override
-    {
-        saved = ErrorStream;
-        capture = std::tmpfile();
-        ASSERT_NE(capture, nullptr);
-        ErrorStream = capture;
-    }
     void TearDown() override
     {
-        ErrorStream = saved;
-        std::fclose(capture);
+        ErrorCapture::TearDown();
         for (DataVector *d : made) {
             vtmem_free(&d->name);
             vtmem_free(&d->realData);
             vtmem_free(&d->complexData);
             vtmem_free(&d);
         }
-    }
-    std::string messages()
-    {
-        std::fflush(capture);
-        std::rewind(capture);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(capture)) != EOF)
-            text.push_back(char(c));
-        return text;
     }
     DataVector *real_scale(const std::vector<double> &x)
     {
@@ -60,8 +43,6 @@ protected:
         made.push_back(v);
         return v;
     }
-    FILE *saved = nullptr;
-    FILE *capture = nullptr;
     std::vector<DataVector *> made;
 };
 

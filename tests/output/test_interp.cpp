@@ -9,38 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "errcapture.h"
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
 namespace {
 
-class InterpTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved = ErrorStream;
-        capture = std::tmpfile();
-        ASSERT_NE(capture, nullptr);
-        ErrorStream = capture;
-    }
-    void TearDown() override
-    {
-        ErrorStream = saved;
-        std::fclose(capture);
-    }
-    std::string messages()
-    {
-        std::fflush(capture);
-        std::rewind(capture);
-        std::string text;
-        int c;
-        while ((c = std::fgetc(capture)) != EOF)
-            text.push_back(char(c));
-        return text;
-    }
-    FILE *saved = nullptr;
-    FILE *capture = nullptr;
-};
+class InterpTest : public ErrorCapture {};
 
 double poly(const std::vector<double> &c, double x)
 {

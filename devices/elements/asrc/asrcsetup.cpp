@@ -3,15 +3,8 @@
 #include "input/ptree.h"
 #include "kernel/smpdefs.h"
 
-static ErrorCode make_branch(SimCircuit *ckt, ASRCinstance *here)
-{
-    if (here->branch != 0) return OK;
-    CircuitNode *node = nullptr;
-    ErrorCode err = ckt_make_branch(ckt, &node, here->head.name, "current");
-    if (err != OK) return err;
-    here->branch = node->number;
-    return OK;
-}
+// The output branch equation is <name>#current.
+static const char *const BRANCH_SUFFIX = "current";
 
 // Arrays sized by the variable count, remade only when the expression changed size.
 static void size_arrays(ASRCinstance *here, int n)
@@ -42,7 +35,7 @@ ErrorCode ASRCsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
             const int pos = here->head.nodes[0];
             const int neg = here->head.nodes[1];
             if (here->type == ASRC_VOLTAGE) {
-                ErrorCode err = make_branch(ckt, here);
+                ErrorCode err = elem_make_branch(ckt, &here->branch, here->head.name, BRANCH_SUFFIX);
                 if (err != OK) return err;
                 // Made even without variables, so that a constant expression is a plain source.
                 const int br = here->branch;
@@ -82,29 +75,12 @@ ErrorCode ASRCsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
 
 ErrorCode ASRCunsetup(Model *models, SimCircuit *ckt)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            auto *here = reinterpret_cast<ASRCinstance *>(i);
-            if (here->branch) {
-                ckt_delete_node(ckt, here->branch);
-                here->branch = 0;
-            }
-        }
-    }
-    return OK;
+    return elem_unsetup_branches<ASRCinstance>(models, ckt);
 }
 
 int ASRCfindBranch(SimCircuit *ckt, Model *models, void *name)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            if (i->name != name) continue;
-            auto *here = reinterpret_cast<ASRCinstance *>(i);
-            if (make_branch(ckt, here) != OK) return 0;
-            return here->branch;
-        }
-    }
-    return 0;
+    return elem_find_branch<ASRCinstance>(ckt, models, name, BRANCH_SUFFIX);
 }
 
 ErrorCode ASRCdestroy(Model **models)

@@ -3,22 +3,15 @@
 #include "devices/elements/ccvs/ccvsdefs.h"
 #include "kernel/smpdefs.h"
 
-static ErrorCode make_branch(SimCircuit *ckt, CCVSinstance *here)
-{
-    if (here->branch != 0) return OK;
-    CircuitNode *node = nullptr;
-    ErrorCode err = ckt_make_branch(ckt, &node, here->head.name, "current");
-    if (err != OK) return err;
-    here->branch = node->number;
-    return OK;
-}
+// The output branch equation is <name>#current.
+static const char *const BRANCH_SUFFIX = "current";
 
 ErrorCode CCVSsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
 {
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<CCVSinstance *>(i);
-            ErrorCode err = make_branch(ckt, here);
+            ErrorCode err = elem_make_branch(ckt, &here->branch, here->head.name, BRANCH_SUFFIX);
             if (err != OK) return err;
             here->contBranch = ckt_find_branch(ckt, here->contName);
             if (here->contBranch == 0) {
@@ -39,30 +32,12 @@ ErrorCode CCVSsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
 
 ErrorCode CCVSunsetup(Model *models, SimCircuit *ckt)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            auto *here = reinterpret_cast<CCVSinstance *>(i);
-            if (here->branch) {
-                ckt_delete_node(ckt, here->branch);
-                here->branch = 0;
-            }
-        }
-    }
-    return OK;
+    return elem_unsetup_branches<CCVSinstance>(models, ckt);
 }
 
 int CCVSfindBranch(SimCircuit *ckt, Model *models, void *name)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            if (i->name != name) continue;
-            auto *here = reinterpret_cast<CCVSinstance *>(i);
-            // a branch that cannot be made is reported as no branch at all
-            if (make_branch(ckt, here) != OK) return 0;
-            return here->branch;
-        }
-    }
-    return 0;
+    return elem_find_branch<CCVSinstance>(ckt, models, name, BRANCH_SUFFIX);
 }
 
 ErrorCode CCVSdestroy(Model **models)

@@ -42,16 +42,7 @@ ErrorCode INDsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
 
 ErrorCode INDunsetup(Model *models, SimCircuit *ckt)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            auto *here = reinterpret_cast<INDinstance *>(i);
-            if (here->branch) {
-                ckt_delete_node(ckt, here->branch);
-                here->branch = 0;
-            }
-        }
-    }
-    return OK;
+    return elem_unsetup_branches<INDinstance>(models, ckt);
 }
 
 ErrorCode INDdestroy(Model **models)

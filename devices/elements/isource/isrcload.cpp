@@ -75,19 +75,9 @@ ErrorCode ISRCaccept(SimCircuit *ckt, Model *models)
 
 ErrorCode ISRCdestroy(Model **models)
 {
-    Model *m = *models;
-    while (m) {
-        Model *nextModel = m->next;
-        Instance *i = m->instances;
-        while (i) {
-            Instance *nextInst = i->next;
+    // the time function's numbers first, then the records themselves
+    for (Model *m = *models; m; m = m->next)
+        for (Instance *i = m->instances; i; i = i->next)
             vtmem_free(&reinterpret_cast<ISRCinstance *>(i)->coeffs);
-            vtmem_free(&i);
-            i = nextInst;
-        }
-        vtmem_free(&m);
-        m = nextModel;
-    }
-    *models = nullptr;
-    return OK;
+    return elem_destroy(models);
 }

@@ -14,15 +14,6 @@ static ErrorCode take_function(ISRCinstance *here, int code, ParmValue *value)
     return OK;
 }
 
-static ErrorCode take_disto(ParmValue *value, double *mag, double *phase)
-{
-    int n = value->v.numValue;
-    if (n < 0 || n > 2) return E_BADPARM;
-    *mag = n >= 1 ? value->v.vec.rVec[0] : 1.0;
-    *phase = n == 2 ? value->v.vec.rVec[1] : 0.0;
-    return OK;
-}
-
 ErrorCode ISRCparam(int id, ParmValue *value, Instance *inst, ParmValue *)
 {
     auto *here = reinterpret_cast<ISRCinstance *>(inst);
@@ -60,10 +51,10 @@ ErrorCode ISRCparam(int id, ParmValue *value, Instance *inst, ParmValue *)
     case ISRC_SFFM: return take_function(here, SRC_SFFM, value);
     case ISRC_D_F1:
         here->given |= SRC_GIVEN_D_F1 | SRC_GIVEN_DISTO;
-        return take_disto(value, &here->distoF1Mag, &here->distoF1Phase);
+        return SRCtakeDisto(value, &here->distoF1Mag, &here->distoF1Phase);
     case ISRC_D_F2:
         here->given |= SRC_GIVEN_D_F2 | SRC_GIVEN_DISTO;
-        return take_disto(value, &here->distoF2Mag, &here->distoF2Phase);
+        return SRCtakeDisto(value, &here->distoF2Mag, &here->distoF2Phase);
     default:
         return E_BADPARM;
     }

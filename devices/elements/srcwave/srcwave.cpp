@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/cktdefs.h"
+#include "kernel/devdefs.h"
 
 namespace {
 
@@ -198,5 +199,14 @@ ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircui
             }
         }
     }
+    return OK;
+}
+
+ErrorCode SRCtakeDisto(const ParmValue *value, double *mag, double *phase)
+{
+    int n = value->v.numValue;
+    if (n < 0 || n > 2) return E_BADPARM;
+    *mag = n >= 1 ? value->v.vec.rVec[0] : 1.0;
+    *phase = n == 2 ? value->v.vec.rVec[1] : 0.0;
     return OK;
 }

@@ -4,6 +4,7 @@
 #include "kernel/errcode.h"
 
 struct SimCircuit;
+struct ParmValue;
 
 // Function codes of a source's time function.
 enum : int {
@@ -24,3 +25,7 @@ ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircui
 
 // Supply-ramp factor in [0, 1] of the circuit being loaded.
 double SRCrampFactor(SimCircuit *ckt);
+
+// Magnitude and phase of a distortion input from 0, 1 or 2 numbers; more or fewer is a bad
+// parameter.
+ErrorCode SRCtakeDisto(const ParmValue *value, double *mag, double *phase);

@@ -2,22 +2,15 @@
 #include "devices/elements/vcvs/vcvsdefs.h"
 #include "kernel/smpdefs.h"
 
-static ErrorCode make_branch(SimCircuit *ckt, VCVSinstance *here)
-{
-    if (here->branch != 0) return OK;
-    CircuitNode *node = nullptr;
-    ErrorCode err = ckt_make_branch(ckt, &node, here->head.name, "branch");
-    if (err != OK) return err;
-    here->branch = node->number;
-    return OK;
-}
+// The output branch equation is <name>#branch.
+static const char *const BRANCH_SUFFIX = "branch";
 
 ErrorCode VCVSsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
 {
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<VCVSinstance *>(i);
-            ErrorCode err = make_branch(ckt, here);
+            ErrorCode err = elem_make_branch(ckt, &here->branch, here->head.name, BRANCH_SUFFIX);
             if (err != OK) return err;
             const int *n = here->head.nodes;
             int br = here->branch;
@@ -34,30 +27,12 @@ ErrorCode VCVSsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
 
 ErrorCode VCVSunsetup(Model *models, SimCircuit *ckt)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            auto *here = reinterpret_cast<VCVSinstance *>(i);
-            if (here->branch) {
-                ckt_delete_node(ckt, here->branch);
-                here->branch = 0;
-            }
-        }
-    }
-    return OK;
+    return elem_unsetup_branches<VCVSinstance>(models, ckt);
 }
 
 int VCVSfindBranch(SimCircuit *ckt, Model *models, void *name)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            if (i->name != name) continue;
-            auto *here = reinterpret_cast<VCVSinstance *>(i);
-            // a branch that cannot be made is reported as no branch at all
-            if (make_branch(ckt, here) != OK) return 0;
-            return here->branch;
-        }
-    }
-    return 0;
+    return elem_find_branch<VCVSinstance>(ckt, models, name, BRANCH_SUFFIX);
 }
 
 ErrorCode VCVSdestroy(Model **models)

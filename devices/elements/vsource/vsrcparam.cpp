@@ -15,16 +15,6 @@ static ErrorCode take_function(VSRCinstance *here, int code, ParmValue *value)
     return OK;
 }
 
-// Magnitude and phase of a distortion input from 0, 1 or 2 numbers.
-static ErrorCode take_disto(ParmValue *value, double *mag, double *phase)
-{
-    int n = value->v.numValue;
-    if (n < 0 || n > 2) return E_BADPARM;
-    *mag = n >= 1 ? value->v.vec.rVec[0] : 1.0;
-    *phase = n == 2 ? value->v.vec.rVec[1] : 0.0;
-    return OK;
-}
-
 ErrorCode VSRCparam(int id, ParmValue *value, Instance *inst, ParmValue *)
 {
     auto *here = reinterpret_cast<VSRCinstance *>(inst);
@@ -62,10 +52,10 @@ ErrorCode VSRCparam(int id, ParmValue *value, Instance *inst, ParmValue *)
     case VSRC_SFFM: return take_function(here, SRC_SFFM, value);
     case VSRC_D_F1:
         here->given |= SRC_GIVEN_D_F1 | SRC_GIVEN_DISTO;
-        return take_disto(value, &here->distoF1Mag, &here->distoF1Phase);
+        return SRCtakeDisto(value, &here->distoF1Mag, &here->distoF1Phase);
     case VSRC_D_F2:
         here->given |= SRC_GIVEN_D_F2 | SRC_GIVEN_DISTO;
-        return take_disto(value, &here->distoF2Mag, &here->distoF2Phase);
+        return SRCtakeDisto(value, &here->distoF2Mag, &here->distoF2Phase);
     default:
         return E_BADPARM;
     }

@@ -8,22 +8,15 @@
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
-static ErrorCode make_branch(SimCircuit *ckt, VSRCinstance *here)
-{
-    if (here->branch != 0) return OK;
-    CircuitNode *node = nullptr;
-    ErrorCode err = ckt_make_branch(ckt, &node, here->head.name, "branch");
-    if (err != OK) return err;
-    here->branch = node->number;
-    return OK;
-}
+// The output branch equation is <name>#branch.
+static const char *const BRANCH_SUFFIX = "branch";
 
 static ErrorCode take_cells(SparseMatrix *matrix, Model *models, SimCircuit *ckt, bool poleZero)
 {
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<VSRCinstance *>(i);
-            ErrorCode err = make_branch(ckt, here);
+            ErrorCode err = elem_make_branch(ckt, &here->branch, here->head.name, BRANCH_SUFFIX);
             if (err != OK) return err;
             int pos = here->head.nodes[0], neg = here->head.nodes[1], br = here->branch;
             if (!(here->posBrPtr = smp_element(matrix, pos, br))) return E_NOMEM;
@@ -48,30 +41,12 @@ ErrorCode VSRCpzSetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int 
 
 ErrorCode VSRCunsetup(Model *models, SimCircuit *ckt)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            auto *here = reinterpret_cast<VSRCinstance *>(i);
-            if (here->branch) {
-                ckt_delete_node(ckt, here->branch);
-                here->branch = 0;
-            }
-        }
-    }
-    return OK;
+    return elem_unsetup_branches<VSRCinstance>(models, ckt);
 }
 
 int VSRCfindBranch(SimCircuit *ckt, Model *models, void *name)
 {
-    for (Model *m = models; m; m = m->next) {
-        for (Instance *i = m->instances; i; i = i->next) {
-            if (i->name != name) continue;
-            auto *here = reinterpret_cast<VSRCinstance *>(i);
-            // a branch that cannot be made is reported as no branch at all
-            if (make_branch(ckt, here) != OK) return 0;
-            return here->branch;
-        }
-    }
-    return 0;
+    return elem_find_branch<VSRCinstance>(ckt, models, name, BRANCH_SUFFIX);
 }
 
 ErrorCode VSRCtemp(Model *models, SimCircuit *)
@@ -109,19 +84,9 @@ ErrorCode VSRCpwlCheck(Model *models, SimCircuit *)
 
 ErrorCode VSRCdestroy(Model **models)
 {
-    Model *m = *models;
-    while (m) {
-        Model *nextModel = m->next;
-        Instance *i = m->instances;
-        while (i) {
-            Instance *nextInst = i->next;
+    // the time function's numbers first, then the records themselves
+    for (Model *m = *models; m; m = m->next)
+        for (Instance *i = m->instances; i; i = i->next)
             vtmem_free(&reinterpret_cast<VSRCinstance *>(i)->coeffs);
-            vtmem_free(&i);
-            i = nextInst;
-        }
-        vtmem_free(&m);
-        m = nextModel;
-    }
-    *models = nullptr;
-    return OK;
+    return elem_destroy(models);
 }
