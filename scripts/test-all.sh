@@ -34,4 +34,5 @@ wineserver -p
 wine wineboot </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k || true' EXIT
 cmake --build build-win -j"$jobs"
-ctest --test-dir build-win -j"$jobs" --output-on-failure
+# one at a time: parallel Wine processes on one prefix are not reliable
+ctest --test-dir build-win --output-on-failure --timeout 120

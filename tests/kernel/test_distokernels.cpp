@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cmath>
 #include <random>
 
 #include "kernel/distokernels.h"
@@ -239,8 +240,9 @@ TEST(DistoKernels, ThreeVariablesWithoutQAndRAreTheOneVariableTwin)
         s.zero_q_and_r();
         for (const Family &f : families) {
             const Got three = f.three(s), one = f.one(s);
-            EXPECT_DOUBLE_EQ(three.re, one.re) << f.name;
-            EXPECT_DOUBLE_EQ(three.im, one.im) << f.name;
+            // two separate codings of one formula: equal to the last few bits of the math library
+            EXPECT_NEAR(three.re, one.re, 1e-13 * std::fabs(one.re)) << f.name;
+            EXPECT_NEAR(three.im, one.im, 1e-13 * std::fabs(one.im)) << f.name;
         }
     }
 }

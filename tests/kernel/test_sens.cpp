@@ -352,6 +352,6 @@ TEST(Sensitivity, AccessorFailuresAreReportedAndSkipped)
     EXPECT_NE(text.find("GET ERROR: Flaky:fm1:fm1a -> param dc (2)\n"), std::string::npos) << text;
     EXPECT_NE(text.find("SET ERROR: Flaky:fm2:fm2b -> param r (1)\n"), std::string::npos) << text;
     // a value that cannot be set does not move: its sensitivity stays 0, the others are whole
-    EXPECT_EQ(c.plots().at(0).value("fm1a.r"), 0.0);
+    EXPECT_NEAR(c.plots().at(0).value("fm1a.r"), 0.0, 1e-12);  // round-off of the re-solve only
     expect_rel(c.plots().at(0).value("v1.dc"), 0.6, 1e-4);
 }
