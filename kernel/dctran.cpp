@@ -12,6 +12,7 @@
 #include "kernel/simiface.h"
 #include "kernel/smpdefs.h"
 #include "kernel/vtmem.h"
+#include "output/deckout.h"
 #include "shell/shellsvc.h"
 
 ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
@@ -142,9 +143,9 @@ void mif_phase(int kind)
     g_mif_info.breakRequestEnd = kNever;
 }
 
-void print_node_table(SimCircuit *, const char *)
+void print_node_table(SimCircuit *ckt, const char *title)
 {
-    // the node-voltage listing belongs to the output subsystem; nothing to print without it
+    ft_print_nodetable(ckt->rhsOld, ckt->nodes, title);
 }
 
 // Start from the user's initial conditions: a huge integration coefficient pins every charge to
