@@ -10,6 +10,7 @@
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
 #include "kernel/vtmem.h"
+#include "output/deckout.h"
 #include "shell/shellsvc.h"
 
 // The output run of the sweep in progress; it stays open while a sweep is paused.
@@ -127,7 +128,7 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
         ErrorCode err = dcop_solve(ckt, uic);
         if (err != OK) return err;
 
-        // the bias-solution listing waits for the output subsystem's node table
+        ft_print_nodetable(ckt->rhsOld, ckt->nodes, "SMALL SIGNAL BIAS SOLUTION - AC ANALYSIS");
         ckt->mode = MODE_DCOP | MODE_INITSMSIG | uic;
         err = ckt_load(ckt);
         MeasWinUpdateAll();

@@ -399,7 +399,10 @@ TEST(DeckListings, OpDcAcAndTransientDecks)
         "4.000000e+00\t1.000000e+00\t-1.000000e-03\t\t1\n"
         "8.000000e+00\t2.000000e+00\t-2.000000e-03\t\t2\n\n\n";
     // |H| = 1 / sqrt(1 + (f / 159.155 Hz)^2), phase -atan(f / 159.155 Hz).
+    // the AC analysis lists its bias point (all zero here: the source has no DC value) as it runs
     const std::string ac_listing =
+        "***** SMALL SIGNAL BIAS SOLUTION - AC ANALYSIS  ******** \n\n    Node        Voltage\n\n***\n"
+        " V( 1 )\t\t0.000000e+00 \n V( 2 )\t\t0.000000e+00 \n vin#branch \t\t0.000000e+00 \n\n***\n"
         "Circuit: lowpass\nDate: <-t Command line option suppresses this output>\n\n" + t +
         "   lowpass\n\n ******     AC ANALYSIS       Temperature = 27 Deg C ***** \n\n" + stars +
         "FREQUENCY       IMAGINARY\t\tV(2)            VP(2)           \tINDEX\n\n\n"
