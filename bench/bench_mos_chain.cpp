@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchckt.h"
 #include "devices/mosfet/mos1/mos1defs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
@@ -16,57 +17,7 @@
 
 namespace {
 
-std::set<std::string> g_names;
-std::vector<double> g_stamps;  // clock at each point that reached the output
-
-void *intern(const std::string &text) { return const_cast<char *>(g_names.insert(text).first->c_str()); }
-
-double now()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-ErrorCode new_uid(SimCircuit *, void **uid, void *prefix, const char *suffix, int, CircuitNode **)
-{
-    *uid = intern(prefix ? std::string(static_cast<const char *>(prefix)) + "#" + suffix : suffix);
-    return OK;
-}
-ErrorCode delete_uid(SimCircuit *, void *, int) { return OK; }
-int stop_test() { return 0; }
-void error(int, const char *, const char **) {}
-ErrorCode begin_plot(SimCircuit *, AnalysisJob *, const char *, void *, int, int, void **, int, void **run)
-{
-    *run = nullptr;
-    return OK;
-}
-ErrorCode data(void *, ParmValue *, ParmValue *)
-{
-    g_stamps.push_back(now());
-    return OK;
-}
-ErrorCode end_plot(void *) { return OK; }
-int spare() { return 0; }
-
-FrontEndCallbacks g_callbacks = {new_uid, delete_uid, stop_test, now,      error, begin_plot, data, begin_plot,
-                                 spare,   spare,      spare,     end_plot, spare, spare,      spare};
-
-void start()
-{
-    static bool done = false;
-    if (done) return;
-    DEVinit();
-    SimulatorInterface *sim = nullptr;
-    SIMinit(&g_callbacks, &sim);
-    done = true;
-}
-
-void set_real(SimCircuit *ckt, Instance *inst, const char *keyword, double value)
-{
-    ParmValue v{};
-    v.rValue = value;
-    ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
-}
+using namespace benchckt;
 
 void set_model_real(SimCircuit *ckt, Model *model, const char *keyword, double value)
 {
