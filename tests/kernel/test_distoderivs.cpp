@@ -105,7 +105,7 @@ Real nested(const Function &f, Real x[3], const int *vars, int count, Real h)
 // The derivative of the entry's orders, with one Richardson step.
 Real difference(const Function &f, const double point[3], int entry)
 {
-    int vars[3], count = 0;
+    int vars[9], count = 0;  // room for any orders, though entries go to third order only
     for (int i = 0; i < 3; i++)
         for (int d = 0; d < orders[entry][i]; d++)
             vars[count++] = i;
