@@ -555,6 +555,8 @@ inline int ckt_type_count(const SimCircuit *ckt)
 
 // ---- running a task ----
 ErrorCode ckt_setup(SimCircuit *ckt);
+// The diagonal elements of every voltage node, where the shunt conductance goes.
+ErrorCode ckt_build_shunt_list(SimCircuit *ckt);
 ErrorCode ckt_unsetup(SimCircuit *ckt);
 ErrorCode ckt_temp(SimCircuit *ckt);
 ErrorCode ckt_ic(SimCircuit *ckt);

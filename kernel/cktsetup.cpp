@@ -42,7 +42,7 @@ static void zero_vector(double *vector, int size)
         memset(vector, 0, (size_t)(size + 1) * sizeof(double));
 }
 
-static ErrorCode build_shunt_list(SimCircuit *ckt)
+ErrorCode ckt_build_shunt_list(SimCircuit *ckt)
 {
     EnhCktData *enh = ckt->enh;
     ckt_release(enh->shuntList);
@@ -129,7 +129,7 @@ ErrorCode ckt_setup(SimCircuit *ckt)
     }
 
     if (ckt->enh && ckt->enh->shuntOn)
-        return build_shunt_list(ckt);
+        return ckt_build_shunt_list(ckt);
     return OK;
 }
 

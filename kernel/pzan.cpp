@@ -65,31 +65,6 @@ static int state_vector_count(const SimCircuit *ckt)
     return order + 2;
 }
 
-static ErrorCode build_shunt_list(SimCircuit *ckt)
-{
-    EnhCktData *enh = ckt->enh;
-    ckt_release(enh->shuntList);
-    enh->shuntCount = 0;
-    int count = 0;
-    for (CircuitNode *node = ckt->nodes; node; node = node->next)
-        if (node->type == NODE_VOLTAGE && node->number != 0)
-            count++;
-    if (count == 0)
-        return OK;
-    enh->shuntList = (double **)vtmem_calloc((size_t)count, sizeof(double *));
-    if (!enh->shuntList)
-        return E_NOMEM;
-    for (CircuitNode *node = ckt->nodes; node; node = node->next) {
-        if (node->type != NODE_VOLTAGE || node->number == 0)
-            continue;
-        double *element = smp_element(ckt->matrix, node->number, node->number);
-        if (!element)
-            return E_NOMEM;
-        enh->shuntList[enh->shuntCount++] = element;
-    }
-    return OK;
-}
-
 static double *drive_element(SparseMatrix *matrix, int row, int column)
 {
     return row ? smp_element(matrix, row, column) : nullptr;
@@ -145,7 +120,7 @@ ErrorCode pz_setup_devices(SimCircuit *ckt, int kind)
     if (error)
         return error;
     if (ckt->enh && ckt->enh->shuntOn) {
-        error = build_shunt_list(ckt);
+        error = ckt_build_shunt_list(ckt);
         if (error)
             return error;
     }
