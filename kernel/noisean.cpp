@@ -385,3 +385,31 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
     free_data(&data);
     return error;
 }
+
+void noise_put_value(NoiseData *data, double value)
+{
+    if (data->out_number < data->plot_count && data->out_vector)
+        data->out_vector[data->out_number] = value;
+    data->out_number++;
+}
+
+void noise_integrate_sources(NoiseData *data, const double *density, const double *logDensity,
+                             double *lastLogDensity, double *outRow, double *inRow, int count,
+                             bool keepSums)
+{
+    for (int k = 0; k < count; k++) {
+        const double last = lastLogDensity[k];
+        const double outPart = noise_integrate(density[k], logDensity[k], last, data);
+        const double inPart = noise_integrate(density[k] * data->gain_sq_inv, logDensity[k] + data->ln_gain_inv,
+                                              last + data->ln_gain_inv, data);
+        lastLogDensity[k] = logDensity[k];
+        data->out_noise += outPart;
+        data->in_noise += inPart;
+        if (keepSums) {
+            outRow[k] += outPart;
+            outRow[count] += outPart;
+            inRow[k] += inPart;
+            inRow[count] += inPart;
+        }
+    }
+}

@@ -60,4 +60,14 @@ void noise_eval_source(double *density, double *logDensity, SimCircuit *ckt, int
 double noise_integrate(double density, double logDensity, double lastLogDensity, NoiseData *data);
 
 // Appends "format" with the name, made a unique name, to name_list; 8 when the list cannot grow.
+// Stores one value of a device's noise output at the next place of the present point.
+void noise_put_value(NoiseData *data, double value);
+
+// Integrates `count` noise sources of one device over the last frequency interval: each
+// source's output- and input-referred parts go into the run's totals and, when the job keeps
+// summaries, into the device's rows (entry `count` of each row is the device's total).
+void noise_integrate_sources(NoiseData *data, const double *density, const double *logDensity,
+                             double *lastLogDensity, double *outRow, double *inRow, int count,
+                             bool keepSums);
+
 ErrorCode noise_add_name(SimCircuit *ckt, NoiseData *data, const char *format, const char *name);

@@ -53,17 +53,11 @@ ErrorCode RESnoise(int mode, int operation, Model *models, SimCircuit *ckt, Nois
                         data->in_noise += inPart;
                         here->noiseLogDensity = logDensity;
                     }
-                    if (data->print_summary) {
-                        if (data->out_number < data->plot_count)
-                            data->out_vector[data->out_number] = density;
-                        data->out_number++;
-                    }
+                    if (data->print_summary)
+                        noise_put_value(data, density);
                 } else if (mode == INT_NOIZ && job->ptsPerSum) {
-                    for (double value : {here->outNoise, here->inNoise}) {
-                        if (data->out_number < data->plot_count)
-                            data->out_vector[data->out_number] = value;
-                        data->out_number++;
-                    }
+                    noise_put_value(data, here->outNoise);
+                    noise_put_value(data, here->inNoise);
                 }
                 break;
             case N_CLOSE:

@@ -42,15 +42,11 @@ ErrorCode sw_noise(int mode, int operation, SimCircuit *ckt, NoiseData *data, do
                 data->in_noise += inPart;
                 sw->noiseLogDensity = logDensity;
             }
-            if (data->print_summary) {
-                if (data->out_number < data->plot_count) data->out_vector[data->out_number] = density;
-                data->out_number++;
-            }
+            if (data->print_summary)
+                noise_put_value(data, density);
         } else if (mode == INT_NOIZ && job->ptsPerSum) {
-            for (double value : {sw->outNoise, sw->inNoise}) {
-                if (data->out_number < data->plot_count) data->out_vector[data->out_number] = value;
-                data->out_number++;
-            }
+            noise_put_value(data, sw->outNoise);
+            noise_put_value(data, sw->inNoise);
         }
         return OK;
     default:

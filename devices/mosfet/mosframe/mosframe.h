@@ -302,12 +302,6 @@ inline ErrorCode mos_noise_name(SimCircuit *ckt, NoiseData *data, const char *fo
     return noise_add_name(ckt, data, "%s", text);
 }
 
-inline void mos_noise_put(NoiseData *data, double value)
-{
-    if (data->out_number < data->plot_count && data->out_vector) data->out_vector[data->out_number] = value;
-    data->out_number++;
-}
-
 // The noise slot of levels 1 to 3; csq(model) gives the squared oxide capacitance per area that the
 // flicker term divides by (each level has its own rule for it).
 template <class M, class I, class Csq>
@@ -366,28 +360,16 @@ ErrorCode mos_frame_noise(int mode, int operation, Model *models, SimCircuit *ck
                         }
                     }
                 } else {
-                    for (int k = 0; k < MOS_TOTNOIZ; k++) {
-                        const double last = here->noiseVar[MOS_LNLSTDENS][k];
-                        const double outPart = noise_integrate(dens[k], lnDens[k], last, data);
-                        const double inPart = noise_integrate(dens[k] * data->gain_sq_inv, lnDens[k] + data->ln_gain_inv,
-                                                              last + data->ln_gain_inv, data);
-                        here->noiseVar[MOS_LNLSTDENS][k] = lnDens[k];
-                        data->out_noise += outPart;
-                        data->in_noise += inPart;
-                        if (job->ptsPerSum) {
-                            here->noiseVar[MOS_OUTNOIZ][k] += outPart;
-                            here->noiseVar[MOS_OUTNOIZ][MOS_TOTNOIZ] += outPart;
-                            here->noiseVar[MOS_INNOIZ][k] += inPart;
-                            here->noiseVar[MOS_INNOIZ][MOS_TOTNOIZ] += inPart;
-                        }
-                    }
+                    noise_integrate_sources(data, dens, lnDens, here->noiseVar[MOS_LNLSTDENS],
+                                            here->noiseVar[MOS_OUTNOIZ], here->noiseVar[MOS_INNOIZ], MOS_TOTNOIZ,
+                                            job->ptsPerSum != 0);
                 }
                 if (data->print_summary)
-                    for (int k = 0; k < MOS_NSRCS; k++) mos_noise_put(data, dens[k]);
+                    for (int k = 0; k < MOS_NSRCS; k++) noise_put_value(data, dens[k]);
             } else if (mode == INT_NOIZ && job->ptsPerSum) {
                 for (int k = 0; k < MOS_NSRCS; k++) {
-                    mos_noise_put(data, here->noiseVar[MOS_OUTNOIZ][k]);
-                    mos_noise_put(data, here->noiseVar[MOS_INNOIZ][k]);
+                    noise_put_value(data, here->noiseVar[MOS_OUTNOIZ][k]);
+                    noise_put_value(data, here->noiseVar[MOS_INNOIZ][k]);
                 }
             }
         }

@@ -30,12 +30,6 @@ ErrorCode add_names(SimCircuit *ckt, NoiseData *data, int mode, const char *name
     return OK;
 }
 
-void put_value(NoiseData *data, double value)
-{
-    if (data->out_number < data->plot_count) data->out_vector[data->out_number] = value;
-    data->out_number++;
-}
-
 }  // namespace
 
 ErrorCode BJTnoise(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data, double *outNdens)
@@ -86,28 +80,15 @@ ErrorCode BJTnoise(int mode, int operation, Model *models, SimCircuit *ckt, Nois
                             }
                         }
                     } else {
-                        for (int k = 0; k < TOTNOIZ; k++) {
-                            const double outPart = noise_integrate(dens[k], lnDens[k], h->nVar[LNLSTDENS][k], data);
-                            const double inPart =
-                                noise_integrate(dens[k] * data->gain_sq_inv, lnDens[k] + data->ln_gain_inv,
-                                                h->nVar[LNLSTDENS][k] + data->ln_gain_inv, data);
-                            h->nVar[LNLSTDENS][k] = lnDens[k];
-                            data->out_noise += outPart;
-                            data->in_noise += inPart;
-                            if (job->ptsPerSum) {
-                                h->nVar[OUTNOIZ][k] += outPart;
-                                h->nVar[OUTNOIZ][TOTNOIZ] += outPart;
-                                h->nVar[INNOIZ][k] += inPart;
-                                h->nVar[INNOIZ][TOTNOIZ] += inPart;
-                            }
-                        }
+                        noise_integrate_sources(data, dens, lnDens, h->nVar[LNLSTDENS], h->nVar[OUTNOIZ],
+                                                h->nVar[INNOIZ], TOTNOIZ, job->ptsPerSum != 0);
                     }
                     if (data->print_summary)
-                        for (int k = 0; k < BJT_NSRCS; k++) put_value(data, dens[k]);
+                        for (int k = 0; k < BJT_NSRCS; k++) noise_put_value(data, dens[k]);
                 } else if (mode == INT_NOIZ && job->ptsPerSum) {
                     for (int k = 0; k < BJT_NSRCS; k++) {
-                        put_value(data, h->nVar[OUTNOIZ][k]);
-                        put_value(data, h->nVar[INNOIZ][k]);
+                        noise_put_value(data, h->nVar[OUTNOIZ][k]);
+                        noise_put_value(data, h->nVar[INNOIZ][k]);
                     }
                 }
                 break;

@@ -17,12 +17,6 @@ static ErrorCode add_name(SimCircuit *ckt, NoiseData *data, const char *format, 
     return noise_add_name(ckt, data, "%s", text);
 }
 
-static void put_value(NoiseData *data, double value)
-{
-    if (data->out_number < data->plot_count && data->out_vector) data->out_vector[data->out_number] = value;
-    data->out_number++;
-}
-
 ErrorCode DIOnoise(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data, double *outNdens)
 {
     const NoiseJob *job = reinterpret_cast<const NoiseJob *>(ckt->curJob);
@@ -75,29 +69,16 @@ ErrorCode DIOnoise(int mode, int operation, Model *models, SimCircuit *ckt, Nois
                             }
                         }
                     } else {
-                        for (int k = 0; k < DIO_TOTNOIZ; k++) {
-                            const double last = here->noiseVar[DIO_LNLSTDENS][k];
-                            const double outPart = noise_integrate(dens[k], lnDens[k], last, data);
-                            const double inPart = noise_integrate(dens[k] * data->gain_sq_inv,
-                                                                  lnDens[k] + data->ln_gain_inv,
-                                                                  last + data->ln_gain_inv, data);
-                            here->noiseVar[DIO_LNLSTDENS][k] = lnDens[k];
-                            data->out_noise += outPart;
-                            data->in_noise += inPart;
-                            if (job->ptsPerSum) {
-                                here->noiseVar[DIO_OUTNOIZ][k] += outPart;
-                                here->noiseVar[DIO_OUTNOIZ][DIO_TOTNOIZ] += outPart;
-                                here->noiseVar[DIO_INNOIZ][k] += inPart;
-                                here->noiseVar[DIO_INNOIZ][DIO_TOTNOIZ] += inPart;
-                            }
-                        }
+                        noise_integrate_sources(data, dens, lnDens, here->noiseVar[DIO_LNLSTDENS],
+                                                here->noiseVar[DIO_OUTNOIZ], here->noiseVar[DIO_INNOIZ],
+                                                DIO_TOTNOIZ, job->ptsPerSum != 0);
                     }
                     if (data->print_summary)
-                        for (int k = 0; k < DIO_NSRCS; k++) put_value(data, dens[k]);
+                        for (int k = 0; k < DIO_NSRCS; k++) noise_put_value(data, dens[k]);
                 } else if (mode == INT_NOIZ && job->ptsPerSum) {
                     for (int k = 0; k < DIO_NSRCS; k++) {
-                        put_value(data, here->noiseVar[DIO_OUTNOIZ][k]);
-                        put_value(data, here->noiseVar[DIO_INNOIZ][k]);
+                        noise_put_value(data, here->noiseVar[DIO_OUTNOIZ][k]);
+                        noise_put_value(data, here->noiseVar[DIO_INNOIZ][k]);
                     }
                 }
                 break;
