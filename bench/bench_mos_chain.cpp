@@ -114,9 +114,6 @@ struct Chain {
         auto *tran = reinterpret_cast<TranJob *>(job);
         tran->step = 0.5e-9;
         tran->finalTime = 100e-9;
-        // the operating point of a long chain settles one stage per few Newton iterations from
-        // the junction start; the transient starts from zero instead and settles in its first steps
-        tran->modeBits |= MODE_UIC;
     }
     ~Chain()
     {

@@ -1,6 +1,10 @@
 // The smp_ routines: the simulator's conventions (gmin on the diagonal, in-place solves, mode
 // per factorisation) laid over the sparse package.
 #include "kernel/smpdefs.h"
+
+#include <cmath>
+
+#include "kernel/vtmem.h"
 #include "kernel/sparse/spmatrix.h"
 
 double *smp_element(SparseMatrix *matrix, int row, int column)
@@ -18,11 +22,141 @@ void smp_clear_complex(SparseMatrix *matrix)
     sparse_clear(matrix);
 }
 
+namespace {
+
+// A pivot that many times the largest magnitude its column held before the factorisation means
+// the elimination amplified rounding beyond what the solution survives. Diagonal pivots on an
+// odd ring of high-gain stages do this: the cycle closes with the stage gain as factor per step.
+constexpr double GROWTH_LIMIT = 1e10;
+// The relative threshold an ordering is raised to once it has shown such growth.
+constexpr double GUARD_THRESHOLD = 0.5;
+
+double magnitude(double real, double imag, int complex)
+{
+    return complex ? std::fabs(real) + std::fabs(imag) : std::fabs(real);
+}
+
+template <typename T> bool reserve(T *&block, int32_t capacity, int32_t need)
+{
+    if (need <= capacity)
+        return true;
+    T *grown = static_cast<T *>(vtmem_realloc(block, (size_t)need * sizeof(T)));
+    if (!grown)
+        return false;
+    block = grown;
+    return true;
+}
+
+// Every element and its values, so an ordering that grew can be done again from the same matrix.
+bool save_values(SparseMatrix *m)
+{
+    if (!reserve(m->guard_scale, m->guard_scale_capacity, m->size + 1))
+        return false;
+    if (m->guard_scale_capacity < m->size + 1)
+        m->guard_scale_capacity = m->size + 1;
+    int32_t count = 0;
+    for (int32_t col = 1; col <= m->size; col++)
+        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)
+            count++;
+    if (!reserve(m->guard_elements, m->guard_capacity, count) ||
+        !reserve(m->guard_values, 2 * m->guard_capacity, 2 * count))
+        return false;
+    if (m->guard_capacity < count)
+        m->guard_capacity = count;
+    int32_t k = 0;
+    for (int32_t col = 1; col <= m->size; col++)
+        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col, k++) {
+            m->guard_elements[k] = e;
+            m->guard_values[2 * k] = e->real;
+            m->guard_values[2 * k + 1] = e->imag;
+        }
+    m->guard_count = k;
+    return true;
+}
+
+// After an ordering: each internal column's largest saved magnitude. Fill-ins the ordering
+// made held zero.
+void scales_from_saved(SparseMatrix *m)
+{
+    for (int32_t k = 0; k <= m->size; k++)
+        m->guard_scale[k] = 0.0;
+    for (int32_t k = 0; k < m->guard_count; k++) {
+        const int32_t col = m->guard_elements[k]->col;
+        const double v = magnitude(m->guard_values[2 * k], m->guard_values[2 * k + 1], m->complex);
+        if (col >= 1 && col <= m->size && v > m->guard_scale[col])
+            m->guard_scale[col] = v;
+    }
+}
+
+void restore_values(SparseMatrix *m)
+{
+    sparse_clear(m);
+    for (int32_t k = 0; k < m->guard_count; k++) {
+        m->guard_elements[k]->real = m->guard_values[2 * k];
+        m->guard_elements[k]->imag = m->guard_values[2 * k + 1];
+    }
+    m->needs_ordering = 1;
+}
+
+// True when a factored pivot (stored as its reciprocal) outgrew its column's scale.
+bool pivots_grew(const SparseMatrix *m)
+{
+    for (int32_t k = 1; k <= m->size; k++) {
+        const MatrixElement *pivot = m->diag[k];
+        if (m->guard_scale[k] > 0.0 &&
+            magnitude(pivot->real, pivot->imag, m->complex) * GROWTH_LIMIT * m->guard_scale[k] < 1.0)
+            return true;
+    }
+    return false;
+}
+
+double in_force(const SparseMatrix *m, double rel)
+{
+    if (rel <= 0.0 || rel > 1.0)
+        rel = m->rel_threshold;
+    return rel < m->guard_threshold ? m->guard_threshold : rel;
+}
+
+// Orders and factors. An order whose pivots grew is done again, once, with the raised threshold,
+// which then stays for the matrix.
+ErrorCode guarded_order(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
+{
+    const double threshold = in_force(m, rel);
+    const bool guarded = threshold < GUARD_THRESHOLD && save_values(m);
+    m->guard_ready = 0;
+    ErrorCode err = sparse_order_and_factor(ckt, m, nullptr, threshold, abs, 1);
+    if (err != OK || !guarded)
+        return err;
+    scales_from_saved(m);
+    if (!pivots_grew(m)) {
+        m->guard_ready = 1;
+        return OK;
+    }
+    m->guard_threshold = GUARD_THRESHOLD;
+    restore_values(m);
+    return sparse_order_and_factor(ckt, m, nullptr, GUARD_THRESHOLD, abs, 1);
+}
+
+// Refactors in the old order. Pivots that grew give E_SINGULAR, on which every caller loads
+// again and reorders.
+ErrorCode guarded_factor(SimCircuit *ckt, SparseMatrix *m)
+{
+    if (m->needs_ordering)
+        return guarded_order(ckt, m, 0.0, 0.0);
+    const bool guarded = m->guard_ready && in_force(m, 0.0) < GUARD_THRESHOLD;
+    ErrorCode err = sparse_factor(ckt, m);
+    if (err == OK && guarded && pivots_grew(m))
+        return E_SINGULAR;
+    return err;
+}
+
+}  // namespace
+
 ErrorCode smp_factor(SimCircuit *ckt, SparseMatrix *matrix, double, double gmin)
 {
     sparse_set_real(matrix);
     smp_add_gmin(matrix, gmin);
-    return sparse_factor(ckt, matrix);
+    return guarded_factor(ckt, matrix);
 }
 
 ErrorCode smp_reorder(SimCircuit *ckt, SparseMatrix *matrix, double pivot_tol, double pivot_rel,
@@ -30,13 +164,13 @@ ErrorCode smp_reorder(SimCircuit *ckt, SparseMatrix *matrix, double pivot_tol, d
 {
     sparse_set_real(matrix);
     smp_add_gmin(matrix, gmin);
-    return sparse_order_and_factor(ckt, matrix, nullptr, pivot_rel, pivot_tol, 1);
+    return guarded_order(ckt, matrix, pivot_rel, pivot_tol);
 }
 
 ErrorCode smp_factor_complex(SimCircuit *ckt, SparseMatrix *matrix)
 {
     sparse_set_complex(matrix);
-    return sparse_factor(ckt, matrix);
+    return guarded_factor(ckt, matrix);
 }
 
 ErrorCode smp_reorder_complex(SimCircuit *ckt, SparseMatrix *matrix, double pivot_tol,
@@ -44,7 +178,7 @@ ErrorCode smp_reorder_complex(SimCircuit *ckt, SparseMatrix *matrix, double pivo
 {
     *swaps = 1;
     sparse_set_complex(matrix);
-    return sparse_order_and_factor(ckt, matrix, nullptr, pivot_rel, pivot_tol, 1);
+    return guarded_order(ckt, matrix, pivot_rel, pivot_tol);
 }
 
 void smp_solve(SimCircuit *, SparseMatrix *matrix, double *rhs, double *)

@@ -82,6 +82,17 @@ struct SparseMatrix {
     int32_t fillins_remaining;
     SparseFillinNode *first_fillin_node;
     SparseFillinNode *last_fillin_node;
+    // Kept for the simulator's pivot-growth guard (kernel/smpmatrix.cpp): a raised relative
+    // threshold (0 until growth was seen), the values before an ordering, and each pivot
+    // column's largest magnitude before it, which refactorisations check against.
+    double guard_threshold;
+    MatrixElement **guard_elements;
+    double *guard_values;         // real and imaginary part of each saved element
+    double *guard_scale;          // entries 0..size
+    int32_t guard_capacity;       // elements the two saving arrays hold
+    int32_t guard_scale_capacity;
+    int32_t guard_count;          // elements saved
+    int32_t guard_ready;          // the scales belong to the present order
 };
 
 // ---- creation, queries and element access ----

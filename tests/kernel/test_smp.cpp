@@ -164,6 +164,90 @@ TEST_F(SmpTest, RealFactorisationsAddGminComplexOnesDoNot)
     }
 }
 
+// An odd ring of inverting stages: each node has g to ground and is driven by gm from the node
+// before it, with 1 mA into every node, so every node sits at 1 mA / (g + gm). Ordered while the
+// gains are 0, the diagonal pivots later close the cycle with a factor gm/g per step, 55^16 in
+// all, and the solution would be rounding noise.
+TEST_F(SmpTest, RingWhosePivotsGrowIsReorderedToTheRightAnswer)
+{
+    const int n = 17;
+    const double g = 16.2e-6, gm = 900e-6, inject = 1e-3, v = inject / (g + gm);
+    auto load = [&](double gain) {
+        smp_clear(ckt->matrix);
+        for (int k = 1; k <= n; k++) {
+            *smp_element(ckt->matrix, k, k) += g;
+            *smp_element(ckt->matrix, k, k == 1 ? n : k - 1) += gain;
+        }
+    };
+    auto solve_and_check = [&](bool complex, const char *what) {
+        for (int k = 1; k <= n; k++) {
+            ckt->rhs[k] = inject;
+            ckt->irhs[k] = 0.0;
+        }
+        if (complex)
+            smp_solve_complex(ckt, ckt->matrix, ckt->rhs, ckt->irhs, ckt->rhsSpare, ckt->irhsSpare);
+        else
+            smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
+        for (int k = 1; k <= n; k++) {
+            EXPECT_NEAR(ckt->rhs[k], v, 1e-12 * v) << what << " node " << k;
+            if (complex) {
+                EXPECT_NEAR(ckt->irhs[k], 0.0, 1e-12 * v) << what << " node " << k;
+            }
+        }
+    };
+    for (bool complex : {false, true}) {
+        if (complex) {
+            // a fresh matrix, whose threshold the real case did not raise
+            TearDown();
+            SetUp();
+        }
+        load(0.0);
+        ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+        int swaps = 0;
+        auto reorder = [&] {
+            return complex ? smp_reorder_complex(ckt, ckt->matrix, 1e-13, 1e-3, &swaps)
+                           : smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0);
+        };
+        auto factor = [&] {
+            return complex ? smp_factor_complex(ckt, ckt->matrix) : smp_factor(ckt, ckt->matrix, 1e-13, 0.0);
+        };
+        const char *what = complex ? "complex" : "real";
+        ASSERT_EQ(reorder(), OK) << what;
+        // the old order refactors without a zero pivot, but its pivots grew: reload and reorder
+        load(gm);
+        EXPECT_EQ(factor(), E_SINGULAR) << what;
+        load(gm);
+        ASSERT_EQ(reorder(), OK) << what;
+        solve_and_check(complex, what);
+        // the order chosen stays good for later refactorisations
+        load(gm);
+        ASSERT_EQ(factor(), OK) << what;
+        solve_and_check(complex, what);
+    }
+}
+
+// The same ring reordered straight from the stale order: the old order passes its column tests,
+// so only the growth shows it up, and the ordering is done again within the one call.
+TEST_F(SmpTest, ReorderFromAStaleOrderCatchesPivotGrowth)
+{
+    const int n = 17;
+    const double g = 16.2e-6, gm = 900e-6, v = 1e-3 / (g + gm);
+    for (double gain : {0.0, gm}) {
+        smp_clear(ckt->matrix);
+        for (int k = 1; k <= n; k++) {
+            *smp_element(ckt->matrix, k, k) += g;
+            *smp_element(ckt->matrix, k, k == 1 ? n : k - 1) += gain;
+        }
+        if (gain == 0.0) {
+            ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+        }
+        ASSERT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), OK);
+    }
+    for (int k = 1; k <= n; k++) ckt->rhs[k] = 1e-3;
+    smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
+    for (int k = 1; k <= n; k++) EXPECT_NEAR(ckt->rhs[k], v, 1e-12 * v) << "node " << k;
+}
+
 TEST_F(SmpTest, ComplexAndTransposedSolves)
 {
     // node 1 at 1 V through branch 3, (1 + j) S from 1 to 2, 2 S from 2 to ground, and an

@@ -95,8 +95,8 @@ TEST(Mos1Circuits, SeventeenStageRingOscillatorRuns)
         // alternate levels around the ring; an odd ring cannot hold them, so it starts to run
         EXPECT_EQ(c.set(cap, "ic", k % 2 ? 0.0 : 5.0), OK);
     }
-    // the balanced operating point of 17 high-gain stages is out of Newton's reach: start from
-    // the initial conditions, as rings are started
+    // the balanced operating point is an unstable equilibrium: start from the initial conditions,
+    // as rings are started
     const ErrorCode err = c.tran(0.2e-9, 200e-9, true);
     ASSERT_EQ(err, OK) << (ckt_pending_message ? ckt_pending_message : "");
     const PlotRecord *p = c.plot_with("n0");
@@ -119,6 +119,31 @@ TEST(Mos1Circuits, SeventeenStageRingOscillatorRuns)
     const size_t m = rises.size();
     const double t1 = rises[m - 1] - rises[m - 2], t2 = rises[m - 2] - rises[m - 3];
     EXPECT_NEAR(t1, t2, 0.05 * t1);
+}
+
+// Without initial conditions the ring's operating point has every node where the matched halves
+// of an inverter carry equal currents, half the supply; the transient from it runs to its end.
+TEST(Mos1Circuits, SeventeenStageRingFindsItsBalancedOperatingPoint)
+{
+    Cmos c;
+    c.vsource("vdd", "vdd", "0", 5.0);
+    const int stages = 17;
+    std::vector<std::string> nodes;
+    for (int k = 0; k < stages; k++) nodes.push_back(std::string("n") + std::to_string(k));
+    for (int k = 0; k < stages; k++) {
+        const std::string &out = nodes[(k + 1) % stages];
+        c.inverter(std::to_string(k), nodes[k], out);
+        Instance *cap = c.add("Capacitor", (std::string("c") + std::to_string(k)).c_str(), {out.c_str(), "0"});
+        EXPECT_EQ(c.set(cap, "capacitance", 0.2e-12), OK);
+    }
+    c.job(AN_DCOP, "op");
+    ASSERT_EQ(c.tran(0.2e-9, 20e-9), OK) << (ckt_pending_message ? ckt_pending_message : "");
+    for (const std::string &node : nodes) EXPECT_NEAR(c.op_value(node.c_str()), 2.5, 1e-6) << node;
+    const PlotRecord *tran = nullptr;
+    for (const PlotRecord &p : c.plots())
+        if (p.points.size() > 1) tran = &p;
+    ASSERT_NE(tran, nullptr);
+    EXPECT_DOUBLE_EQ(tran->refs.back(), 20e-9);
 }
 
 namespace {
