@@ -105,6 +105,15 @@ ErrorCode ckt_setup(SimCircuit *ckt)
             return error;
     }
 
+    // An equation no device stamped (a node fed only by current sources) still gets its row, so
+    // the solution vectors reach it and the factorisation reports it singular.
+    for (CircuitNode *node = ckt->nodes; node; node = node->next) {
+        if (node->number <= 0 || smp_has_equation(ckt->matrix, node->number))
+            continue;
+        if (!smp_element(ckt->matrix, node->number, node->number))
+            return E_NOMEM;
+    }
+
     free_states(ckt);
     size_t slots = ckt->stateCount > 0 ? (size_t)ckt->stateCount : 1;
     for (int i = 0; i < state_vector_count(ckt); i++) {

@@ -33,6 +33,8 @@ void smp_solve_transposed(SparseMatrix *matrix, double *rhs, double *irhs, doubl
 
 // Largest equation number that has an element.
 int smp_size(SparseMatrix *matrix);
+// Whether some element lies in the equation's row or column.
+bool smp_has_equation(SparseMatrix *matrix, int equation);
 // An empty matrix of size 0 in complex mode; the result is 0 or 8.
 ErrorCode smp_create(SparseMatrix **matrix);
 // A null matrix is ignored.

@@ -202,6 +202,11 @@ int smp_size(SparseMatrix *matrix)
     return sparse_size(matrix, 1);
 }
 
+bool smp_has_equation(SparseMatrix *matrix, int equation)
+{
+    return equation >= 1 && equation <= matrix->ext_size && matrix->ext_to_int_row[equation] != -1;
+}
+
 ErrorCode smp_create(SparseMatrix **matrix)
 {
     ErrorCode status = OK;

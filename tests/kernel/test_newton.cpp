@@ -123,6 +123,23 @@ TEST(Newton, SingularMatrixNamesBothNodes)
     }
 }
 
+// A node joined only to a current source has no conductance: the operating point is singular
+// at that node, whether it is the last equation (whose vector entry the matrix would not reach)
+// or one in the middle.
+TEST(Newton, NodeFedOnlyByACurrentSourceIsSingular)
+{
+    for (bool last : {true, false}) {
+        Divider c;
+        c.set(c.add("Isource", "if", {"0", "f"}), "dc", 1e-3);
+        if (!last) c.set(c.add("Resistor", "rg", {"g", "0"}), "resistance", 1e3);
+        c.task->gminSteps = 1;
+        c.task->srcSteps = 1;
+        EXPECT_EQ(c.op(), E_SINGULAR) << (last ? "last" : "middle");
+        ASSERT_EQ(record().messages.size(), 1u);
+        EXPECT_EQ(record().messages[0], "Warning: singular matrix:  check nodes f and f\n");
+    }
+}
+
 TEST(Newton, NodeNames)
 {
     Divider c;
