@@ -36,7 +36,7 @@ double magnitude(double real, double imag, int complex)
     return complex ? std::fabs(real) + std::fabs(imag) : std::fabs(real);
 }
 
-template <typename T> bool reserve(T *&block, int32_t capacity, int32_t need)
+template <typename T> bool reserve(T *&block, int32_t &capacity, int32_t need)
 {
     if (need <= capacity)
         return true;
@@ -44,32 +44,20 @@ template <typename T> bool reserve(T *&block, int32_t capacity, int32_t need)
     if (!grown)
         return false;
     block = grown;
+    capacity = need;
     return true;
 }
 
 // Every element and its values, so an ordering that grew can be done again from the same matrix.
 bool save_values(SparseMatrix *m)
 {
-    if (!reserve(m->guard_scale, m->guard_scale_capacity, m->size + 1))
+    if (!reserve(m->guard_scale, m->guard_scale_capacity, m->size + 1) ||
+        !reserve(m->guard_saved, m->guard_saved_capacity, m->element_count))
         return false;
-    if (m->guard_scale_capacity < m->size + 1)
-        m->guard_scale_capacity = m->size + 1;
-    int32_t count = 0;
-    for (int32_t col = 1; col <= m->size; col++)
-        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)
-            count++;
-    if (!reserve(m->guard_elements, m->guard_capacity, count) ||
-        !reserve(m->guard_values, 2 * m->guard_capacity, 2 * count))
-        return false;
-    if (m->guard_capacity < count)
-        m->guard_capacity = count;
     int32_t k = 0;
     for (int32_t col = 1; col <= m->size; col++)
-        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col, k++) {
-            m->guard_elements[k] = e;
-            m->guard_values[2 * k] = e->real;
-            m->guard_values[2 * k + 1] = e->imag;
-        }
+        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)
+            m->guard_saved[k++] = {e, e->real, e->imag};
     m->guard_count = k;
     return true;
 }
@@ -81,8 +69,9 @@ void scales_from_saved(SparseMatrix *m)
     for (int32_t k = 0; k <= m->size; k++)
         m->guard_scale[k] = 0.0;
     for (int32_t k = 0; k < m->guard_count; k++) {
-        const int32_t col = m->guard_elements[k]->col;
-        const double v = magnitude(m->guard_values[2 * k], m->guard_values[2 * k + 1], m->complex);
+        const SparseSavedValue &saved = m->guard_saved[k];
+        const int32_t col = saved.element->col;
+        const double v = magnitude(saved.real, saved.imag, m->complex);
         if (col >= 1 && col <= m->size && v > m->guard_scale[col])
             m->guard_scale[col] = v;
     }
@@ -92,8 +81,9 @@ void restore_values(SparseMatrix *m)
 {
     sparse_clear(m);
     for (int32_t k = 0; k < m->guard_count; k++) {
-        m->guard_elements[k]->real = m->guard_values[2 * k];
-        m->guard_elements[k]->imag = m->guard_values[2 * k + 1];
+        const SparseSavedValue &saved = m->guard_saved[k];
+        saved.element->real = saved.real;
+        saved.element->imag = saved.imag;
     }
     m->needs_ordering = 1;
 }

@@ -186,8 +186,7 @@ void sparse_destroy(SparseMatrix *m)
     vtmem_free(&m->do_real_direct);
     vtmem_free(&m->do_complex_direct);
     vtmem_free(&m->work);
-    vtmem_free(&m->guard_elements);
-    vtmem_free(&m->guard_values);
+    vtmem_free(&m->guard_saved);
     vtmem_free(&m->guard_scale);
 
     // The matrix record is one of the listed blocks: nothing of it is read once the walk starts.

@@ -30,6 +30,13 @@ struct SparseFillinNode {
     SparseFillinNode *next;
 };
 
+// An element's values as they stood before a factorisation.
+struct SparseSavedValue {
+    MatrixElement *element;
+    double real;
+    double imag;
+};
+
 constexpr uint32_t SPARSE_IDENTITY = 0x772773;
 
 struct SparseMatrix {
@@ -86,10 +93,9 @@ struct SparseMatrix {
     // threshold (0 until growth was seen), the values before an ordering, and each pivot
     // column's largest magnitude before it, which refactorisations check against.
     double guard_threshold;
-    MatrixElement **guard_elements;
-    double *guard_values;         // real and imaginary part of each saved element
+    SparseSavedValue *guard_saved;
     double *guard_scale;          // entries 0..size
-    int32_t guard_capacity;       // elements the two saving arrays hold
+    int32_t guard_saved_capacity;
     int32_t guard_scale_capacity;
     int32_t guard_count;          // elements saved
     int32_t guard_ready;          // the scales belong to the present order

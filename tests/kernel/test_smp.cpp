@@ -39,6 +39,18 @@ struct SmpTest : ::testing::Test {
         *smp_element(ckt->matrix, n, br) += 1.0;
         *smp_element(ckt->matrix, br, n) += 1.0;
     }
+    // An odd ring of inverting stages: each node has g to ground and is driven by gain from the
+    // node before it. With 1 mA into every node, every node sits at 1 mA / (g + gain).
+    static constexpr int ringSize = 17;
+    static constexpr double ringG = 16.2e-6, ringGm = 900e-6, ringInject = 1e-3;
+    void load_ring(double gain)
+    {
+        smp_clear(ckt->matrix);
+        for (int k = 1; k <= ringSize; k++) {
+            *smp_element(ckt->matrix, k, k) += ringG;
+            *smp_element(ckt->matrix, k, k == 1 ? ringSize : k - 1) += gain;
+        }
+    }
 };
 
 }  // namespace
@@ -164,31 +176,21 @@ TEST_F(SmpTest, RealFactorisationsAddGminComplexOnesDoNot)
     }
 }
 
-// An odd ring of inverting stages: each node has g to ground and is driven by gm from the node
-// before it, with 1 mA into every node, so every node sits at 1 mA / (g + gm). Ordered while the
-// gains are 0, the diagonal pivots later close the cycle with a factor gm/g per step, 55^16 in
-// all, and the solution would be rounding noise.
+// Ordered while the gains are 0, the ring's diagonal pivots later close the cycle with a factor
+// gm/g per step, 55^16 in all, and the solution would be rounding noise.
 TEST_F(SmpTest, RingWhosePivotsGrowIsReorderedToTheRightAnswer)
 {
-    const int n = 17;
-    const double g = 16.2e-6, gm = 900e-6, inject = 1e-3, v = inject / (g + gm);
-    auto load = [&](double gain) {
-        smp_clear(ckt->matrix);
-        for (int k = 1; k <= n; k++) {
-            *smp_element(ckt->matrix, k, k) += g;
-            *smp_element(ckt->matrix, k, k == 1 ? n : k - 1) += gain;
-        }
-    };
+    const double v = ringInject / (ringG + ringGm);
     auto solve_and_check = [&](bool complex, const char *what) {
-        for (int k = 1; k <= n; k++) {
-            ckt->rhs[k] = inject;
+        for (int k = 1; k <= ringSize; k++) {
+            ckt->rhs[k] = ringInject;
             ckt->irhs[k] = 0.0;
         }
         if (complex)
             smp_solve_complex(ckt, ckt->matrix, ckt->rhs, ckt->irhs, ckt->rhsSpare, ckt->irhsSpare);
         else
             smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
-        for (int k = 1; k <= n; k++) {
+        for (int k = 1; k <= ringSize; k++) {
             EXPECT_NEAR(ckt->rhs[k], v, 1e-12 * v) << what << " node " << k;
             if (complex) {
                 EXPECT_NEAR(ckt->irhs[k], 0.0, 1e-12 * v) << what << " node " << k;
@@ -201,7 +203,7 @@ TEST_F(SmpTest, RingWhosePivotsGrowIsReorderedToTheRightAnswer)
             TearDown();
             SetUp();
         }
-        load(0.0);
+        load_ring(0.0);
         ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
         int swaps = 0;
         auto reorder = [&] {
@@ -214,13 +216,13 @@ TEST_F(SmpTest, RingWhosePivotsGrowIsReorderedToTheRightAnswer)
         const char *what = complex ? "complex" : "real";
         ASSERT_EQ(reorder(), OK) << what;
         // the old order refactors without a zero pivot, but its pivots grew: reload and reorder
-        load(gm);
+        load_ring(ringGm);
         EXPECT_EQ(factor(), E_SINGULAR) << what;
-        load(gm);
+        load_ring(ringGm);
         ASSERT_EQ(reorder(), OK) << what;
         solve_and_check(complex, what);
         // the order chosen stays good for later refactorisations
-        load(gm);
+        load_ring(ringGm);
         ASSERT_EQ(factor(), OK) << what;
         solve_and_check(complex, what);
     }
@@ -230,22 +232,15 @@ TEST_F(SmpTest, RingWhosePivotsGrowIsReorderedToTheRightAnswer)
 // so only the growth shows it up, and the ordering is done again within the one call.
 TEST_F(SmpTest, ReorderFromAStaleOrderCatchesPivotGrowth)
 {
-    const int n = 17;
-    const double g = 16.2e-6, gm = 900e-6, v = 1e-3 / (g + gm);
-    for (double gain : {0.0, gm}) {
-        smp_clear(ckt->matrix);
-        for (int k = 1; k <= n; k++) {
-            *smp_element(ckt->matrix, k, k) += g;
-            *smp_element(ckt->matrix, k, k == 1 ? n : k - 1) += gain;
-        }
-        if (gain == 0.0) {
-            ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
-        }
-        ASSERT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), OK);
-    }
-    for (int k = 1; k <= n; k++) ckt->rhs[k] = 1e-3;
+    const double v = ringInject / (ringG + ringGm);
+    load_ring(0.0);
+    ASSERT_EQ(ckt_alloc_vectors(ckt), OK);
+    ASSERT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), OK);
+    load_ring(ringGm);
+    ASSERT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), OK);
+    for (int k = 1; k <= ringSize; k++) ckt->rhs[k] = ringInject;
     smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
-    for (int k = 1; k <= n; k++) EXPECT_NEAR(ckt->rhs[k], v, 1e-12 * v) << "node " << k;
+    for (int k = 1; k <= ringSize; k++) EXPECT_NEAR(ckt->rhs[k], v, 1e-12 * v) << "node " << k;
 }
 
 TEST_F(SmpTest, ComplexAndTransposedSolves)

@@ -36,6 +36,25 @@ struct Cmos : mos1test::Bench {
             EXPECT_EQ(set(m, "ps", 30e-6), OK);
         }
     }
+    // A ring of 17 inverters n0 -> n1 -> ... -> n0 on a 5 V supply, 0.2 pF on every node; with
+    // alternating initial conditions when asked. Gives the node names.
+    std::vector<std::string> ring(bool alternating)
+    {
+        vsource("vdd", "vdd", "0", 5.0);
+        const int stages = 17;
+        std::vector<std::string> nodes;
+        for (int k = 0; k < stages; k++) nodes.push_back(std::string("n") + std::to_string(k));
+        for (int k = 0; k < stages; k++) {
+            const std::string &out = nodes[(k + 1) % stages];
+            inverter(std::to_string(k), nodes[k], out);
+            Instance *cap = add("Capacitor", (std::string("c") + std::to_string(k)).c_str(), {out.c_str(), "0"});
+            EXPECT_EQ(set(cap, "capacitance", 0.2e-12), OK);
+            if (alternating) {
+                EXPECT_EQ(set(cap, "ic", k % 2 ? 0.0 : 5.0), OK);
+            }
+        }
+        return nodes;
+    }
     const PlotRecord *plot_with(const char *name)
     {
         for (const PlotRecord &p : plots())
@@ -85,16 +104,8 @@ TEST(Mos1Circuits, InverterTransferCurve)
 TEST(Mos1Circuits, SeventeenStageRingOscillatorRuns)
 {
     Cmos c;
-    c.vsource("vdd", "vdd", "0", 5.0);
-    const int stages = 17;
-    for (int k = 0; k < stages; k++) {
-        const std::string in = "n" + std::to_string(k), out = "n" + std::to_string((k + 1) % stages);
-        c.inverter(std::to_string(k), in, out);
-        Instance *cap = c.add("Capacitor", ("c" + std::to_string(k)).c_str(), {out.c_str(), "0"});
-        EXPECT_EQ(c.set(cap, "capacitance", 0.2e-12), OK);
-        // alternate levels around the ring; an odd ring cannot hold them, so it starts to run
-        EXPECT_EQ(c.set(cap, "ic", k % 2 ? 0.0 : 5.0), OK);
-    }
+    // alternate levels around the ring; an odd ring cannot hold them, so it starts to run
+    c.ring(true);
     // the balanced operating point is an unstable equilibrium: start from the initial conditions,
     // as rings are started
     const ErrorCode err = c.tran(0.2e-9, 200e-9, true);
@@ -126,16 +137,7 @@ TEST(Mos1Circuits, SeventeenStageRingOscillatorRuns)
 TEST(Mos1Circuits, SeventeenStageRingFindsItsBalancedOperatingPoint)
 {
     Cmos c;
-    c.vsource("vdd", "vdd", "0", 5.0);
-    const int stages = 17;
-    std::vector<std::string> nodes;
-    for (int k = 0; k < stages; k++) nodes.push_back(std::string("n") + std::to_string(k));
-    for (int k = 0; k < stages; k++) {
-        const std::string &out = nodes[(k + 1) % stages];
-        c.inverter(std::to_string(k), nodes[k], out);
-        Instance *cap = c.add("Capacitor", (std::string("c") + std::to_string(k)).c_str(), {out.c_str(), "0"});
-        EXPECT_EQ(c.set(cap, "capacitance", 0.2e-12), OK);
-    }
+    const std::vector<std::string> nodes = c.ring(false);
     c.job(AN_DCOP, "op");
     ASSERT_EQ(c.tran(0.2e-9, 20e-9), OK) << (ckt_pending_message ? ckt_pending_message : "");
     for (const std::string &node : nodes) EXPECT_NEAR(c.op_value(node.c_str()), 2.5, 1e-6) << node;
