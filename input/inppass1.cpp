@@ -122,7 +122,8 @@ char *classify_model_card(SimCircuit *ckt, DeckCard *card, SymbolTables *tables)
         }
     }
     vtmem_free(&word);
-    inp_add_model(name, type, card);
+    if (inp_add_model(name, type, card) == E_EXISTS)
+        message = inp_join_errors(message, inp_error_text(E_EXISTS));
     return message;
 }
 
@@ -150,7 +151,7 @@ ErrorCode inp_add_model(char *name, int deviceType, DeckCard *card)
     DeckModel **link = &inp_models;
     for (; *link; link = &(*link)->next)
         if (strcmp((*link)->name, name) == 0)
-            return OK;  // a second .model of the same name is ignored
+            return E_EXISTS;  // a second .model of the same name is not used
     DeckModel *entry = (DeckModel *)vtmem_calloc(1, sizeof(DeckModel));
     entry->name = name;
     entry->deviceType = deviceType;
@@ -236,6 +237,7 @@ char *inp_get_model(SimCircuit *ckt, char *modelName, DeckModel **entryOut, Symb
         }
         char *messages = nullptr;
         ErrorCode error = set_model_params(ckt, entry, tables, &messages);
+        messages = inp_join_errors(messages, inp_take_number_fault(entry->card->text));
         if (error) {
             vtmem_free(&messages);
             return inp_error_text(error);
