@@ -73,11 +73,14 @@ int inp_remove_term(char *name, SymbolTables *tables);
 
 // ---- tokens, values and error texts ----
 ErrorCode inp_get_token(char **cursor, char **token, int gobble);
-int inp_read_number_token(char **cursor, double *value);  // 0, cursor unchanged, when no number
+// 1: a number; 0, cursor unchanged: none; 2: a number that overflowed, noted as below, read as 0.
+int inp_read_number_token(char **cursor, double *value);
 // A number at `at` that cannot be used ("number" overflowed, "integer" out of range) is noted;
 // the card loop takes the note as the card's error text (null: none).
 void inp_note_number_fault(const char *at, const char *kind);
 char *inp_take_number_fault(const char *cardText);
+// The text for a value inp_get_value refused: none when that was a noted number.
+char *inp_value_error();
 ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTables *tables);
 char *inp_error_text(ErrorCode code);
 char *inp_join_errors(char *first, char *second);

@@ -347,8 +347,14 @@ int inp_read_number_token(char **cursor, double *value)
     if (!std::isfinite(*value)) {
         inp_note_number_fault(start, "number");
         *value = 0;
+        return 2;
     }
     return 1;
+}
+
+char *inp_value_error()
+{
+    return number_fault ? nullptr : inp_error_text(E_PARMVAL);
 }
 
 char *inp_parse_params(char **cursor, SimCircuit *ckt, int deviceType, Instance *inst,
@@ -372,7 +378,7 @@ char *inp_parse_params(char **cursor, SimCircuit *ckt, int deviceType, Instance 
         vtmem_free(&token);
         ParmValue *value = inp_get_value(ckt, cursor, row->type, tables);
         if (!value)
-            return inp_error_text(E_PARMVAL);
+            return inp_value_error();
         ErrorCode error = inp_sim()->setInstanceParm(ckt, inst, row->id, value, nullptr);
         if ((row->type & PV_KINDMASK) == (PV_VECTOR | PV_REAL))
             vtmem_free(&value->v.vec.rVec);  // devices copy what they keep of a list

@@ -55,7 +55,7 @@ struct AnalysisCard {
     {
         ParmValue *value = inp_get_value(ckt, &cursor, valueType, tables);
         if (!value) {
-            report(E_PARMVAL);
+            inp_card_error(card, inp_value_error());
             return;
         }
         set(keyword, value);
@@ -264,7 +264,7 @@ void parse_node_values(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, ch
         inp_insert_term(ckt, &name, tables, &node);
         ParmValue *value = inp_get_value(ckt, &cursor, PV_REAL, tables);
         if (!value) {
-            inp_card_error(card, inp_error_text(E_PARMVAL));
+            inp_card_error(card, inp_value_error());
             return;
         }
         inp_card_error(card, inp_error_text(inp_sim()->setNodeParm(ckt, node, row->id, value)));

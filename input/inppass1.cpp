@@ -204,6 +204,12 @@ static ErrorCode set_model_params(SimCircuit *ckt, DeckModel *entry, SymbolTable
         }
         if (row) {
             ParmValue *value = inp_get_value(ckt, &cursor, row->type, tables);
+            char *refusal = value ? nullptr : inp_value_error();
+            if (!value && !refusal) {
+                vtmem_free(&token);  // a noted number: the model card reports it
+                continue;
+            }
+            vtmem_free(&refusal);
             ErrorCode error = value ? sim->setModelParm(ckt, entry->model, row->id, value) : E_PARMVAL;
             if (error) {
                 vtmem_free(&token);
@@ -237,9 +243,10 @@ char *inp_get_model(SimCircuit *ckt, char *modelName, DeckModel **entryOut, Symb
         }
         char *messages = nullptr;
         ErrorCode error = set_model_params(ckt, entry, tables, &messages);
+        // a number that overflowed is the model card's error, whichever card used the model
         messages = inp_join_errors(messages, inp_take_number_fault(entry->card->text));
         if (error) {
-            vtmem_free(&messages);
+            inp_card_error(entry->card, messages);
             return inp_error_text(error);
         }
         entry->parsed = 1;

@@ -46,17 +46,17 @@ ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTa
     case PV_INTEGER: {
         // a word that is no number is refused rather than read as 0
         char *start = *cursor;
-        if (!inp_read_number_token(cursor, &number))
+        if (inp_read_number_token(cursor, &number) != 1)
             return nullptr;
         if (!(number >= INT32_MIN && number <= INT32_MAX)) {
             inp_note_number_fault(start, "integer");
-            number = 0;
+            return nullptr;
         }
         value.iValue = (int32_t)number;
         return &value;
     }
     case PV_REAL:
-        if (!inp_read_number_token(cursor, &number))
+        if (inp_read_number_token(cursor, &number) != 1)
             return nullptr;
         value.rValue = number;
         return &value;
