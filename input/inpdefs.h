@@ -79,6 +79,7 @@ int inp_read_number_token(char **cursor, double *value);
 // the card loop takes the note as the card's error text (null: none).
 void inp_note_number_fault(const char *at, const char *kind);
 char *inp_take_number_fault(const char *cardText);
+int inp_number_fault_noted();
 // The text for a value inp_get_value refused: none when that was a noted number.
 char *inp_value_error();
 ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTables *tables);

@@ -352,6 +352,11 @@ int inp_read_number_token(char **cursor, double *value)
     return 1;
 }
 
+int inp_number_fault_noted()
+{
+    return number_fault != nullptr;
+}
+
 char *inp_value_error()
 {
     return number_fault ? nullptr : inp_error_text(E_PARMVAL);

@@ -405,7 +405,7 @@ void inp_parse_options(SimCircuit *ckt, AnalysisJob *optionsJob, DeckCard *card,
             ParmValue *value = inp_get_value(ckt, &cursor, row.type & PV_KINDMASK, tables);
             ErrorCode error = value ? inp_sim()->setAnalysisParm(ckt, optionsJob, row.id, value) : E_PARMVAL;
             release_string(value, row.type);  // the options keep no texts
-            if (error)
+            if (error && (value || !inp_number_fault_noted()))
                 inp_card_error(card, format_message("Warning:  can't set optione %s\n", token));
             matched = true;
             break;

@@ -204,12 +204,10 @@ static ErrorCode set_model_params(SimCircuit *ckt, DeckModel *entry, SymbolTable
         }
         if (row) {
             ParmValue *value = inp_get_value(ckt, &cursor, row->type, tables);
-            char *refusal = value ? nullptr : inp_value_error();
-            if (!value && !refusal) {
-                vtmem_free(&token);  // a noted number: the model card reports it
+            if (!value && inp_number_fault_noted()) {
+                vtmem_free(&token);  // the model card reports it
                 continue;
             }
-            vtmem_free(&refusal);
             ErrorCode error = value ? sim->setModelParm(ckt, entry->model, row->id, value) : E_PARMVAL;
             if (error) {
                 vtmem_free(&token);
