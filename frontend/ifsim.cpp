@@ -3,6 +3,7 @@
 // and the completion words of deck lines. Nothing here reaches into the kernel's records.
 #include "frontend/ifsim.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,12 @@
 #include "shell/shellsvc.h"
 
 namespace {
+
+// A real that holds an integer parameter's value; false when the cast would not be defined.
+bool fits_int32(double value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
 
 SimulatorInterface *sim()
 {
@@ -286,7 +293,7 @@ int if_option(SimCircuit *ckt, const char *name, int type, const void *value)
     case PV_INTEGER:
         if (type == VAR_NUMBER && value)
             pv.iValue = *static_cast<const int *>(value);
-        else if (type == VAR_REAL && value)
+        else if (type == VAR_REAL && value && fits_int32(*static_cast<const double *>(value)))
             pv.iValue = static_cast<int32_t>(*static_cast<const double *>(value));
         else
             fits = false;
@@ -535,6 +542,10 @@ ErrorCode if_assignparam(SimCircuit *ckt, int, Instance *inst, Model *model, con
     switch (row->type & PV_KINDMASK) {
     case PV_FLAG:
     case PV_INTEGER:
+        if (value->type == VAR_REAL && !fits_int32(value->value.real)) {
+            StreamPrintf(ErrorStream, "Error: %g out of range for \"%s\"\n", value->value.real, row->keyword);
+            return E_PARMVAL;
+        }
         pv.iValue = value->type == VAR_BOOL ? value->value.boolean
                     : value->type == VAR_NUMBER ? value->value.number
                                                 : static_cast<int32_t>(value->value.real);

@@ -73,12 +73,23 @@ int inp_remove_term(char *name, SymbolTables *tables);
 
 // ---- tokens, values and error texts ----
 ErrorCode inp_get_token(char **cursor, char **token, int gobble);
-int inp_read_number_token(char **cursor, double *value);  // 0, cursor unchanged, when no number
+// 1: a number; 0, cursor unchanged: none; 2: a number that overflowed, noted as below, read as 0.
+int inp_read_number_token(char **cursor, double *value);
+// A number at `at` that cannot be used ("number" overflowed, "integer" out of range) is noted;
+// the card loop takes the note as the card's error text (null: none).
+void inp_note_number_fault(const char *at, const char *kind);
+char *inp_take_number_fault(const char *cardText);
+int inp_number_fault_noted();
+// The text for a value inp_get_value refused: none when that was a noted number.
+char *inp_value_error();
 ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTables *tables);
 char *inp_error_text(ErrorCode code);
 char *inp_join_errors(char *first, char *second);
 char *inp_copy_text(const char *text);
 void inp_card_error(DeckCard *card, char *text);  // joins an owned message onto the card
+// Comments a card out with an owned message, before the circuit is built: a comment card's
+// error survives to the listing of card errors, and the deck is not run.
+void inp_refuse_card(DeckCard *card, char *text);
 ErrorCode inp_set_analysis_param(SimCircuit *ckt, int analysisType, AnalysisJob *job,
                                  const char *keyword, ParmValue *value);
 void inp_copy_task(const Task *source, Task *destination);

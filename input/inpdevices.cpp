@@ -1,4 +1,5 @@
 // Device card parsers: one shared sequence of steps, driven by a row per card letter.
+#include <cmath>
 #include <cstring>
 
 #include "input/inpdefs.h"
@@ -101,6 +102,45 @@ Model *default_model(SimCircuit *ckt, SymbolTables *tables, const Letter &spec, 
     return *slot;
 }
 
+// Letters whose card means nothing without its value (leading number or keyword).
+const char VALUE_REQUIRED[] = "EFGHKL";
+
+// Whether a word of the text is the keyword.
+bool names_keyword(char *text, const char *keyword)
+{
+    bool found = false;
+    while (!found && *text) {
+        char *word;
+        inp_get_token(&text, &word, 1);
+        found = strcmp(word, keyword) == 0;
+        bool end = !word[0];
+        vtmem_free(&word);
+        if (end)
+            break;
+    }
+    return found;
+}
+
+// Reads a controlling source or inductor name; false, with the card's error, when it is missing.
+bool read_instance_name(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char **cursor,
+                        void **out, const char *what, const char *cardName)
+{
+    char *look = *cursor;
+    char *word;
+    inp_get_token(&look, &word, 1);
+    bool missing = !word[0];
+    vtmem_free(&word);
+    if (missing) {
+        size_t length = strlen(what) + strlen(cardName) + 32;
+        char *text = (char *)vtmem_malloc(length);
+        snprintf(text, length, "Error: %s missing on %s card\n", what, cardName);
+        inp_card_error(card, text);
+        return false;
+    }
+    *out = inp_get_value(ckt, cursor, PV_INSTANCE, tables)->uValue;
+    return true;
+}
+
 bool is_mos_type(int type)
 {
     for (const char *name : mos_types) {
@@ -133,10 +173,17 @@ void parse_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char le
     for (int i = 0; i < spec.nodes; i++) {
         char *token;
         inp_get_token(&cursor, &token, 1);
+        if (!token[0]) {
+            // an empty name would make a node nobody wrote
+            vtmem_free(&token);
+            inp_card_error(card, format_message("Error: too few nodes on %s card\n", name));
+            return;
+        }
         inp_insert_term(ckt, &token, tables, &nodes[i]);
     }
 
     // extra fields
+    char *cursorAfterNodes = cursor;
     char *modelName = nullptr;
     void *controls[2] = {};
     double value = 0;
@@ -155,11 +202,13 @@ void parse_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char le
         break;
     case CONTROL:
     case SWITCH_CONTROL:
-        controls[0] = inp_get_value(ckt, &cursor, PV_INSTANCE, tables)->uValue;
+        if (!read_instance_name(ckt, tables, card, &cursor, &controls[0], "controlling source", name))
+            return;
         break;
     case INDUCTORS:
-        controls[0] = inp_get_value(ckt, &cursor, PV_INSTANCE, tables)->uValue;
-        controls[1] = inp_get_value(ckt, &cursor, PV_INSTANCE, tables)->uValue;
+        if (!read_instance_name(ckt, tables, card, &cursor, &controls[0], "inductor name", name) ||
+            !read_instance_name(ckt, tables, card, &cursor, &controls[1], "inductor name", name))
+            return;
         break;
     case SUBSTRATE: {
         char *token;
@@ -201,10 +250,10 @@ void parse_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char le
 
     Instance *inst = nullptr;
     ErrorCode error = sim->newInstance(ckt, model, &inst, name);
-    if (error && error != E_EXISTS)
+    if (error)
         inp_card_error(card, inp_error_text(error));
-    if (!inst)
-        return;
+    if (!inst || error == E_EXISTS)
+        return;  // the first card of the name keeps its instance as it made it
 
     ParmValue parm = {};
     switch (spec.extra) {
@@ -237,6 +286,9 @@ void parse_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char le
     double leading = 0;
     int leadingGiven = 0;
     inp_card_error(card, inp_parse_params(&cursor, ckt, instanceType, inst, &leading, &leadingGiven, tables));
+    if (!leadingGiven && !valueGiven && strchr(VALUE_REQUIRED, spec.letter) &&
+        !names_keyword(cursorAfterNodes, spec.leadingKeyword))
+        inp_card_error(card, format_message("Error: value missing on %s card\n", name));
     if (leadingGiven) {
         if (spec.letter == 'M') {
             inp_card_error(card, inp_copy_text(" error:  no unlabeled parameter permitted on mosfet\n"));
@@ -251,6 +303,38 @@ void parse_device(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char le
 
 }  // namespace
 
+// The first number of the card being parsed that could not be taken as written; the card loop
+// reports it, so that a card is never run with an infinite or wrapped value.
+static char *number_fault;
+
+void inp_note_number_fault(const char *at, const char *kind)
+{
+    if (number_fault)
+        return;
+    char *cursor = (char *)at;
+    char *word;
+    inp_get_token(&cursor, &word, 1);
+    size_t length = strlen(kind) + strlen(word) + 2;
+    number_fault = (char *)vtmem_malloc(length);
+    snprintf(number_fault, length, "%s %s", kind, word);
+    vtmem_free(&word);
+}
+
+char *inp_take_number_fault(const char *cardText)
+{
+    if (!number_fault)
+        return nullptr;
+    const char *end = cardText;
+    while (*end && *end != ' ' && *end != '\t')
+        end++;
+    int cardWord = (int)(end - cardText);
+    size_t length = strlen(number_fault) + (size_t)cardWord + 32;
+    char *text = (char *)vtmem_malloc(length);
+    snprintf(text, length, "Error: %s out of range on %.*s card\n", number_fault, cardWord, cardText);
+    vtmem_free(&number_fault);
+    return text;
+}
+
 int inp_read_number_token(char **cursor, double *value)
 {
     char *start = *cursor;
@@ -260,7 +344,22 @@ int inp_read_number_token(char **cursor, double *value)
         *cursor = start;
         return 0;
     }
+    if (!std::isfinite(*value)) {
+        inp_note_number_fault(start, "number");
+        *value = 0;
+        return 2;
+    }
     return 1;
+}
+
+int inp_number_fault_noted()
+{
+    return number_fault != nullptr;
+}
+
+char *inp_value_error()
+{
+    return number_fault ? nullptr : inp_error_text(E_PARMVAL);
 }
 
 char *inp_parse_params(char **cursor, SimCircuit *ckt, int deviceType, Instance *inst,
@@ -284,8 +383,10 @@ char *inp_parse_params(char **cursor, SimCircuit *ckt, int deviceType, Instance 
         vtmem_free(&token);
         ParmValue *value = inp_get_value(ckt, cursor, row->type, tables);
         if (!value)
-            return inp_error_text(E_PARMVAL);
+            return inp_value_error();
         ErrorCode error = inp_sim()->setInstanceParm(ckt, inst, row->id, value, nullptr);
+        if ((row->type & PV_KINDMASK) == (PV_VECTOR | PV_REAL))
+            vtmem_free(&value->v.vec.rVec);  // devices copy what they keep of a list
         if (error)
             return inp_error_text(error);
     }

@@ -55,7 +55,7 @@ struct AnalysisCard {
     {
         ParmValue *value = inp_get_value(ckt, &cursor, valueType, tables);
         if (!value) {
-            report(E_PARMVAL);
+            inp_card_error(card, inp_value_error());
             return;
         }
         set(keyword, value);
@@ -264,7 +264,7 @@ void parse_node_values(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, ch
         inp_insert_term(ckt, &name, tables, &node);
         ParmValue *value = inp_get_value(ckt, &cursor, PV_REAL, tables);
         if (!value) {
-            inp_card_error(card, inp_error_text(E_PARMVAL));
+            inp_card_error(card, inp_value_error());
             return;
         }
         inp_card_error(card, inp_error_text(inp_sim()->setNodeParm(ckt, node, row->id, value)));
@@ -405,7 +405,7 @@ void inp_parse_options(SimCircuit *ckt, AnalysisJob *optionsJob, DeckCard *card,
             ParmValue *value = inp_get_value(ckt, &cursor, row.type & PV_KINDMASK, tables);
             ErrorCode error = value ? inp_sim()->setAnalysisParm(ckt, optionsJob, row.id, value) : E_PARMVAL;
             release_string(value, row.type);  // the options keep no texts
-            if (error)
+            if (error && (value || !inp_number_fault_noted()))
                 inp_card_error(card, format_message("Warning:  can't set optione %s\n", token));
             matched = true;
             break;

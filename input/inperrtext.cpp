@@ -4,6 +4,7 @@
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
 #include "kernel/vtmem.h"
+#include "shell/shellsvc.h"
 
 struct CodeText {
     ErrorCode code;
@@ -89,4 +90,15 @@ void inp_card_error(DeckCard *card, char *text)
         card->errorText = inp_join_errors(card->errorText, text);
     else
         vtmem_free(&text);
+}
+
+void inp_refuse_card(DeckCard *card, char *text)
+{
+    size_t length = strlen(card->text) + 2;
+    char *commented = (char *)vtmem_malloc(length);
+    snprintf(commented, length, "*%s", card->text);
+    vtmem_free(&card->text);
+    card->text = commented;
+    inp_card_error(card, text);
+    MarkRunError();
 }

@@ -122,7 +122,8 @@ char *classify_model_card(SimCircuit *ckt, DeckCard *card, SymbolTables *tables)
         }
     }
     vtmem_free(&word);
-    inp_add_model(name, type, card);
+    if (inp_add_model(name, type, card) == E_EXISTS)
+        message = inp_join_errors(message, inp_error_text(E_EXISTS));
     return message;
 }
 
@@ -150,7 +151,7 @@ ErrorCode inp_add_model(char *name, int deviceType, DeckCard *card)
     DeckModel **link = &inp_models;
     for (; *link; link = &(*link)->next)
         if (strcmp((*link)->name, name) == 0)
-            return OK;  // a second .model of the same name is ignored
+            return E_EXISTS;  // a second .model of the same name is not used
     DeckModel *entry = (DeckModel *)vtmem_calloc(1, sizeof(DeckModel));
     entry->name = name;
     entry->deviceType = deviceType;
@@ -203,6 +204,10 @@ static ErrorCode set_model_params(SimCircuit *ckt, DeckModel *entry, SymbolTable
         }
         if (row) {
             ParmValue *value = inp_get_value(ckt, &cursor, row->type, tables);
+            if (!value && inp_number_fault_noted()) {
+                vtmem_free(&token);  // the model card reports it
+                continue;
+            }
             ErrorCode error = value ? sim->setModelParm(ckt, entry->model, row->id, value) : E_PARMVAL;
             if (error) {
                 vtmem_free(&token);
@@ -236,8 +241,10 @@ char *inp_get_model(SimCircuit *ckt, char *modelName, DeckModel **entryOut, Symb
         }
         char *messages = nullptr;
         ErrorCode error = set_model_params(ckt, entry, tables, &messages);
+        // a number that overflowed is the model card's error, whichever card used the model
+        messages = inp_join_errors(messages, inp_take_number_fault(entry->card->text));
         if (error) {
-            vtmem_free(&messages);
+            inp_card_error(entry->card, messages);
             return inp_error_text(error);
         }
         entry->parsed = 1;

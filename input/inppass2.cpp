@@ -54,6 +54,8 @@ void inp_parse_cards(SimCircuit *ckt, DeckCard *deck, SymbolTables *tables, Task
             inp_card_error(deck, inp_copy_text("can't insert internal ground node in symbol table!\n"));
     }
 
+    char *stale = inp_take_number_fault("");  // a note left by an earlier caller is not this deck's
+    vtmem_free(&stale);
     for (DeckCard *card = deck; card; card = card->next) {
         char first = (char)toupper((unsigned char)card->text[0]);
         bool stop = false;
@@ -77,6 +79,7 @@ void inp_parse_cards(SimCircuit *ckt, DeckCard *deck, SymbolTables *tables, Task
             else
                 inp_card_error(card, inp_copy_text(" unknown device type - error \n"));
         }
+        inp_card_error(card, inp_take_number_fault(card->text));
         if (card->errorText)
             MarkRunError();
         SimTimeSlice();

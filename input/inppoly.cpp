@@ -137,6 +137,48 @@ char *parse_card(char *text, const char *output, bool voltageControls)
     return made;
 }
 
+// A POLY dimension that is no count of 1 or more, or a "poly(" left open, refuses the card
+// rather than being read as a dimension of 1.
+char *poly_fault(char *text)
+{
+    char *cursor = text;
+    std::string name = next_token(&cursor);
+    next_token(&cursor);
+    next_token(&cursor);
+    if (next_token(&cursor) != "poly")
+        return nullptr;
+    const char *p = cursor;
+    bool open = *p == '(';
+    if (open)
+        p++;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    const char *start = p;
+    while (*p && !strchr(" \t(),=", *p))
+        p++;
+    std::string dimension(start, p);
+    while (*p == ' ' || *p == '\t')
+        p++;
+    char *end = nullptr;
+    long value = strtol(dimension.c_str(), &end, 10);
+    std::string message;
+    if (dimension.empty() || *end || value < 1)
+        message = "Error: POLY dimension \"" + dimension + "\" is not a count on " + name + " card\n";
+    else if (open && *p != ')')
+        message = "Error: POLY( not closed on " + name + " card\n";
+    return message.empty() ? nullptr : dup_string(message.c_str());
+}
+
+// Rewrites a polynomial card with the given parser, or refuses it.
+void rewrite(DeckCard *card, char *(*parse)(char *, const char *), const char *output)
+{
+    if (char *fault = poly_fault(card->text)) {
+        inp_refuse_card(card, fault);
+        return;
+    }
+    replace_text(card, parse(card->text, output));
+}
+
 }  // namespace
 
 void inp_poly_next_term(int *e, int dimension)
@@ -223,9 +265,9 @@ char *inp_poly_make_bsource(const char *name, const char *node1, const char *nod
 char *inp_poly_parse_v(char *text, const char *output) { return parse_card(text, output, true); }
 char *inp_poly_parse_i(char *text, const char *output) { return parse_card(text, output, false); }
 
-void inp_poly_e(DeckCard *card) { replace_text(card, inp_poly_parse_v(card->text, "v =")); }
-void inp_poly_g(DeckCard *card) { replace_text(card, inp_poly_parse_v(card->text, "i =")); }
-void inp_poly_f(DeckCard *card) { replace_text(card, inp_poly_parse_i(card->text, "i =")); }
+void inp_poly_e(DeckCard *card) { rewrite(card, inp_poly_parse_v, "v ="); }
+void inp_poly_g(DeckCard *card) { rewrite(card, inp_poly_parse_v, "i ="); }
+void inp_poly_f(DeckCard *card) { rewrite(card, inp_poly_parse_i, "i ="); }
 
 void inp_poly_h(DeckCard *card)
 {
@@ -233,7 +275,7 @@ void inp_poly_h(DeckCard *card)
         inp_card_error(card, dup_string("Device type CCVS not supported by this binary\n"));
         return;
     }
-    replace_text(card, inp_poly_parse_i(card->text, "v ="));
+    rewrite(card, inp_poly_parse_i, "v =");
 }
 
 void inp_poly_convert(DeckCard *cards)

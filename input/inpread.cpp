@@ -64,6 +64,16 @@ char *inp_read_line(FILE *stream)
     char *buffer = (char *)vtmem_malloc(size);
     int c;
     while ((c = getc(stream)) != EOF) {
+        if (c == '\r') {
+            // "\r\n" ends a line as "\n" does, so decks written on Windows read the same
+            int next = getc(stream);
+            if (next == '\n')
+                c = '\n';
+            else if (next != EOF)
+                ungetc(next, stream);
+        } else if (c == '\0') {
+            c = '_';  // as the case folding does with other non-printing characters
+        }
         if (c == '\n' && used == 0)
             continue;  // empty lines are invisible, also to the line numbers
         if (used + 1 >= size - 1) {
@@ -117,6 +127,18 @@ static FileIdentity identify(FILE *stream)
     return id;
 }
 
+// A directory opens for reading on some systems, and then reads as an empty file.
+static bool is_directory(FILE *stream)
+{
+#if defined(_WIN32)
+    (void)stream;
+    return false;  // opening one fails there
+#else
+    struct stat st;
+    return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
+}
+
 struct ReadingFile {
     FileIdentity id;
     const ReadingFile *outer;
@@ -147,6 +169,14 @@ static bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+static char *format_error(const char *format, const char *a, const char *b)
+{
+    size_t length = strlen(format) + strlen(a) + strlen(b) + 1;
+    char *text = (char *)vtmem_malloc(length);
+    snprintf(text, length, format, a, b);
+    return text;
+}
+
 // Appends the cards of an .include line; returns false when the line is dropped.
 static bool splice_include(char *line, DeckCard **tail, int *counter)
 {
@@ -167,10 +197,10 @@ static bool splice_include(char *line, DeckCard **tail, int *counter)
     char *name = inp_front.tildeExpand && nameStart[0] == '~' ? inp_front.tildeExpand(nameStart)
                                                                : dup_string(nameStart);
     FILE *file = inp_open_on_path(name, "r");
-    if (!file) {
-        StreamPrintf(stderr, "%s: %s\n", name, strerror(errno));
-        vtmem_free(&name);
-        return false;
+    if (file && is_directory(file)) {
+        fclose(file);
+        file = nullptr;
+        errno = EISDIR;
     }
 
     line[0] = '*';
@@ -178,12 +208,20 @@ static bool splice_include(char *line, DeckCard **tail, int *counter)
     (*tail)->next = marker;
     *tail = marker;
 
+    if (!file) {
+        // also a card error, so that the error stream shows it with its line and the deck is refused
+        const char *reason = strerror(errno);
+        StreamPrintf(stderr, "%s: %s\n", name, reason);
+        marker->errorText = format_error("%s: %s", name, reason);
+        vtmem_free(&name);
+        vtmem_free(&line);
+        return true;
+    }
+
     ReadingFile frame = {identify(file), reading_files};
     if (is_open_already(frame.id)) {
         fclose(file);
-        size_t length = strlen(name) + 64;
-        marker->errorText = (char *)vtmem_malloc(length);
-        snprintf(marker->errorText, length, "Error: .include of %s includes itself - ignored", name);
+        marker->errorText = format_error("Error: .include of %s includes itself - ignored", name, "");
         vtmem_free(&name);
         vtmem_free(&line);
         return true;

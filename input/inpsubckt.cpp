@@ -376,9 +376,7 @@ void refuse_call(DeckCard *call, int result, const std::string &subckt, const st
     char message[1024];
     snprintf(message, sizeof message, "Error, Too %s actual parameters in subcircuit \"%.400s\" (%.400s)",
              result < 0 ? "few" : "many", subckt.c_str(), instance.c_str());
-    set_text(call, std::string("*") + call->text);
-    inp_card_error(call, dup_string(message));
-    MarkRunError();
+    inp_refuse_card(call, dup_string(message));
 }
 
 // Replaces the call card by the translated copy; returns the last card of what replaced it.
@@ -496,6 +494,19 @@ bool collect_definitions(DeckCard **chain)
             break;
         }
         Words w = split(card->text);
+        if (find_def(w.size() > 1 ? w[1] : "")) {
+            // the first definition of the name stays; this one goes, and the deck is refused
+            if (card->next != end) {
+                beforeEnd->next = nullptr;
+                inp_free_cards(&card->next);
+            }
+            card->next = end->next;
+            end->next = nullptr;
+            inp_free_cards(&end);
+            inp_refuse_card(card, inp_error_text(E_EXISTS));
+            previous = card;
+            continue;
+        }
         SubcktDef *def = (SubcktDef *)vtmem_calloc(1, sizeof(SubcktDef));
         def->name = dup_string(w.size() > 1 ? w[1].c_str() : "");
         def->formals = dup_string(skip_words(card->text, 2));

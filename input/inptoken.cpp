@@ -1,4 +1,5 @@
 // Card tokens and typed values: the two services every card parser cuts its card with.
+#include <cstdint>
 #include <cstring>
 
 #include "input/inpdefs.h"
@@ -42,14 +43,20 @@ ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTa
     case PV_FLAG:
         value.iValue = 1;
         return &value;
-    case PV_INTEGER:
+    case PV_INTEGER: {
         // a word that is no number is refused rather than read as 0
-        if (!inp_read_number_token(cursor, &number))
+        char *start = *cursor;
+        if (inp_read_number_token(cursor, &number) != 1)
             return nullptr;
+        if (!(number >= INT32_MIN && number <= INT32_MAX)) {
+            inp_note_number_fault(start, "integer");
+            return nullptr;
+        }
         value.iValue = (int32_t)number;
         return &value;
+    }
     case PV_REAL:
-        if (!inp_read_number_token(cursor, &number))
+        if (inp_read_number_token(cursor, &number) != 1)
             return nullptr;
         value.rValue = number;
         return &value;

@@ -1,6 +1,7 @@
 // Expression parse trees: the lexer, the operator-precedence parser, the node constructors, the
 // check and the build that adds one derivative tree per variable.
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -131,11 +132,17 @@ PtreeNode *variable_node(int index)
     return node;
 }
 
-// A constant or plain name as the text of a node or source name: v(2) names node "2".
+// A constant or plain name as the text of a node or source name: v(2) names node "2", and
+// v(1.7) node "1.7", as written.
 char *argument_name(PtreeNode *arg)
 {
-    if (arg->type == PT_CONSTANT)
-        return dup_string(std::to_string((long)arg->constant).c_str());
+    if (arg->type == PT_CONSTANT) {
+        if (arg->word)
+            return dup_string(arg->word);
+        char text[32];
+        snprintf(text, sizeof text, "%.15g", arg->constant);
+        return dup_string(text);
+    }
     return dup_string(arg->text);
 }
 
@@ -188,9 +195,15 @@ Token lex(char **line)
             int error = 0;
             double number = inp_readnumber(&cursor, &error, 0);
             if (!error) {
+                std::string word(p, (size_t)(cursor - head.data()));
+                if (!std::isfinite(number)) {
+                    inp_note_number_fault(word.c_str(), "number");
+                    number = 0;
+                }
                 token.kind = K_NUMBER;
                 token.number = number;
-                p += cursor - head.data();
+                token.name = ptree_strdup(word.c_str());  // tree memory: never freed as a name
+                p += word.size();
             } else {
                 // names stop at the delimiters and, likewise, at an operator (":" stays:
                 // it joins the parts of a subcircuit-qualified name)
@@ -218,7 +231,11 @@ PtreeNode *token_node(const Token &token)
     if (token.type != T_VALUE)
         return nullptr;
     switch (token.kind) {
-    case K_NUMBER: return ptree_number_node(token.number);
+    case K_NUMBER: {
+        PtreeNode *node = ptree_number_node(token.number);
+        node->word = token.name;
+        return node;
+    }
     case K_NAME: return ptree_name_node(token.name);
     case K_NODE: return token.node;
     default:
@@ -349,10 +366,11 @@ PtreeNode *ptree_name_node(const char *name)
         value.sValue = ptree_strdup(lowered.c_str());
         return variable_node(add_variable(PT_VAR_SIGNAL, value));
     }
-    if (lowered == "e")
-        return ptree_make_const(2.718281828459045);
-    if (lowered == "pi")
-        return ptree_make_const(3.141592653589793);
+    if (lowered == "e" || lowered == "pi") {
+        PtreeNode *node = ptree_make_const(lowered == "e" ? 2.718281828459045 : 3.141592653589793);
+        node->word = ptree_strdup(name);  // v(e) is node "e"
+        return node;
+    }
     PtreeNode *node = new_node(PT_NAME);
     node->text = ptree_strdup(name);
     return node;

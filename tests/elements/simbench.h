@@ -209,10 +209,7 @@ public:
         int k = 0;
         for (double x : values) v.v.vec.rVec[k++] = x;
         ErrorCode err = ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
-        static const char *taken[] = {"pulse", "sin", "sine", "exp", "pwl", "sffm"};
-        bool kept = false;
-        for (const char *t : taken) kept = kept || std::strcmp(t, keyword) == 0;
-        if (err != OK || !kept) vtmem_free(&v.v.vec.rVec);
+        vtmem_free(&v.v.vec.rVec);  // the device keeps a copy
         return err;
     }
     double ask(Instance *inst, const char *keyword)

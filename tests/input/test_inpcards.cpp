@@ -37,6 +37,14 @@ const MessageCase message_cases[] = {
     {"t\n1r 1 2 10\n", 1, " unknown device type - error \n"},
     {"t\nx1 1 2 sub\n", 1, " unknown device type - error \n"},
     {"t\na1 1 2 amod\n", 1, " unknown device type - error \n"},
+    {"t\nr1 a b 10k\nr1 a 0 5\n", 2, "Device already exists, existing one being used\n"},
+    {"t\n.model dm d\n.model dm d is=1\n", 2, "Device already exists, existing one being used\n"},
+    {"t\nr1 1\n", 1, "Error: too few nodes on r1 card\n"},
+    {"t\ne1 1 0 2\n", 1, "Error: too few nodes on e1 card\n"},
+    {"t\ne1 1 0 2 0\n", 1, "Error: value missing on e1 card\n"},
+    {"t\ne1 1 0 2 0 gain=3\n", 1, ""},
+    {"t\nr1 1 0 1e999\n", 1, "Error: number 1e999 out of range on r1 card\n"},
+    {"t\nv1 1 0 dc=1e999 ac 1\n", 1, "Error: number 1e999 out of range on v1 card\n"},
 };
 
 }  // namespace
@@ -75,6 +83,17 @@ TEST_F(Circuit, ResistorWithValueUsesTheDefaultModel)
     ASSERT_NE(inpfake::find_setting(model->settings, model->count, 101), nullptr);
     EXPECT_DOUBLE_EQ(inpfake::find_setting(model->settings, model->count, 101)->value.rValue, 2);
     EXPECT_EQ(inpfake::find_setting(model->settings, model->count, 102)->value.iValue, 1);
+}
+
+TEST_F(Circuit, SecondElementOfANameLeavesTheFirstAsItWas)
+{
+    build("t\nr1 a b 10k\nr1 c 0 5\n");
+    EXPECT_EQ(error_of(2), "Device already exists, existing one being used\n");
+    FakeInstance *r1 = instance("r1");
+    ASSERT_NE(r1, nullptr);
+    EXPECT_DOUBLE_EQ(setting("r1", 1)->value.rValue, 10e3);
+    EXPECT_EQ(r1->head.nodes[0], node_number("a"));
+    EXPECT_EQ(r1->head.nodes[1], node_number("b"));
 }
 
 TEST_F(Circuit, ResistorKeywordAfterValueIsTakenAsModel)

@@ -1,6 +1,7 @@
 // Deck file reading: line numbers, comments, continuation joining, includes and case folding.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "input/inpdefs.h"
@@ -39,6 +40,9 @@ const ReadCase read_cases[] = {
     {"an empty card breaks the join", "t\nr1 1 2\n;only a comment\n+10k\n",
      {{1, "t", nullptr}, {2, "r1 1 2", nullptr}, {3, "", nullptr}, {4, "+10k", "Illegal continuation card: ignored."}}},
     {"an @ line ends the deck", "t\nr1 1 2 3\n@\nr2 1 2 3\n", {{1, "t", nullptr}, {2, "r1 1 2 3", nullptr}}},
+    {"CR LF ends a line as LF does", "t\r\nr1 1 2\r\n\r\n+ 3\r\n.op\r\n",
+     {{1, "t", nullptr}, {2, "r1 1 2  3", nullptr}, {4, ".op", nullptr}}},
+    {"a lone CR stays in the line", "t\nr1 1\r2\n", {{1, "t", nullptr}, {2, "r1 1\r2", nullptr}}},
     {"reading keeps the case", "Title Case\nR1 A B 1K\n", {{1, "Title Case", nullptr}, {2, "R1 A B 1K", nullptr}}},
 };
 
@@ -65,6 +69,15 @@ TEST(InpRead, CardsOfDecks)
         expect_cards(deck, c.cards, c.name);
         inp_free_cards(&deck);
     }
+}
+
+TEST(InpRead, NulByteIsKeptAsANonPrintingCharacter)
+{
+    // a NUL would end the text before the line's end: the card would look empty or cut short
+    const char text[] = "t\n\0.op\nr1 1\0 2 3\n";
+    DeckCard *deck = read_deck(std::string(text, sizeof text - 1));
+    expect_cards(deck, {{1, "t", nullptr}, {2, "_.op", nullptr}, {3, "r1 1_ 2 3", nullptr}}, "nul");
+    inp_free_cards(&deck);
 }
 
 TEST(InpRead, JoinedCardKeepsItsPhysicalLines)
@@ -148,7 +161,24 @@ TEST(InpRead, IncludeProblemsDropTheLine)
     DeckCard *deck = read_deck("t\n.include " + missing + "\nr1 1 0 1\n");
     std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_EQ(reported.rfind(missing + ": ", 0), 0u) << reported;
-    expect_cards(deck, {{1, "t", nullptr}, {2, "r1 1 0 1", nullptr}}, "missing file");
+    // the line stays as a comment carrying the error, so the deck is refused with its line number
+    std::string reason = missing + ": " + strerror(ENOENT);
+    expect_cards(deck, {{1, "t", nullptr}, {2, ("*include " + missing).c_str(), reason.c_str()},
+                        {3, "r1 1 0 1", nullptr}},
+                 "missing file");
+    inp_free_cards(&deck);
+
+    // a directory opens on some systems; it is refused as a file that does not open
+    std::string folder = dir.path("");
+    testing::internal::CaptureStderr();
+    deck = read_deck("t\n.include " + folder + "\nr1 1 0 1\n");
+    reported = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reported.rfind(folder + ": ", 0), 0u) << reported;
+    std::vector<DeckCard *> cards = cards_of(deck);
+    ASSERT_EQ(cards.size(), 3u);
+    ASSERT_NE(cards[1]->errorText, nullptr);
+    EXPECT_EQ(std::string(cards[1]->errorText).rfind(folder + ": ", 0), 0u) << cards[1]->errorText;
+    EXPECT_STREQ(cards[2]->text, "r1 1 0 1");
     inp_free_cards(&deck);
 }
 

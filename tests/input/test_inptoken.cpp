@@ -117,3 +117,47 @@ TEST_F(Circuit, TypedValues)
     EXPECT_STREQ(label, "label");
     vtmem_free(&label);
 }
+
+TEST_F(Circuit, NumbersThatCannotBeUsedAreNotedForTheCard)
+{
+    struct Case {
+        const char *text;
+        uint32_t type;
+        const char *note;  // as the card loop reports it on a ".ac" card
+        const char *rest;
+    };
+    const Case cases[] = {
+        {"1e999 x", PV_REAL, "Error: number 1e999 out of range on .ac card\n", "x"},
+        {"-1e999", PV_REAL, "Error: number -1e999 out of range on .ac card\n", ""},
+        {"1e12 x", PV_INTEGER, "Error: integer 1e12 out of range on .ac card\n", "x"},
+        {"-3e9", PV_INTEGER, "Error: integer -3e9 out of range on .ac card\n", ""},
+        {"1 1e999 2", PV_VECTOR | PV_REAL, "Error: number 1e999 out of range on .ac card\n", ""},
+    };
+    for (const Case &c : cases) {
+        std::string copy = c.text;
+        char *cursor = copy.data();
+        ParmValue *value = inp_get_value(ckt, &cursor, c.type, tables);
+        EXPECT_TRUE(inp_number_fault_noted()) << c.text;
+        if ((c.type & PV_VECTOR) && value) {
+            // the list keeps its place but holds no infinity
+            ASSERT_EQ(value->v.numValue, 3) << c.text;
+            EXPECT_EQ(value->v.vec.rVec[1], 0.0);
+            vtmem_free(&value->v.vec.rVec);
+        } else {
+            EXPECT_EQ(value, nullptr) << c.text;
+            EXPECT_EQ(inp_value_error(), nullptr) << "the note is the only message";
+        }
+        EXPECT_STREQ(cursor, c.rest) << c.text;  // the word is used up, as a number is
+        char *note = inp_take_number_fault(".ac dec 1 1k 1e999");
+        EXPECT_STREQ(note, c.note) << c.text;
+        vtmem_free(&note);
+        EXPECT_FALSE(inp_number_fault_noted());
+    }
+
+    // the largest integers still fit
+    char edge[] = "2147483647 -2147483648";
+    char *cursor = edge;
+    EXPECT_EQ(inp_get_value(ckt, &cursor, PV_INTEGER, tables)->iValue, INT32_MAX);
+    EXPECT_EQ(inp_get_value(ckt, &cursor, PV_INTEGER, tables)->iValue, INT32_MIN);
+    EXPECT_FALSE(inp_number_fault_noted());
+}

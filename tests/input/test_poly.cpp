@@ -42,10 +42,32 @@ TEST(Poly, CardsBecomeArbitrarySources)
          "b_e4 a 0 v =( v(x) ^ 2)+ 2 * v(x) * v(y) + 3 * v(x) * v(z) + 4 * (v(y) ^ 2)+ 5 * v(y) * v(z) + 6 * (v(z) ^ 2)"},
         {"f1 a 0 poly(2) v1 v2 1 0 2", "b_f1 a 0 i = 1 + 2 * i(v2) "},
         {"h1 a 0 vx 5", "h1 a 0 vx 5"},
-        {"e5 a 0 poly(0) x 0 3", "e5 a 0         x 0 3"},  // a non-positive dimension is 1
+        {"e5 a 0 poly(0) x 0 3", "*e5 a 0 poly(0) x 0 3"},  // refused: see BadDimensionsRefuseTheCard
     };
     for (const Case &c : cases)
         EXPECT_EQ(convert(std::string("t\n") + c.card + "\n")[0], c.expected) << c.card;
+}
+
+TEST(Poly, BadDimensionsRefuseTheCard)
+{
+    struct Case {
+        const char *card;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"e1 a 0 poly(-3) x 0 1 2", "Error: POLY dimension \"-3\" is not a count on e1 card\n"},
+        {"g1 a 0 poly(0) x 0 1 2", "Error: POLY dimension \"0\" is not a count on g1 card\n"},
+        {"f1 a 0 poly(x) v1 1 2", "Error: POLY dimension \"x\" is not a count on f1 card\n"},
+        {"e2 a 0 poly(2 x 0 y 0 1 2 3", "Error: POLY( not closed on e2 card\n"},
+    };
+    for (const Case &c : cases) {
+        DeckCard *cards = inptest::read_deck(std::string("t\n") + c.card + "\n");
+        inp_poly_convert(cards->next);
+        DeckCard *card = cards->next;
+        EXPECT_EQ(std::string(card->text), std::string("*") + c.card) << c.card;
+        EXPECT_STREQ(card->errorText, c.error) << c.card;
+        inp_free_cards(&cards);
+    }
 }
 
 TEST(Poly, OneDimensionWithOneCoefficientStaysLinear)

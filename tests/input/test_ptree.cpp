@@ -401,3 +401,32 @@ TEST(TreeParam, ReadsInstanceAndModelParameters)
 }
 
 }  // namespace
+
+TEST_F(Trees, NodeNumbersAreTakenAsWritten)
+{
+    struct Case {
+        const char *text;
+        const char *node;
+    };
+    const Case cases[] = {
+        {"v(2)", "2"}, {"v(1.7)", "1.7"}, {"v(1e30)", "1e30"}, {"v(1k)", "1k"}, {"v(e)", "e"},
+    };
+    for (const Case &c : cases) {
+        Ptree *tree = build(c.text);
+        ASSERT_NE(tree, nullptr) << c.text;
+        ASSERT_EQ(tree->numVars, 1) << c.text;
+        EXPECT_EQ(tree->varTypes[0], PT_VAR_NODE) << c.text;
+        EXPECT_EQ(tree->vars[0].nValue, node(c.node)) << c.text;
+    }
+    Ptree *tree = build("v(1.7)");
+    ASSERT_NE(tree, nullptr);
+    EXPECT_NE(tree->vars[0].nValue, node("1"));
+}
+
+TEST_F(Trees, AnOverflowingNumberIsNotedAndReadAsZero)
+{
+    EXPECT_DOUBLE_EQ(value("1e999+1"), 1.0);
+    char *note = inp_take_number_fault("b1 1 0 v=1e999+1");
+    EXPECT_STREQ(note, "Error: number 1e999 out of range on b1 card\n");
+    vtmem_free(&note);
+}

@@ -5,11 +5,8 @@
 
 static ErrorCode take_function(ISRCinstance *here, int code, ParmValue *value)
 {
-    if (value->v.numValue < 2) return E_BADPARM;
-    if (here->coeffs != value->v.vec.rVec) vtmem_free(&here->coeffs);
+    if (!SRCtakeCoeffs(value, &here->coeffs, &here->functionOrder)) return E_BADPARM;
     here->functionType = code;
-    here->functionOrder = value->v.numValue;
-    here->coeffs = value->v.vec.rVec;
     here->given |= SRC_GIVEN_FUNCTION | SRC_GIVEN_COEFFS;
     return OK;
 }

@@ -5,6 +5,7 @@
 
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
+#include "kernel/vtmem.h"
 
 namespace {
 
@@ -209,4 +210,16 @@ ErrorCode SRCtakeDisto(const ParmValue *value, double *mag, double *phase)
     *mag = n >= 1 ? value->v.vec.rVec[0] : 1.0;
     *phase = n == 2 ? value->v.vec.rVec[1] : 0.0;
     return OK;
+}
+
+bool SRCtakeCoeffs(const ParmValue *value, double **coeffs, int *order)
+{
+    int n = value->v.numValue;
+    if (n < 2) return false;
+    auto *copy = static_cast<double *>(vtmem_malloc(sizeof(double) * n));
+    for (int k = 0; k < n; k++) copy[k] = value->v.vec.rVec[k];
+    vtmem_free(coeffs);
+    *coeffs = copy;
+    *order = n;
+    return true;
 }

@@ -29,3 +29,7 @@ double SRCrampFactor(SimCircuit *ckt);
 // Magnitude and phase of a distortion input from 0, 1 or 2 numbers; more or fewer is a bad
 // parameter.
 ErrorCode SRCtakeDisto(const ParmValue *value, double *mag, double *phase);
+
+// The coefficients of a time function from a vector of at least two numbers, copied into
+// *coeffs (the old list freed): the vector stays the caller's. False when too short.
+bool SRCtakeCoeffs(const ParmValue *value, double **coeffs, int *order);

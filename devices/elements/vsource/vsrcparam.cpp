@@ -3,14 +3,11 @@
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/vtmem.h"
 
-// Takes a time function over from a real vector; fewer than two numbers are refused.
+// Takes a time function from a real vector; fewer than two numbers are refused.
 static ErrorCode take_function(VSRCinstance *here, int code, ParmValue *value)
 {
-    if (value->v.numValue < 2) return E_BADPARM;
-    if (here->coeffs != value->v.vec.rVec) vtmem_free(&here->coeffs);
+    if (!SRCtakeCoeffs(value, &here->coeffs, &here->functionOrder)) return E_BADPARM;
     here->functionType = code;
-    here->functionOrder = value->v.numValue;
-    here->coeffs = value->v.vec.rVec;
     here->given |= SRC_GIVEN_FUNCTION | SRC_GIVEN_COEFFS;
     return OK;
 }
