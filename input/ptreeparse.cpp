@@ -60,7 +60,8 @@ const unsigned char prec_table[18][18] = {
     /* : */ {1, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1},
 };
 
-enum : int { K_NUMBER = 0, K_NAME = 1, K_NODE = 2 };
+// K_WORD: a node or source name read whole inside v( ) or i( ), never a number or a signal.
+enum : int { K_NUMBER = 0, K_NAME = 1, K_NODE = 2, K_WORD = 3 };
 
 struct Token {
     int type;
@@ -86,6 +87,31 @@ BuildState build;
 // The lexer remembers the previous token across calls, even across expressions.
 int last_type = T_END;
 bool last_was_number = false;
+
+// Where the lexer stands in a reference v(a,b) or i(a): after the letter, or where a name is due
+// (after its '(' or ','), or after a name.
+enum : int { REF_NONE, REF_LETTER, REF_NAME_DUE, REF_AFTER_NAME };
+int ref_state = REF_NONE;
+
+bool is_reference_letter(const char *name)
+{
+    return (name[0] == 'v' || name[0] == 'V' || name[0] == 'i' || name[0] == 'I') && name[1] == '\0';
+}
+
+// A name inside a reference runs to the next delimiter or operator other than ':', whatever it
+// begins with: a subcircuit-qualified "5:x1" is one node, not the number 5 and a ':'.
+int next_ref_state(const Token &token)
+{
+    if (token.type == T_VALUE && token.kind == K_NAME && is_reference_letter(token.name))
+        return REF_LETTER;
+    if (token.type == T_LPAREN && ref_state == REF_LETTER)
+        return REF_NAME_DUE;
+    if (token.type == T_VALUE && token.kind == K_WORD)
+        return REF_AFTER_NAME;
+    if (token.type == T_COMMA && ref_state == REF_AFTER_NAME)
+        return REF_NAME_DUE;
+    return REF_NONE;
+}
 
 const char *const DELIMITERS = " \t()^+-*/,";
 
@@ -148,6 +174,16 @@ Token lex(char **line)
     bool afterValue = last_type == T_VALUE || last_type == T_RPAREN;
     if (!*p) {
         token.type = T_END;
+    } else if (ref_state == REF_NAME_DUE && !strchr(DELIMITERS, *p) && !strchr("<>&|?~=", *p)) {
+        char *start = p;
+        while (*p && !strchr(DELIMITERS, *p) && !strchr("<>&|?~=", *p))
+            p++;
+        size_t length = (size_t)(p - start);
+        token.type = T_VALUE;
+        token.kind = K_WORD;
+        token.name = (char *)vtmem_malloc(length + 1);
+        memcpy(token.name, start, length);
+        token.name[length] = '\0';
     } else {
         switch (*p) {
         case '&': token.type = T_AND; p++; break;
@@ -210,6 +246,7 @@ Token lex(char **line)
     *line = p;
     last_type = token.type;
     last_was_number = token.type == T_VALUE && token.kind == K_NUMBER;
+    ref_state = next_ref_state(token);
     return token;
 }
 
@@ -221,6 +258,11 @@ PtreeNode *token_node(const Token &token)
     case K_NUMBER: return ptree_number_node(token.number);
     case K_NAME: return ptree_name_node(token.name);
     case K_NODE: return token.node;
+    case K_WORD: {
+        PtreeNode *node = new_node(PT_NAME);
+        node->text = ptree_strdup(token.name);
+        return node;
+    }
     default:
         StreamPrintf(ErrorStream, "Internal Error: bad token type\n");
         return nullptr;
@@ -230,7 +272,7 @@ PtreeNode *token_node(const Token &token)
 void free_names(Token *tokens, int count)
 {
     for (int k = 0; k < count; k++)
-        if (tokens[k].type == T_VALUE && tokens[k].kind == K_NAME)
+        if (tokens[k].type == T_VALUE && (tokens[k].kind == K_NAME || tokens[k].kind == K_WORD))
             vtmem_free(&tokens[k].name);
 }
 
