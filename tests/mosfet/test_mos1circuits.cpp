@@ -218,3 +218,24 @@ TEST(Mos1Circuits, DifferentialPairBalancesAndAmplifies)
         EXPECT_NEAR((hi + lo) / 2, 4.5, 0.01);
     }
 }
+
+// A diode-connected transistor fed 1 mA with its source far from ground: the node test alone
+// passes steps of 0.1 V at 100 V, some 60 % of the overdrive, so the device test must hold the
+// iteration until the drain current has converged. Hand value: vgs = vto + sqrt(2 id / beta).
+TEST(Mos1Circuits, OperatingPointCurrentConvergesBetweenHighNodes)
+{
+    const double id = 1e-3, kp = 2e-5, w = 1000e-6, l = 1e-6, vto = 1.0;
+    for (double offset : {0.0, 100.0, 1000.0}) {
+        mos1test::Bench b;
+        Model *n = b.model("n", 1, {{"vto", vto}, {"kp", kp}});
+        Instance *m1 = b.device(n, "m1", "g", "g", "s", "s", w, l);
+        Instance *i1 = b.add("Isource", "i1", {"0", "g"});
+        EXPECT_EQ(b.set(i1, "dc", id), OK);
+        b.vsource("vs", "s", "0", offset);
+        b.job(AN_DCOP, "op");
+        ASSERT_EQ(b.run(), OK);
+        const double vgs = vto + std::sqrt(2 * id / (kp * w / l));
+        expect_rel(b.ask(m1, "id"), id, 1e-3, "drain current");
+        EXPECT_NEAR(b.op_value("g") - b.op_value("s"), vgs, 1e-3 * (vgs - vto) / 2) << offset;
+    }
+}

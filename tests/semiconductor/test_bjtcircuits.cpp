@@ -180,3 +180,27 @@ TEST(BjtCircuits, LatchFlipsOnATriggerPulse)
     EXPECT_GT(t.value("c1", end), 3.0);
     EXPECT_LT(t.value("c2", end), 0.5);
 }
+
+// Junctions between nodes far from ground, where the node test alone passes steps of 0.1 V: the
+// operating point's collector current is bf times the base current within reltol, and vbe that
+// of the collector current.
+TEST(BjtCircuits, OperatingPointCurrentsConvergeBetweenHighNodes)
+{
+    const double is = 1e-16, bf = 100, ib = 10e-6;
+    const double vt = CKT_K_OVER_Q * 300.15;
+    for (double offset : {0.0, 100.0, 1000.0}) {
+        Bench b;
+        Instance *ibase = b.add("Isource", "ib", {"0", "b"});
+        EXPECT_EQ(b.set(ibase, "dc", ib), OK);
+        b.vsrc("ve", "e", "0", offset);
+        b.vsrc("vc", "c", "0", offset + 5.0);
+        Instance *q1 = b.q("q1", "plain", "c", "b", "e");
+        EXPECT_EQ(b.set_model(q1, "is", is), OK);
+        EXPECT_EQ(b.set_model(q1, "bf", bf), OK);
+        ASSERT_EQ(b.op(), OK);
+        const PlotRecord &op = last_plot(b);
+        EXPECT_NEAR(b.ask(q1, "icc"), bf * ib, 1e-3 * bf * ib) << offset;
+        EXPECT_NEAR(b.ask(q1, "ib"), ib, 1e-3 * ib) << offset;
+        EXPECT_NEAR(op.value("b") - op.value("e"), vt * std::log(bf * ib / is), 1e-3 * vt) << offset;
+    }
+}
