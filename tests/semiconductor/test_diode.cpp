@@ -465,3 +465,19 @@ TEST(Diode, OperatingPointCurrentConvergesBetweenHighNodes)
         EXPECT_NEAR(c.value("a") - c.value("b"), vd, 1e-3 * VT27) << offset;
     }
 }
+
+// "off" only starts the iteration with the junction at 0 V: held there through the fix state,
+// the diode must still leave it and reach its forward point (the diode equation against 1k).
+TEST(Diode, OffDiodeLeavesTheFixStateAndConverges)
+{
+    Series c(5.0);
+    ParmValue flag{};
+    flag.iValue = 1;
+    ASSERT_EQ(ckt_set_inst_param("off", &flag, c.ckt, c.d1->model->type, nullptr, &c.d1), OK);
+    ASSERT_EQ(c.op(), OK);
+    EXPECT_LT(c.ckt->stats->totalIter, c.ckt->dcMaxIter);  // the plain iteration, no stepping
+    const double is = 1e-14, gmin = c.ckt->gmin;
+    const double vd = solve(5.0, 1e3, [&](double v) { return is * std::expm1(v / VT27) + gmin * v; }, 0.0, 1.0);
+    EXPECT_NEAR(c.value("a"), vd, 1e-3 * VT27);
+    EXPECT_NEAR(c.ask(c.d1, "id"), (5.0 - vd) / 1e3, 1e-3 * (5.0 - vd) / 1e3);
+}
