@@ -165,6 +165,23 @@ char *argument_name(PtreeNode *arg)
     return dup_string(arg->text);
 }
 
+// Names stop at the delimiters and, likewise, at an operator (":" stays: it joins the parts of
+// a subcircuit-qualified name).
+bool name_char(char c) { return c && !strchr(DELIMITERS, c) && !strchr("<>&|?~=", c); }
+
+char *scan_name(char **cursor)
+{
+    char *start = *cursor, *p = start;
+    while (name_char(*p))
+        p++;
+    size_t length = (size_t)(p - start);
+    char *name = (char *)vtmem_malloc(length + 1);
+    memcpy(name, start, length);
+    name[length] = '\0';
+    *cursor = p;
+    return name;
+}
+
 Token lex(char **line)
 {
     Token token{};
@@ -174,16 +191,10 @@ Token lex(char **line)
     bool afterValue = last_type == T_VALUE || last_type == T_RPAREN;
     if (!*p) {
         token.type = T_END;
-    } else if (ref_state == REF_NAME_DUE && !strchr(DELIMITERS, *p) && !strchr("<>&|?~=", *p)) {
-        char *start = p;
-        while (*p && !strchr(DELIMITERS, *p) && !strchr("<>&|?~=", *p))
-            p++;
-        size_t length = (size_t)(p - start);
+    } else if (ref_state == REF_NAME_DUE && name_char(*p)) {
         token.type = T_VALUE;
         token.kind = K_WORD;
-        token.name = (char *)vtmem_malloc(length + 1);
-        memcpy(token.name, start, length);
-        token.name[length] = '\0';
+        token.name = scan_name(&p);
     } else {
         switch (*p) {
         case '&': token.type = T_AND; p++; break;
@@ -228,16 +239,8 @@ Token lex(char **line)
                 token.number = number;
                 p += cursor - head.data();
             } else {
-                // names stop at the delimiters and, likewise, at an operator (":" stays:
-                // it joins the parts of a subcircuit-qualified name)
-                char *start = p;
-                while (*p && !strchr(DELIMITERS, *p) && !strchr("<>&|?~=", *p))
-                    p++;
-                size_t length = (size_t)(p - start);
                 token.kind = K_NAME;
-                token.name = (char *)vtmem_malloc(length + 1);
-                memcpy(token.name, start, length);
-                token.name[length] = '\0';
+                token.name = scan_name(&p);
             }
             break;
         }
@@ -468,6 +471,7 @@ PtreeNode *ptree_make_opnode(int op, PtreeNode *left, PtreeNode *right)
 
 PtreeNode *ptree_parse(char **line)
 {
+    ref_state = REF_NONE;  // a failed expression may have stopped inside a reference
     Token stack[STACK_SIZE];
     int top = 0;
     stack[0] = Token{};  // the end marker

@@ -208,6 +208,7 @@ TEST_F(Trees, ReferenceNamesAreReadWhole)
         {"v(02)+v(2)", {"02", "2"}, nullptr, 3},  // two nodes: names, not numbers
         {"v(e)*v(time)", {"e", "time"}, nullptr, 2},
         {"i(3:x1)", {}, "3:x1", 0.5},
+        {"v(:n1)", {":n1"}, nullptr, 1},  // a name left global by the subcircuit expansion
     };
     for (const Case &c : cases) {
         Ptree *tree = build(c.text);
