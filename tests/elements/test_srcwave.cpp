@@ -261,6 +261,8 @@ TEST(SourceWaveform, PulseTrainLandsOnEveryEdge)
     };
     const Case cases[] = {
         {{0, 1, 0, 100e-9, 100e-9, 50e-6, 100e-6}, 0.1, 5e-11, 4000},  // 1,000 periods
+        // edges shorter than the spacing: their ends are the present time, two corners a period
+        {{0, 1, 0, 100e-9, 100e-9, 50e-6, 100e-6}, 0.1, 1.5e-7, 2000},
         {{0, 1, 0, 1e-9, 1e-9, 0.3e-6, 1e-6}, 1e-3, 1e-12, 4000},
         {{0, 1, 0.3e-6, 10e-9, 10e-9, 0.37e-6, 1.1e-6}, 1.1e-3, 1e-12, 4001},  // delayed
     };
