@@ -98,8 +98,6 @@ bool is_reference_letter(const char *name)
     return (name[0] == 'v' || name[0] == 'V' || name[0] == 'i' || name[0] == 'I') && name[1] == '\0';
 }
 
-// A name inside a reference runs to the next delimiter or operator other than ':', whatever it
-// begins with: a subcircuit-qualified "5:x1" is one node, not the number 5 and a ':'.
 int next_ref_state(const Token &token)
 {
     if (token.type == T_VALUE && token.kind == K_NAME && is_reference_letter(token.name))
@@ -192,6 +190,8 @@ Token lex(char **line)
     if (!*p) {
         token.type = T_END;
     } else if (ref_state == REF_NAME_DUE && name_char(*p)) {
+        // a name inside a reference is one word whatever it begins with: a subcircuit-qualified
+        // "5:x1" is one node, not the number 5 and a ':'
         token.type = T_VALUE;
         token.kind = K_WORD;
         token.name = scan_name(&p);
