@@ -54,7 +54,6 @@ struct PtreeNode {
     double constant;
     int32_t varIndex;
     const char *text;  // operator text, function name, or a plain name
-    const char *word;  // a constant's text as written in the deck; null for computed ones
     int32_t funcNumber;
     PtreeFn routine;   // none for ","
 };

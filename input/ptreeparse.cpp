@@ -61,7 +61,8 @@ const unsigned char prec_table[18][18] = {
     /* : */ {1, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1},
 };
 
-enum : int { K_NUMBER = 0, K_NAME = 1, K_NODE = 2 };
+// K_WORD: a node or source name read whole inside v( ) or i( ), never a number or a signal.
+enum : int { K_NUMBER = 0, K_NAME = 1, K_NODE = 2, K_WORD = 3 };
 
 struct Token {
     int type;
@@ -87,6 +88,29 @@ BuildState build;
 // The lexer remembers the previous token across calls, even across expressions.
 int last_type = T_END;
 bool last_was_number = false;
+
+// Where the lexer stands in a reference v(a,b) or i(a): after the letter, or where a name is due
+// (after its '(' or ','), or after a name.
+enum : int { REF_NONE, REF_LETTER, REF_NAME_DUE, REF_AFTER_NAME };
+int ref_state = REF_NONE;
+
+bool is_reference_letter(const char *name)
+{
+    return (name[0] == 'v' || name[0] == 'V' || name[0] == 'i' || name[0] == 'I') && name[1] == '\0';
+}
+
+int next_ref_state(const Token &token)
+{
+    if (token.type == T_VALUE && token.kind == K_NAME && is_reference_letter(token.name))
+        return REF_LETTER;
+    if (token.type == T_LPAREN && ref_state == REF_LETTER)
+        return REF_NAME_DUE;
+    if (token.type == T_VALUE && token.kind == K_WORD)
+        return REF_AFTER_NAME;
+    if (token.type == T_COMMA && ref_state == REF_AFTER_NAME)
+        return REF_NAME_DUE;
+    return REF_NONE;
+}
 
 const char *const DELIMITERS = " \t()^+-*/,";
 
@@ -132,18 +156,33 @@ PtreeNode *variable_node(int index)
     return node;
 }
 
-// A constant or plain name as the text of a node or source name: v(2) names node "2", and
-// v(1.7) node "1.7", as written.
+// The text of a node or source name. The lexer reads names inside v( ) and i( ) whole, as
+// written; a constant reaches here only from a computed argument.
 char *argument_name(PtreeNode *arg)
 {
     if (arg->type == PT_CONSTANT) {
-        if (arg->word)
-            return dup_string(arg->word);
         char text[32];
         snprintf(text, sizeof text, "%.15g", arg->constant);
         return dup_string(text);
     }
     return dup_string(arg->text);
+}
+
+// Names stop at the delimiters and, likewise, at an operator (":" stays: it joins the parts of
+// a subcircuit-qualified name).
+bool name_char(char c) { return c && !strchr(DELIMITERS, c) && !strchr("<>&|?~=", c); }
+
+char *scan_name(char **cursor)
+{
+    char *start = *cursor, *p = start;
+    while (name_char(*p))
+        p++;
+    size_t length = (size_t)(p - start);
+    char *name = (char *)vtmem_malloc(length + 1);
+    memcpy(name, start, length);
+    name[length] = '\0';
+    *cursor = p;
+    return name;
 }
 
 Token lex(char **line)
@@ -155,6 +194,12 @@ Token lex(char **line)
     bool afterValue = last_type == T_VALUE || last_type == T_RPAREN;
     if (!*p) {
         token.type = T_END;
+    } else if (ref_state == REF_NAME_DUE && name_char(*p)) {
+        // a name inside a reference is one word whatever it begins with: a subcircuit-qualified
+        // "5:x1" is one node, not the number 5 and a ':'
+        token.type = T_VALUE;
+        token.kind = K_WORD;
+        token.name = scan_name(&p);
     } else {
         switch (*p) {
         case '&': token.type = T_AND; p++; break;
@@ -202,19 +247,10 @@ Token lex(char **line)
                 }
                 token.kind = K_NUMBER;
                 token.number = number;
-                token.name = ptree_strdup(word.c_str());  // tree memory: never freed as a name
                 p += word.size();
             } else {
-                // names stop at the delimiters and, likewise, at an operator (":" stays:
-                // it joins the parts of a subcircuit-qualified name)
-                char *start = p;
-                while (*p && !strchr(DELIMITERS, *p) && !strchr("<>&|?~=", *p))
-                    p++;
-                size_t length = (size_t)(p - start);
                 token.kind = K_NAME;
-                token.name = (char *)vtmem_malloc(length + 1);
-                memcpy(token.name, start, length);
-                token.name[length] = '\0';
+                token.name = scan_name(&p);
             }
             break;
         }
@@ -223,6 +259,7 @@ Token lex(char **line)
     *line = p;
     last_type = token.type;
     last_was_number = token.type == T_VALUE && token.kind == K_NUMBER;
+    ref_state = next_ref_state(token);
     return token;
 }
 
@@ -231,13 +268,14 @@ PtreeNode *token_node(const Token &token)
     if (token.type != T_VALUE)
         return nullptr;
     switch (token.kind) {
-    case K_NUMBER: {
-        PtreeNode *node = ptree_number_node(token.number);
-        node->word = token.name;
-        return node;
-    }
+    case K_NUMBER: return ptree_number_node(token.number);
     case K_NAME: return ptree_name_node(token.name);
     case K_NODE: return token.node;
+    case K_WORD: {
+        PtreeNode *node = new_node(PT_NAME);
+        node->text = ptree_strdup(token.name);
+        return node;
+    }
     default:
         StreamPrintf(ErrorStream, "Internal Error: bad token type\n");
         return nullptr;
@@ -247,7 +285,7 @@ PtreeNode *token_node(const Token &token)
 void free_names(Token *tokens, int count)
 {
     for (int k = 0; k < count; k++)
-        if (tokens[k].type == T_VALUE && tokens[k].kind == K_NAME)
+        if (tokens[k].type == T_VALUE && (tokens[k].kind == K_NAME || tokens[k].kind == K_WORD))
             vtmem_free(&tokens[k].name);
 }
 
@@ -366,11 +404,10 @@ PtreeNode *ptree_name_node(const char *name)
         value.sValue = ptree_strdup(lowered.c_str());
         return variable_node(add_variable(PT_VAR_SIGNAL, value));
     }
-    if (lowered == "e" || lowered == "pi") {
-        PtreeNode *node = ptree_make_const(lowered == "e" ? 2.718281828459045 : 3.141592653589793);
-        node->word = ptree_strdup(name);  // v(e) is node "e"
-        return node;
-    }
+    if (lowered == "e")
+        return ptree_make_const(2.718281828459045);
+    if (lowered == "pi")
+        return ptree_make_const(3.141592653589793);
     PtreeNode *node = new_node(PT_NAME);
     node->text = ptree_strdup(name);
     return node;
@@ -444,6 +481,7 @@ PtreeNode *ptree_make_opnode(int op, PtreeNode *left, PtreeNode *right)
 
 PtreeNode *ptree_parse(char **line)
 {
+    ref_state = REF_NONE;  // a failed expression may have stopped inside a reference
     Token stack[STACK_SIZE];
     int top = 0;
     stack[0] = Token{};  // the end marker

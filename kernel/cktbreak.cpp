@@ -19,9 +19,14 @@ static ErrorCode insert_at(SimCircuit *ckt, int index, double time)
 ErrorCode ckt_set_break(SimCircuit *ckt, double time)
 {
     if (time < ckt->time) {
-        if (ckt_front_end && ckt_front_end->OUTerror)
-            ckt_front_end->OUTerror(ERR_PANIC, "breakpoint in the past - HELP!", nullptr);
-        return E_PANIC;
+        // a time computed from the present one may round to just before it: within the
+        // minimum spacing it is the present time
+        if (ckt->time - time > ckt->minBreak) {
+            if (ckt_front_end && ckt_front_end->OUTerror)
+                ckt_front_end->OUTerror(ERR_PANIC, "breakpoint in the past - HELP!", nullptr);
+            return E_PANIC;
+        }
+        time = ckt->time;
     }
     int count = ckt->breakCount;
     for (int i = 0; i < count; i++) {

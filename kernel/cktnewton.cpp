@@ -163,7 +163,10 @@ int ckt_newton_conv(SimCircuit *ckt)
             return 1;
         }
     }
-    return ckt_conv_test(ckt);
+    // the device tests report through the count, which the caller overwrites with this result
+    ErrorCode err = ckt_conv_test(ckt);
+    if (err != OK) return err;
+    return ckt->noncon ? 1 : 0;
 }
 
 ErrorCode ckt_conv_test(SimCircuit *ckt)

@@ -170,9 +170,11 @@ TEST(SourceWaveform, RampFactor)
 namespace {
 
 // The breakpoints one accepted point sets, in the order the list holds them.
-std::vector<double> breaks_after(int code, const std::vector<double> &c, uint32_t mode, double time, int atBreak)
+std::vector<double> breaks_after(int code, const std::vector<double> &c, uint32_t mode, double time, int atBreak,
+                                 double minBreak = 0.0)
 {
     SimCircuit ckt{};
+    ckt.minBreak = minBreak;
     ckt.mode = mode;
     ckt.time = time;
     ckt.atBreak = atBreak;
@@ -214,5 +216,75 @@ TEST(SourceWaveform, Breakpoints)
         std::vector<double> got = breaks_after(k.code, k.coeffs, k.mode, k.time, k.atBreak);
         ASSERT_EQ(got.size(), k.expected.size()) << k.code << " at " << k.time;
         for (size_t i = 0; i < got.size(); i++) EXPECT_NEAR(got[i], k.expected[i], 1e-15) << k.time;
+    }
+}
+
+// A corner within the minimum spacing of the present time is the present time: the breakpoints
+// set are the corners beyond it.
+TEST(SourceWaveform, BreakpointsBeyondTheMinimumSpacing)
+{
+    struct Case {
+        int code;
+        double time;
+        std::vector<double> expected;
+    };
+    const std::vector<double> pulse = {0, 1, 0, 100e-9, 100e-9, 50e-6, 100e-6};
+    const std::vector<double> pwl = {0, 0, 1e-6, 1, 1e-6 + 1e-16, 1, 2e-6, 0, 3e-6, 1};
+    const double spacing = 1e-9;
+    const Case cases[] = {
+        {SRC_PULSE, std::nextafter(50.1e-6, 0.0), {50.2e-6, 100e-6}},   // just before the fall
+        {SRC_PULSE, 50.1e-6 + 0.5e-9, {50.2e-6, 100e-6}},               // just after it
+        {SRC_PULSE, std::nextafter(300e-6, 0.0), {300.1e-6, 350.1e-6}},  // just before a period
+        {SRC_PWL, 1e-6, {2e-6}},                                        // the close corner is skipped
+        {SRC_PWL, 1e-6 + 0.5e-9, {2e-6}},                               // landed near the pair
+        {SRC_PWL, 2e-6 - 0.5e-9, {3e-6}},
+        {SRC_PWL, 3e-6, {}},                                            // the last corner
+        {SRC_PWL, 2.5e-6, {}},                                          // between corners
+    };
+    for (const Case &k : cases) {
+        const std::vector<double> &c = k.code == SRC_PULSE ? pulse : pwl;
+        std::vector<double> got = breaks_after(k.code, c, MODE_TRAN, k.time, 1, spacing);
+        ASSERT_EQ(got.size(), k.expected.size()) << k.code << " at " << k.time;
+        for (size_t i = 0; i < got.size(); i++) EXPECT_NEAR(got[i], k.expected[i], 1e-15) << k.time;
+    }
+}
+
+// Landing on every breakpoint of a long pulse train, as the transient does: the breakpoints an
+// edge sets from its own time may round to just before it, and must not count as the past.
+TEST(SourceWaveform, PulseTrainLandsOnEveryEdge)
+{
+    struct Case {
+        std::vector<double> coeffs;
+        double finalTime;
+        double minBreak;
+        int landings;  // four corners a period, and the final time
+    };
+    const Case cases[] = {
+        {{0, 1, 0, 100e-9, 100e-9, 50e-6, 100e-6}, 0.1, 5e-11, 4000},  // 1,000 periods
+        // edges shorter than the spacing: their ends are the present time, two corners a period
+        {{0, 1, 0, 100e-9, 100e-9, 50e-6, 100e-6}, 0.1, 1.5e-7, 2000},
+        {{0, 1, 0, 1e-9, 1e-9, 0.3e-6, 1e-6}, 1e-3, 1e-12, 4000},
+        {{0, 1, 0.3e-6, 10e-9, 10e-9, 0.37e-6, 1.1e-6}, 1.1e-3, 1e-12, 4001},  // delayed
+    };
+    for (const Case &c : cases) {
+        SimCircuit ckt{};
+        ckt.mode = MODE_TRAN;
+        ckt.step = 1e-6;
+        ckt.finalTime = c.finalTime;
+        ckt.minBreak = c.minBreak;
+        ASSERT_EQ(ckt_set_break(&ckt, 0.0), OK);
+        ASSERT_EQ(ckt_set_break(&ckt, c.finalTime), OK);
+        int landings = 0;
+        // the run ends within the minimum spacing of the final time
+        while (std::fabs(ckt.time - c.finalTime) >= c.minBreak && landings <= c.landings) {
+            ASSERT_EQ(SRCwaveformBreaks(SRC_PULSE, (int)c.coeffs.size(), c.coeffs.data(), &ckt), OK)
+                << "at " << ckt.time;
+            while (ckt.breaks[0] <= ckt.time + ckt.minBreak && ckt.breaks[0] < c.finalTime) ckt_clear_break(&ckt);
+            ASSERT_GT(ckt.breaks[0], ckt.time);
+            ckt.time = ckt.breaks[0];
+            landings++;
+        }
+        EXPECT_EQ(landings, c.landings) << c.finalTime;
+        vtmem_free(&ckt.breaks);
     }
 }

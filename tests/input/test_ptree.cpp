@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "events/udninfo.h"
 #include "input/inpckt.h"
@@ -187,6 +188,51 @@ TEST_F(Trees, VariablesAreSharedAndTextAfterTheExpressionIsLeft)
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->tree->left->type, PT_FUNCTION);
     EXPECT_EQ(tree->tree->right->type, PT_TIMES);
+}
+
+// Inside v( ) and i( ) a name is read whole, whatever it begins with: subcircuit-qualified
+// numeric nodes are not a number and a ':', and no name there is a constant or a signal.
+TEST_F(Trees, ReferenceNamesAreReadWhole)
+{
+    struct Case {
+        const char *text;
+        std::vector<const char *> nodes;  // the node variables in order
+        const char *current;              // the source of the one current variable, if any
+        double value;                     // with each node at 1 V and 2 V in turn, the current 0.5
+    };
+    const Case cases[] = {
+        {"2*v(5:x1)", {"5:x1"}, nullptr, 2},
+        {"v(5:x1:x2)+v(m:x1)", {"5:x1:x2", "m:x1"}, nullptr, 3},
+        {"v(5:x1, 8:x1)", {"5:x1", "8:x1"}, nullptr, -1},
+        {"V(12:x3,0)*i(vs:x3)", {"12:x3", "0"}, "vs:x3", -0.5},
+        {"v(02)+v(2)", {"02", "2"}, nullptr, 3},  // two nodes: names, not numbers
+        {"v(e)*v(time)", {"e", "time"}, nullptr, 2},
+        {"i(3:x1)", {}, "3:x1", 0.5},
+        {"v(:n1)", {":n1"}, nullptr, 1},  // a name left global by the subcircuit expansion
+    };
+    for (const Case &c : cases) {
+        Ptree *tree = build(c.text);
+        ASSERT_NE(tree, nullptr) << c.text;
+        size_t nodes = 0;
+        double vals[8] = {};
+        for (int k = 0; k < tree->numVars; k++) {
+            if (tree->varTypes[k] == PT_VAR_NODE) {
+                ASSERT_LT(nodes, c.nodes.size()) << c.text;
+                EXPECT_EQ(tree->vars[k].nValue, node(c.nodes[nodes])) << c.text << " " << c.nodes[nodes];
+                vals[k] = 1.0 + (double)nodes++;
+            } else {
+                ASSERT_EQ(tree->varTypes[k], PT_VAR_CURRENT) << c.text;
+                ASSERT_NE(c.current, nullptr) << c.text;
+                EXPECT_STREQ((const char *)tree->vars[k].uValue, c.current);
+                vals[k] = 0.5;
+            }
+        }
+        EXPECT_EQ(nodes, c.nodes.size()) << c.text;
+        double result = NAN;
+        double derivs[8] = {};
+        ASSERT_EQ(tree->eval(tree, 1e-12, &result, vals, derivs), 0) << c.text;
+        EXPECT_DOUBLE_EQ(result, c.value) << c.text;
+    }
 }
 
 TEST_F(Trees, FailuresGiveNoTree)

@@ -94,6 +94,30 @@ TEST(Subckt, NestedAndRepeatedCallsAndLocalModels)
     EXPECT_EQ(e.messages, "");
 }
 
+// Names inside v( ) and i( ) are translated as element nodes are, numeric or not, and a name
+// qualified at an inner level is qualified again whole.
+TEST(Subckt, ExpressionNamesAreTheSubcircuitsOwn)
+{
+    Expanded e = expand("t\n"
+                        ".subckt inner a b\n"
+                        "r1 a 5 1k\n"
+                        "vs 5 6 0\n"
+                        "b1 b 0 v=2*V(5)+v(5, a)+v(m)*i(vs)\n"
+                        ".ends\n"
+                        ".subckt outer p q\n"
+                        "x1 p 7 inner\n"
+                        "b2 q 0 v=v(7,8)+I(vs)\n"
+                        ".ends\n"
+                        "x1 1 2 outer\n");
+    EXPECT_EQ(e.texts, Texts({
+                           "r1:x1:x1 1 5:x1:x1 1k",
+                           "vs:x1:x1 5:x1:x1 6:x1:x1 0",
+                           "b1:x1:x1 7:x1 0 v=2*V(5:x1:x1)+v(5:x1:x1,1)+v(m:x1:x1)*i(vs:x1:x1)",
+                           "b2:x1 2 0 v=v(7:x1,8:x1)+I(vs:x1)",
+                       }));
+    EXPECT_EQ(e.messages, "");
+}
+
 TEST(Subckt, StructuralErrorsGiveNoDeck)
 {
     struct Case {

@@ -2,6 +2,7 @@
 // acceptance of a time point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "cktfake.h"
@@ -79,6 +80,23 @@ TEST_F(BreakTest, BreakpointInThePast)
     EXPECT_EQ(now(), (std::vector<double>{0, 10}));
     EXPECT_EQ(ckt_set_break(&ckt, 3), OK);  // the present time is not the past
     EXPECT_EQ(now(), (std::vector<double>{0, 3, 10}));
+}
+
+// A breakpoint computed from the present time can round to just before it; within the minimum
+// spacing it is the present time, beyond it the past.
+TEST_F(BreakTest, RoundingBeforeThePresent)
+{
+    ckt.minBreak = 1e-9;
+    list({0, 1e-3});
+    ckt.time = 9.501e-4;
+    double rounded = std::nextafter(ckt.time, 0.0);
+    EXPECT_EQ(ckt_set_break(&ckt, rounded), OK);
+    EXPECT_EQ(now(), (std::vector<double>{0, 9.501e-4, 1e-3}));
+    EXPECT_EQ(ckt_set_break(&ckt, ckt.time - 0.5e-9), OK);  // the same present time again
+    EXPECT_EQ(now(), (std::vector<double>{0, 9.501e-4, 1e-3}));
+    EXPECT_TRUE(front_log.errors.empty());
+    EXPECT_EQ(ckt_set_break(&ckt, ckt.time - 2e-9), E_PANIC);
+    EXPECT_EQ(front_log.errors.size(), 1u);
 }
 
 TEST_F(BreakTest, Clearing)

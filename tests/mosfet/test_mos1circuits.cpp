@@ -25,7 +25,8 @@ struct Cmos : mos1test::Bench {
         p = model("pch", -1, {{"vto", -0.7}, {"kp", 20e-6}, {"lambda", 0.02}, {"tox", 1e-7}, {"cgso", 2e-10},
                               {"cgdo", 2e-10}, {"cj", 1e-4}, {"cjsw", 1e-10}});
     }
-    void inverter(const std::string &name, const std::string &in, const std::string &out)
+    // Gives the n-channel transistor.
+    Instance *inverter(const std::string &name, const std::string &in, const std::string &out)
     {
         Instance *mn = device(n, ("mn" + name).c_str(), out.c_str(), in.c_str(), "0", "0", 10e-6, 2e-6);
         Instance *mp = device(p, ("mp" + name).c_str(), out.c_str(), in.c_str(), "vdd", "vdd", 25e-6, 2e-6);
@@ -35,6 +36,7 @@ struct Cmos : mos1test::Bench {
             EXPECT_EQ(set(m, "pd", 30e-6), OK);
             EXPECT_EQ(set(m, "ps", 30e-6), OK);
         }
+        return mn;
     }
     // A ring of 17 inverters n0 -> n1 -> ... -> n0 on a 5 V supply, 0.2 pF on every node; with
     // alternating initial conditions when asked. Gives the node names.
@@ -216,5 +218,58 @@ TEST(Mos1Circuits, DifferentialPairBalancesAndAmplifies)
         // a 10 mV swing comes out gain times larger, around the balanced 4.5 V
         EXPECT_NEAR((hi - lo) / 2, gain * 0.01, 0.03 * gain * 0.01);
         EXPECT_NEAR((hi + lo) / 2, 4.5, 0.01);
+    }
+}
+
+// A diode-connected transistor fed 1 mA with its source far from ground: the node test alone
+// passes steps of 0.1 V at 100 V, some 60 % of the overdrive, so the device test must hold the
+// iteration until the drain current has converged. Hand value: vgs = vto + sqrt(2 id / beta).
+TEST(Mos1Circuits, OperatingPointCurrentConvergesBetweenHighNodes)
+{
+    const double id = 1e-3, kp = 2e-5, w = 1000e-6, l = 1e-6, vto = 1.0;
+    for (double offset : {0.0, 100.0, 1000.0}) {
+        mos1test::Bench b;
+        Model *n = b.model("n", 1, {{"vto", vto}, {"kp", kp}});
+        Instance *m1 = b.device(n, "m1", "g", "g", "s", "s", w, l);
+        Instance *i1 = b.add("Isource", "i1", {"0", "g"});
+        EXPECT_EQ(b.set(i1, "dc", id), OK);
+        b.vsource("vs", "s", "0", offset);
+        b.job(AN_DCOP, "op");
+        ASSERT_EQ(b.run(), OK);
+        const double vgs = vto + std::sqrt(2 * id / (kp * w / l));
+        expect_rel(b.ask(m1, "id"), id, 1e-3, "drain current");
+        EXPECT_NEAR(b.op_value("g") - b.op_value("s"), vgs, 1e-3 * (vgs - vto) / 2) << offset;
+    }
+}
+
+// Two cross-coupled inverters, whose balanced point at half the supply is an equilibrium too.
+// The n-channel transistor given "off" is held off through the fix state, and the iteration
+// must still leave that state: the plain Newton iteration ends at the rails, not stepping in
+// the balanced point. Each choice of side gives the mirror of the other.
+TEST(Mos1Circuits, LatchWithAnOffTransistorSettlesAtTheRails)
+{
+    double first[2] = {};
+    for (int offSide : {1, 2}) {
+        Cmos c;
+        c.vsource("vdd", "vdd", "0", 5.0);
+        Instance *mn1 = c.inverter("1", "a", "b");
+        Instance *mn2 = c.inverter("2", "b", "a");
+        ParmValue flag{};
+        flag.iValue = 1;
+        Instance *off = offSide == 1 ? mn1 : mn2;
+        ASSERT_EQ(ckt_set_inst_param("off", &flag, c.ckt, off->model->type, nullptr, &off), OK);
+        c.job(AN_DCOP, "op");
+        ASSERT_EQ(c.run(), OK);
+        EXPECT_LT(c.ckt->stats->totalIter, c.ckt->dcMaxIter) << offSide;  // no stepping
+        const double a = c.op_value("a"), b = c.op_value("b");
+        // static CMOS: one rail each, to within the node tolerance
+        EXPECT_NEAR(std::fabs(a - b), 5.0, 5e-3) << offSide;
+        if (offSide == 1) {
+            first[0] = a;
+            first[1] = b;
+        } else {
+            EXPECT_NEAR(a, first[1], 5e-3);
+            EXPECT_NEAR(b, first[0], 5e-3);
+        }
     }
 }

@@ -31,6 +31,21 @@ void full_model(Bench &b, Instance *q, double ptf = 0)
 
 const PlotRecord &last_plot(Bench &b) { return b.plots().back(); }
 
+// Two transistors cross-coupled on 5 V: collectors c1, c2 through 1k, each feeding the other's
+// base through a 10k / 10k divider.
+void latch(Bench &b, Instance **q1, Instance **q2)
+{
+    b.vsrc("vcc", "vcc", "0", 5.0);
+    b.res("rc1", "vcc", "c1", 1e3);
+    b.res("rc2", "vcc", "c2", 1e3);
+    b.res("rf1", "c1", "b2", 10e3);
+    b.res("rf2", "c2", "b1", 10e3);
+    b.res("rb1", "b1", "0", 10e3);
+    b.res("rb2", "b2", "0", 10e3);
+    *q1 = b.q("q1", "latch", "c1", "b1", "0");
+    *q2 = b.q("q2", "latch", "c2", "b2", "0");
+}
+
 }  // namespace
 
 TEST(BjtCircuits, CommonEmitterAmplifier)
@@ -154,15 +169,8 @@ TEST(BjtCircuits, EclGateSwitchesComplementaryOutputs)
 TEST(BjtCircuits, LatchFlipsOnATriggerPulse)
 {
     Bench b;
-    b.vsrc("vcc", "vcc", "0", 5.0);
-    b.res("rc1", "vcc", "c1", 1e3);
-    b.res("rc2", "vcc", "c2", 1e3);
-    b.res("rf1", "c1", "b2", 10e3);
-    b.res("rf2", "c2", "b1", 10e3);
-    b.res("rb1", "b1", "0", 10e3);
-    b.res("rb2", "b2", "0", 10e3);
-    Instance *q1 = b.q("q1", "latch", "c1", "b1", "0");
-    Instance *q2 = b.q("q2", "latch", "c2", "b2", "0");
+    Instance *q1 = nullptr, *q2 = nullptr;
+    latch(b, &q1, &q2);
     full_model(b, q1);
     ASSERT_EQ(b.iflag(q2, "off", 1), OK);
     Instance *trig = b.add("Isource", "it", {"0", "b2"});
@@ -179,4 +187,51 @@ TEST(BjtCircuits, LatchFlipsOnATriggerPulse)
     const size_t end = t.refs.size() - 1;
     EXPECT_GT(t.value("c1", end), 3.0);
     EXPECT_LT(t.value("c2", end), 0.5);
+}
+
+// Junctions between nodes far from ground, where the node test alone passes steps of 0.1 V: the
+// operating point's collector current is bf times the base current within reltol, and vbe that
+// of the collector current.
+TEST(BjtCircuits, OperatingPointCurrentsConvergeBetweenHighNodes)
+{
+    const double is = 1e-16, bf = 100, ib = 10e-6;
+    const double vt = CKT_K_OVER_Q * 300.15;
+    for (double offset : {0.0, 100.0, 1000.0}) {
+        Bench b;
+        Instance *ibase = b.add("Isource", "ib", {"0", "b"});
+        EXPECT_EQ(b.set(ibase, "dc", ib), OK);
+        b.vsrc("ve", "e", "0", offset);
+        b.vsrc("vc", "c", "0", offset + 5.0);
+        Instance *q1 = b.q("q1", "plain", "c", "b", "e");
+        EXPECT_EQ(b.set_model(q1, "is", is), OK);
+        EXPECT_EQ(b.set_model(q1, "bf", bf), OK);
+        ASSERT_EQ(b.op(), OK);
+        const PlotRecord &op = last_plot(b);
+        EXPECT_NEAR(b.ask(q1, "icc"), bf * ib, 1e-3 * bf * ib) << offset;
+        EXPECT_NEAR(b.ask(q1, "ib"), ib, 1e-3 * ib) << offset;
+        EXPECT_NEAR(op.value("b") - op.value("e"), vt * std::log(bf * ib / is), 1e-3 * vt) << offset;
+    }
+}
+
+// A latch whose balanced point is an equilibrium too: the transistor given "off" is held off
+// through the fix state and stays off, whichever side it is; the conducting one saturates and
+// its collector current is the load resistor's to within reltol.
+TEST(BjtCircuits, LatchSettlesInTheStateOffSelects)
+{
+    for (int offSide : {1, 2}) {
+        Bench b;
+        Instance *q1 = nullptr, *q2 = nullptr;
+        latch(b, &q1, &q2);
+        Instance *off = offSide == 1 ? q1 : q2, *on = offSide == 1 ? q2 : q1;
+        ASSERT_EQ(b.iflag(off, "off", 1), OK);
+        ASSERT_EQ(b.op(), OK);
+        const PlotRecord &op = last_plot(b);
+        const char *offC = offSide == 1 ? "c1" : "c2", *onC = offSide == 1 ? "c2" : "c1";
+        // the off collector drives the conducting base through 10k: (50 V + vbe) / 11, about 4.6 V
+        EXPECT_GT(op.value(offC), 4.4) << offSide;
+        EXPECT_LT(op.value(onC), 0.3) << offSide;
+        EXPECT_LT(b.ask(off, "icc"), 1e-9) << offSide;
+        const double ic = b.ask(on, "icc"), fed = (5.0 - op.value(onC)) / 1e3 - op.value(onC) / 20e3;
+        EXPECT_NEAR(ic, fed, 1e-3 * ic) << offSide;
+    }
 }

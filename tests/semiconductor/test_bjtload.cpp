@@ -290,13 +290,13 @@ TEST(BjtLoad, ConvergenceTestNamesTheTroubleInstance)
     ASSERT_EQ(f.op(), OK);
     BJTinstance *h = bjt(f.q1);
     const double *x0 = f.ckt->states[0] + f.q1->stateOffset;
-    f.ckt->rhsOld[h->basePrimeNode] = x0[BJT_VBE];
-    f.ckt->rhsOld[h->colPrimeNode] = x0[BJT_VBE] - x0[BJT_VBC];
+    f.ckt->rhs[h->basePrimeNode] = x0[BJT_VBE];
+    f.ckt->rhs[h->colPrimeNode] = x0[BJT_VBE] - x0[BJT_VBC];
     f.ckt->noncon = 0;
     f.ckt->troubleElt = nullptr;
     ASSERT_EQ(BJTconvTest(f.q1->model, f.ckt), OK);
     EXPECT_EQ(f.ckt->noncon, 0);
-    f.ckt->rhsOld[h->basePrimeNode] += 0.01;  // about a 47% step of the collector current
+    f.ckt->rhs[h->basePrimeNode] += 0.01;  // about a 47% step of the collector current
     ASSERT_EQ(BJTconvTest(f.q1->model, f.ckt), OK);
     EXPECT_EQ(f.ckt->noncon, 1);
     EXPECT_EQ(f.ckt->troubleElt, f.q1);

@@ -407,10 +407,12 @@ TEST(Diode, ConvergenceTestAndSetic)
     Series c(5.0);
     ASSERT_EQ(c.op(), OK);
     SimCircuit *ckt = c.ckt;
+    // the test reads the fresh solution; the operating point's own is the one the load used
+    for (int k = 0; k < ckt->eqCount; k++) ckt->rhs[k] = ckt->rhsOld[k];
     ckt->noncon = 0;
     ASSERT_EQ(DIOconvTest(c.d1->model, ckt), OK);
     EXPECT_EQ(ckt->noncon, 0);
-    ckt->rhsOld[c.d1->nodes[0]] += 0.01;  // the linearised current moves by gd x 10 mV
+    ckt->rhs[c.d1->nodes[0]] += 0.01;  // the linearised current moves by gd x 10 mV
     ASSERT_EQ(DIOconvTest(c.d1->model, ckt), OK);
     EXPECT_EQ(ckt->noncon, 1);
     EXPECT_EQ(ckt->troubleElt, c.d1);
@@ -441,4 +443,41 @@ TEST(Diode, DcSweepThroughForwardAndReverse)
         // within the iteration's voltage tolerance at that node
         EXPECT_NEAR(c.value("a", k), vd, 1e-3 * std::fabs(vd) + 1e-6) << vs;
     }
+}
+
+// A junction between nodes far from ground: at 100 V the node test passes steps of 0.1 V, a
+// factor of 50 in the current, so the diode's own test must hold the iteration until its
+// current has converged.
+TEST(Diode, OperatingPointCurrentConvergesBetweenHighNodes)
+{
+    const double is = 1e-14, id = 1e-3;
+    for (double offset : {0.0, 100.0, 1000.0}) {
+        Circuit c;
+        Instance *i1 = c.add("Isource", "i1", {"0", "a"});
+        EXPECT_EQ(c.set(i1, "dc", id), OK);
+        Instance *d1 = c.add("Diode", "d1", {"a", "b"});
+        EXPECT_EQ(c.set_model(d1, "is", is), OK);
+        EXPECT_EQ(c.set(c.add("Vsource", "vb", {"b", "0"}), "dc", offset), OK);
+        ASSERT_EQ(c.op(), OK);
+        const double vd = VT27 * std::log1p(id / is);  // gmin takes 1e-12 of a milliampere
+        // the reported current is that of the reported junction voltage: within reltol of 1 mA
+        EXPECT_NEAR(c.ask(d1, "id"), id, 1e-3 * id) << offset;
+        EXPECT_NEAR(c.value("a") - c.value("b"), vd, 1e-3 * VT27) << offset;
+    }
+}
+
+// "off" only starts the iteration with the junction at 0 V: held there through the fix state,
+// the diode must still leave it and reach its forward point (the diode equation against 1k).
+TEST(Diode, OffDiodeLeavesTheFixStateAndConverges)
+{
+    Series c(5.0);
+    ParmValue flag{};
+    flag.iValue = 1;
+    ASSERT_EQ(ckt_set_inst_param("off", &flag, c.ckt, c.d1->model->type, nullptr, &c.d1), OK);
+    ASSERT_EQ(c.op(), OK);
+    EXPECT_LT(c.ckt->stats->totalIter, c.ckt->dcMaxIter);  // the plain iteration, no stepping
+    const double is = 1e-14, gmin = c.ckt->gmin;
+    const double vd = solve(5.0, 1e3, [&](double v) { return is * std::expm1(v / VT27) + gmin * v; }, 0.0, 1.0);
+    EXPECT_NEAR(c.value("a"), vd, 1e-3 * VT27);
+    EXPECT_NEAR(c.ask(c.d1, "id"), (5.0 - vd) / 1e3, 1e-3 * (5.0 - vd) / 1e3);
 }

@@ -166,18 +166,23 @@ ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircui
         if (t < 0.0) t = 0.0;
         t = pulse_shift(p, t);
         double b = p.per > 0.0 ? t - p.per * std::floor(t / p.per) : t;
+        // a corner within the minimum spacing is the present time, so the position counts as
+        // past it: a corner computed to lie just ahead would be merged into the present and
+        // break the chain of breakpoints
+        const double near = ckt->minBreak;
+        if (p.per > 0.0 && p.per - b <= near) b -= p.per;
         if (now == 0.0 && p.td > 0.0) {
             if ((err = ckt_set_break(ckt, p.td)) != OK) return err;
         }
         if (p.td <= now) {
             double first, second;
-            if (b < p.tr) {
+            if (b < p.tr - near) {
                 first = now + p.tr - b;
                 second = now + p.tr + p.pw - b;
-            } else if (b < p.tr + p.pw) {
+            } else if (b < p.tr + p.pw - near) {
                 first = now + p.tr + p.pw - b;
                 second = now + p.tr + p.pw + p.tf - b;
-            } else if (b < p.tr + p.pw + p.tf) {
+            } else if (b < p.tr + p.pw + p.tf - near) {
                 first = now + p.tr + p.pw + p.tf - b;
                 second = now + p.per - b;
             } else {
@@ -188,17 +193,17 @@ ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircui
             if ((err = ckt_set_break(ckt, second)) != OK) return err;
         }
     } else if (code == SRC_PWL) {
+        // on a corner (one within the minimum spacing is the present time), or before the
+        // first: the next corner beyond the spacing, so that corners closer than it are not
+        // taken for the present and end the chain
+        if (!ckt->atBreak) return OK;
         int n = count / 2;
-        if (now < coeffs[0]) {
-            if (ckt->atBreak) return ckt_set_break(ckt, coeffs[0]);
-            return OK;
-        }
-        for (int i = 0; i <= n - 2; i++) {
-            if (coeffs[2 * i] == now) {
-                if (ckt->atBreak) return ckt_set_break(ckt, coeffs[2 * i + 2]);
-                break;
-            }
-        }
+        const double near = ckt->minBreak;
+        bool onCorner = now < coeffs[0];
+        for (int i = 0; i < n && !onCorner; i++) onCorner = std::fabs(coeffs[2 * i] - now) <= near;
+        if (!onCorner) return OK;
+        for (int i = 0; i < n; i++)
+            if (coeffs[2 * i] - now > near) return ckt_set_break(ckt, coeffs[2 * i]);
     }
     return OK;
 }

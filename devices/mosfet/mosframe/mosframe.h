@@ -188,10 +188,13 @@ template <class M, class I> ErrorCode mos_frame_convtest(Model *models, SimCircu
 {
     const double *v = ckt->rhs;
     const double *s0 = ckt->states[0];
+    // a device held off by the fix state is not tested, as its load does not count it
+    const bool fix = (ckt->mode & MODE_INITFIX) != 0;
     for (Model *m = models; m; m = m->next) {
         const double p = mos_model<M>(m)->type;
         for (Instance *i = m->instances; i; i = i->next) {
             I *here = mos_inst<I>(i);
+            if (fix && (here->flags & MOS_F_OFF)) continue;
             const int q = i->stateOffset, sp = here->sNodePrime;
             const double vbs = p * (v[i->nodes[3]] - v[sp]);
             const double vgs = p * (v[i->nodes[1]] - v[sp]);

@@ -413,14 +413,18 @@ ErrorCode BJTsetic(Model *models, SimCircuit *ckt)
     return OK;
 }
 
+// The currents the fresh solution predicts against the ones the load evaluated; a transistor held
+// off by the fix state is not tested, as its load does not count it.
 ErrorCode BJTconvTest(Model *models, SimCircuit *ckt)
 {
-    const double *v = ckt->rhsOld;
+    const double *v = ckt->rhs;
     const double reltol = ckt->reltol, abstol = ckt->abstol;
+    const bool fix = (ckt->mode & MODE_INITFIX) != 0;
     for (Model *mm = models; mm; mm = mm->next) {
         const double type = reinterpret_cast<BJTmodel *>(mm)->type;
         for (Instance *i = mm->instances; i; i = i->next) {
             auto *here = reinterpret_cast<BJTinstance *>(i);
+            if (fix && here->off) continue;
             const double *x0 = ckt->states[0] + i->stateOffset;
             const double vbe = type * (v[here->basePrimeNode] - v[here->emitPrimeNode]);
             const double vbc = type * (v[here->basePrimeNode] - v[here->colPrimeNode]);

@@ -157,14 +157,18 @@ ErrorCode DIOsetic(Model *models, SimCircuit *ckt)
     return OK;
 }
 
+// The current the fresh solution predicts against the one the load evaluated; a diode held off
+// by the fix state is not tested, as its load does not count it.
 ErrorCode DIOconvTest(Model *models, SimCircuit *ckt)
 {
     const double *s0 = ckt->states[0];
+    const bool fix = (ckt->mode & MODE_INITFIX) != 0;
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<DIOinstance *>(i);
+            if (fix && (here->flags & DIO_F_OFF)) continue;
             const int q = i->stateOffset;
-            const double vd = ckt->rhsOld[here->posPrimeNode] - ckt->rhsOld[i->nodes[1]];
+            const double vd = ckt->rhs[here->posPrimeNode] - ckt->rhs[i->nodes[1]];
             const double cdhat = s0[q + DIO_CURRENT] + s0[q + DIO_CONDUCT] * (vd - s0[q + DIO_VOLTAGE]);
             const double cd = s0[q + DIO_CURRENT];
             if (std::fabs(cdhat - cd) > ckt->reltol * std::max(std::fabs(cdhat), std::fabs(cd)) + ckt->abstol) {
