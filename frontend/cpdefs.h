@@ -82,11 +82,13 @@ enum KeywordClass : int {
 };
 constexpr int KW_CLASSCOUNT = 32;  // classes 1 to 31 have trees
 
-// A node holds the first k characters of its words, k being its depth.
+// A node stands for the first k characters of its words, k being its depth; only a node that
+// was entered as a word holds them, so a long word costs its length once, not once per node.
 struct KeywordNode {
-    char *word;
+    char *word;           // the node's word; none on a node that only leads to longer words
     int32_t argMasks[4];  // command tree only: keyword classes of argument positions 1 to 4
     int32_t invalid;      // 1: only a prefix of longer words, or removed
+    int32_t character;    // the node's own (last) character, as an unsigned byte
     KeywordNode *child;
     KeywordNode *parent;
     KeywordNode *previous;  // siblings in ascending order of their own character

@@ -10,11 +10,10 @@
 KeywordNode *cp_kwroots[KW_CLASSCOUNT];
 KeywordNode *cp_commandtree;
 
-static KeywordNode *new_keyword_node(const char *word, size_t length, KeywordNode *parent)
+static KeywordNode *new_keyword_node(unsigned char character, KeywordNode *parent)
 {
-    KeywordNode *node = static_cast<KeywordNode *>(vtmem_malloc(sizeof(KeywordNode)));
-    node->word = static_cast<char *>(vtmem_malloc(length + 1));
-    std::memcpy(node->word, word, length);
+    KeywordNode *node = static_cast<KeywordNode *>(vtmem_calloc(1, sizeof(KeywordNode)));
+    node->character = character;
     node->invalid = 1;
     node->parent = parent;
     return node;
@@ -40,16 +39,16 @@ KeywordNode *cp_kwfind(const char *word, KeywordNode **root, int keepInvalid, in
         unsigned char c = static_cast<unsigned char>(word[i]);
         KeywordNode *at = *level;
         KeywordNode *last = nullptr;
-        while (at && static_cast<unsigned char>(at->word[i]) < c) {
+        while (at && at->character < c) {
             last = at;
             at = at->next;
         }
-        if (at && static_cast<unsigned char>(at->word[i]) == c) {
+        if (at && at->character == c) {
             node = at;
         } else {
             if (!create)
                 return nullptr;
-            node = new_keyword_node(word, i + 1, parent);
+            node = new_keyword_node(c, parent);
             if (at) {
                 node->next = at;
                 node->previous = at->previous;
@@ -70,6 +69,8 @@ KeywordNode *cp_kwfind(const char *word, KeywordNode **root, int keepInvalid, in
     }
     if (!create && node->invalid && !keepInvalid)
         return nullptr;
+    if (create && !node->word)
+        node->word = dup_string(word);
     return node;
 }
 
@@ -125,26 +126,41 @@ void cp_kwinvalidate(KeywordNode *node)
         node->invalid = 1;
 }
 
+// Iterative, since a tree is as deep as its longest word: a node goes once its children have.
 void cp_kwfree(KeywordNode *tree)
 {
-    while (tree) {
-        KeywordNode *next = tree->next;
-        cp_kwfree(tree->child);
-        vtmem_free(&tree->word);
-        vtmem_free(&tree);
-        tree = next;
+    KeywordNode *const level = tree ? tree->parent : nullptr;  // the parent of the tree's top level
+    KeywordNode *node = tree;
+    while (node) {
+        if (KeywordNode *child = node->child) {
+            node->child = nullptr;
+            node = child;
+            continue;
+        }
+        KeywordNode *next = node->next ? node->next : node->parent == level ? nullptr : node->parent;
+        vtmem_free(&node->word);
+        vtmem_free(&node);
+        node = next;
     }
 }
 
-// Appends the valid words under node (and its later siblings when asked) after tail.
+// Appends the valid words under node (and its later siblings when asked) after tail: the node's
+// word, its children's, then its siblings'. Iterative for the same reason.
 static WordList *collect_words(const KeywordNode *node, bool withSiblings, WordList *tail)
 {
-    for (; node; node = node->next) {
+    const KeywordNode *const level = node ? node->parent : nullptr;
+    while (node) {
         if (!node->invalid)
             tail = cp_wlinsert(tail, dup_string(node->word));
-        tail = collect_words(node->child, true, tail);
-        if (!withSiblings)
+        if (node->child) {
+            node = node->child;
+            continue;
+        }
+        while (node->parent != level && !node->next)
+            node = node->parent;
+        if (node->parent == level && !withSiblings)
             break;
+        node = node->next;
     }
     return tail;
 }

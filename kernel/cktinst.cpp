@@ -1,4 +1,5 @@
 // Models and instances: creation, lookup and their parameters through the device type's slots.
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/simiface.h"
@@ -36,16 +37,83 @@ ErrorCode newModel(SimCircuit *ckt, int type, Model **out, void *name)
     return OK;
 }
 
-ErrorCode newInstance(SimCircuit *, Model *model, Instance **out, void *name)
+// Open addressing over the instances, keyed by model and name (both compared by identity), so
+// that a repeated name is found without walking the model's list.
+struct InstanceIndex {
+    Instance **slots;
+    uint32_t capacity;  // a power of two
+    uint32_t used;
+};
+
+static uint32_t slot_of(const Model *model, const void *name, uint32_t capacity)
+{
+    uint64_t key = (uint64_t)(uintptr_t)model * 0x9E3779B97F4A7C15ull ^ (uint64_t)(uintptr_t)name;
+    key ^= key >> 29;
+    key *= 0xBF58476D1CE4E5B9ull;
+    key ^= key >> 32;
+    return (uint32_t)key & (capacity - 1);
+}
+
+static Instance **find_slot(InstanceIndex *index, const Model *model, const void *name)
+{
+    uint32_t at = slot_of(model, name, index->capacity);
+    while (Instance *inst = index->slots[at]) {
+        if (inst->model == model && inst->name == name)
+            break;
+        at = (at + 1) & (index->capacity - 1);
+    }
+    return &index->slots[at];
+}
+
+// Enters a new instance, doubling the slots while they are more than half used.
+static void index_instance(SimCircuit *ckt, Instance *inst)
+{
+    InstanceIndex *index = ckt->instanceIndex;
+    if (!index) {
+        index = ckt->instanceIndex = (InstanceIndex *)vtmem_calloc(1, sizeof(InstanceIndex));
+        index->capacity = 64;
+        index->slots = (Instance **)vtmem_calloc(index->capacity, sizeof(Instance *));
+    }
+    if (2 * (index->used + 1) > index->capacity) {
+        Instance **old = index->slots;
+        uint32_t oldCapacity = index->capacity;
+        index->capacity *= 2;
+        index->slots = (Instance **)vtmem_calloc(index->capacity, sizeof(Instance *));
+        for (uint32_t i = 0; i < oldCapacity; i++)
+            if (old[i])
+                *find_slot(index, old[i]->model, old[i]->name) = old[i];
+        vtmem_free(&old);
+    }
+    *find_slot(index, inst->model, inst->name) = inst;
+    index->used++;
+}
+
+void ckt_free_instance_index(SimCircuit *ckt)
+{
+    if (!ckt || !ckt->instanceIndex)
+        return;
+    vtmem_free(&ckt->instanceIndex->slots);
+    vtmem_free(&ckt->instanceIndex);
+}
+
+ErrorCode newInstance(SimCircuit *ckt, Model *model, Instance **out, void *name)
 {
     if (!model)
         return E_NOMOD;
-    for (Instance *inst = model->instances; inst; inst = inst->next)
-        if (inst->name == name) {
+    if (ckt && ckt->instanceIndex) {
+        if (Instance *inst = *find_slot(ckt->instanceIndex, model, name)) {
             if (out)
                 *out = inst;
             return E_EXISTS;
         }
+    } else if (!ckt) {
+        for (Instance *inst = model->instances; inst; inst = inst->next)
+            if (inst->name == name) {
+                if (out)
+                    *out = inst;
+                return E_EXISTS;
+            }
+    }
     DeviceType *device = type_of(model);
     size_t size = device && device->instanceSize ? (size_t)*device->instanceSize : 0;
     if (size < sizeof(Instance))
@@ -57,6 +125,8 @@ ErrorCode newInstance(SimCircuit *, Model *model, Instance **out, void *name)
     inst->name = name;
     inst->next = model->instances;
     model->instances = inst;
+    if (ckt)
+        index_instance(ckt, inst);
     if (out)
         *out = inst;
     return OK;
