@@ -10,13 +10,58 @@
 KeywordNode *cp_kwroots[KW_CLASSCOUNT];
 KeywordNode *cp_commandtree;
 
-static KeywordNode *new_keyword_node(unsigned char character, KeywordNode *parent)
+static KeywordNode *new_keyword_node(KeywordNode *parent, int32_t depth, const char *run)
 {
     KeywordNode *node = static_cast<KeywordNode *>(vtmem_calloc(1, sizeof(KeywordNode)));
-    node->character = character;
     node->invalid = 1;
     node->parent = parent;
+    node->depth = depth;
+    node->run = run;
     return node;
+}
+
+static int32_t depth_above(const KeywordNode *node)
+{
+    return node->parent ? node->parent->depth : 0;
+}
+
+// Links node among the siblings of a level, before `at` (none: after `last`, or alone).
+static void link_sibling(KeywordNode *node, KeywordNode **level, KeywordNode *at, KeywordNode *last)
+{
+    if (at) {
+        node->next = at;
+        node->previous = at->previous;
+        if (at->previous)
+            at->previous->next = node;
+        else
+            *level = node;
+        at->previous = node;
+    } else if (last) {
+        last->next = node;
+        node->previous = last;
+    } else {
+        *level = node;
+    }
+}
+
+// Cuts node's run after its first `keep` characters: a new node with them takes node's place
+// and holds node, with the rest of the run, as its only child.
+static KeywordNode *split_run(KeywordNode *node, KeywordNode **level, int32_t keep)
+{
+    KeywordNode *upper = new_keyword_node(node->parent, depth_above(node) + keep, node->run);
+    upper->previous = node->previous;
+    upper->next = node->next;
+    if (node->previous)
+        node->previous->next = upper;
+    else
+        *level = upper;
+    if (node->next)
+        node->next->previous = upper;
+    node->previous = node->next = nullptr;
+    node->parent = upper;
+    node->run += keep;
+    upper->child = node;
+    return upper;
 }
 
 static bool bad_class(int kwClass)
@@ -31,41 +76,47 @@ KeywordNode *cp_kwfind(const char *word, KeywordNode **root, int keepInvalid, in
 {
     if (!word || !*word || !root)
         return nullptr;
-    size_t length = std::strlen(word);
+    const int32_t length = static_cast<int32_t>(std::strlen(word));
     KeywordNode **level = root;  // place that holds the first node of the level
     KeywordNode *parent = nullptr;
     KeywordNode *node = nullptr;
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
+    int32_t matched = 0;  // characters of the word the nodes above have taken
+    while (!node) {
+        unsigned char c = static_cast<unsigned char>(word[matched]);
         KeywordNode *at = *level;
         KeywordNode *last = nullptr;
-        while (at && at->character < c) {
+        while (at && static_cast<unsigned char>(at->run[0]) < c) {
             last = at;
             at = at->next;
         }
-        if (at && at->character == c) {
-            node = at;
-        } else {
+        if (!at || static_cast<unsigned char>(at->run[0]) != c) {
             if (!create)
                 return nullptr;
-            node = new_keyword_node(c, parent);
-            if (at) {
-                node->next = at;
-                node->previous = at->previous;
-                if (at->previous)
-                    at->previous->next = node;
-                else
-                    *level = node;
-                at->previous = node;
-            } else if (last) {
-                last->next = node;
-                node->previous = last;
-            } else {
-                *level = node;
-            }
+            // the rest of the word is one new run, kept in the node's own copy of the word
+            char *copy = dup_string(word);
+            node = new_keyword_node(parent, length, copy + matched);
+            node->word = copy;
+            link_sibling(node, level, at, last);
+            break;
         }
-        parent = node;
-        level = &node->child;
+        const int32_t runLength = at->depth - matched;
+        int32_t same = 1;
+        while (same < runLength && matched + same < length && at->run[same] == word[matched + same])
+            same++;
+        if (same < runLength) {
+            // the word ends or turns off inside the run: a node is cut at that place
+            const bool ends = matched + same == length;
+            if (!create && !(ends && keepInvalid))
+                return nullptr;
+            at = split_run(at, level, same);
+            if (ends)
+                node = at;
+        } else if (matched + same == length) {
+            node = at;
+        }
+        matched += same;
+        parent = at;
+        level = &at->child;
     }
     if (!create && node->invalid && !keepInvalid)
         return nullptr;
