@@ -9,7 +9,7 @@
 #include "kernel/vtmem.h"
 
 struct EvtCktData;
-struct InstanceIndex;
+struct NameIndex;
 struct RunDescriptor;
 
 // Identifiers are the front end's interned names (texts), compared as pointers.
@@ -298,7 +298,7 @@ struct SimCircuit {
     int32_t partitionFlag;   // never set: the solve always runs
     int32_t typeCount;       // device types the model-list array covers
     int32_t reserved[6];
-    InstanceIndex *instanceIndex;  // the instances newInstance made, by model and name
+    NameIndex *nameIndex;    // the models and instances made, by owner and name
 };
 
 #if defined(_WIN32)
@@ -555,8 +555,8 @@ inline int ckt_type_count(const SimCircuit *ckt)
     return ckt->typeCount < DEVcount ? ckt->typeCount : DEVcount;
 }
 
-// Forgets every instance newInstance made (the records themselves belong to their models).
-void ckt_free_instance_index(SimCircuit *ckt);
+// Forgets the models and instances newModel and newInstance made (not the records themselves).
+void ckt_free_name_index(SimCircuit *ckt);
 
 // ---- running a task ----
 ErrorCode ckt_setup(SimCircuit *ckt);
