@@ -189,7 +189,9 @@ void deck_sizes(benchmark::internal::Benchmark *b)
                 b->Args({cards, grid, continued});
 }
 
-BENCHMARK(BM_DeckRead)->Apply(deck_sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+// Small decks repeat until half a second has passed, so that their time per card is not one
+// short sample; a deck of a million cards takes longer than that once.
+BENCHMARK(BM_DeckRead)->Apply(deck_sizes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DeckReadLongName)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
     ->ReportAggregatesOnly(true);
