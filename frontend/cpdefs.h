@@ -82,15 +82,19 @@ enum KeywordClass : int {
 };
 constexpr int KW_CLASSCOUNT = 32;  // classes 1 to 31 have trees
 
-// A node holds the first k characters of its words, k being its depth.
+// A node stands for the first k characters of its words, k being its depth. A node with one
+// child and no word of its own is merged into that child, so a node holds a run of characters:
+// a long word costs one node and its length once.
 struct KeywordNode {
-    char *word;
+    char *word;           // the node's word; none on a node that only leads to longer words
     int32_t argMasks[4];  // command tree only: keyword classes of argument positions 1 to 4
     int32_t invalid;      // 1: only a prefix of longer words, or removed
+    int32_t depth;        // characters of the node's words up to the end of its own run
     KeywordNode *child;
     KeywordNode *parent;
-    KeywordNode *previous;  // siblings in ascending order of their own character
+    KeywordNode *previous;  // siblings in ascending order of the first character of their runs
     KeywordNode *next;
+    const char *run;      // the node's own characters, held by the word of a node at or below it
 };
 
 extern KeywordNode *cp_kwroots[KW_CLASSCOUNT];

@@ -10,14 +10,58 @@
 KeywordNode *cp_kwroots[KW_CLASSCOUNT];
 KeywordNode *cp_commandtree;
 
-static KeywordNode *new_keyword_node(const char *word, size_t length, KeywordNode *parent)
+static KeywordNode *new_keyword_node(KeywordNode *parent, int32_t depth, const char *run)
 {
-    KeywordNode *node = static_cast<KeywordNode *>(vtmem_malloc(sizeof(KeywordNode)));
-    node->word = static_cast<char *>(vtmem_malloc(length + 1));
-    std::memcpy(node->word, word, length);
+    KeywordNode *node = static_cast<KeywordNode *>(vtmem_calloc(1, sizeof(KeywordNode)));
     node->invalid = 1;
     node->parent = parent;
+    node->depth = depth;
+    node->run = run;
     return node;
+}
+
+static int32_t depth_above(const KeywordNode *node)
+{
+    return node->parent ? node->parent->depth : 0;
+}
+
+// Links node among the siblings of a level, before `at` (none: after `last`, or alone).
+static void link_sibling(KeywordNode *node, KeywordNode **level, KeywordNode *at, KeywordNode *last)
+{
+    if (at) {
+        node->next = at;
+        node->previous = at->previous;
+        if (at->previous)
+            at->previous->next = node;
+        else
+            *level = node;
+        at->previous = node;
+    } else if (last) {
+        last->next = node;
+        node->previous = last;
+    } else {
+        *level = node;
+    }
+}
+
+// Cuts node's run after its first `keep` characters: a new node with them takes node's place
+// and holds node, with the rest of the run, as its only child.
+static KeywordNode *split_run(KeywordNode *node, KeywordNode **level, int32_t keep)
+{
+    KeywordNode *upper = new_keyword_node(node->parent, depth_above(node) + keep, node->run);
+    upper->previous = node->previous;
+    upper->next = node->next;
+    if (node->previous)
+        node->previous->next = upper;
+    else
+        *level = upper;
+    if (node->next)
+        node->next->previous = upper;
+    node->previous = node->next = nullptr;
+    node->parent = upper;
+    node->run += keep;
+    upper->child = node;
+    return upper;
 }
 
 static bool bad_class(int kwClass)
@@ -32,44 +76,52 @@ KeywordNode *cp_kwfind(const char *word, KeywordNode **root, int keepInvalid, in
 {
     if (!word || !*word || !root)
         return nullptr;
-    size_t length = std::strlen(word);
+    const int32_t length = static_cast<int32_t>(std::strlen(word));
     KeywordNode **level = root;  // place that holds the first node of the level
     KeywordNode *parent = nullptr;
     KeywordNode *node = nullptr;
-    for (size_t i = 0; i < length; i++) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
+    int32_t matched = 0;  // characters of the word the nodes above have taken
+    while (!node) {
+        unsigned char c = static_cast<unsigned char>(word[matched]);
         KeywordNode *at = *level;
         KeywordNode *last = nullptr;
-        while (at && static_cast<unsigned char>(at->word[i]) < c) {
+        while (at && static_cast<unsigned char>(at->run[0]) < c) {
             last = at;
             at = at->next;
         }
-        if (at && static_cast<unsigned char>(at->word[i]) == c) {
-            node = at;
-        } else {
+        if (!at || static_cast<unsigned char>(at->run[0]) != c) {
             if (!create)
                 return nullptr;
-            node = new_keyword_node(word, i + 1, parent);
-            if (at) {
-                node->next = at;
-                node->previous = at->previous;
-                if (at->previous)
-                    at->previous->next = node;
-                else
-                    *level = node;
-                at->previous = node;
-            } else if (last) {
-                last->next = node;
-                node->previous = last;
-            } else {
-                *level = node;
-            }
+            // the rest of the word is one new run, kept in the node's own copy of the word
+            char *copy = dup_string(word);
+            node = new_keyword_node(parent, length, copy + matched);
+            node->word = copy;
+            link_sibling(node, level, at, last);
+            break;
         }
-        parent = node;
-        level = &node->child;
+        const int32_t runLength = at->depth - matched;
+        int32_t same = 1;
+        while (same < runLength && matched + same < length && at->run[same] == word[matched + same])
+            same++;
+        if (same < runLength) {
+            // the word ends or turns off inside the run: a node is cut at that place
+            const bool ends = matched + same == length;
+            if (!create && !(ends && keepInvalid))
+                return nullptr;
+            at = split_run(at, level, same);
+            if (ends)
+                node = at;
+        } else if (matched + same == length) {
+            node = at;
+        }
+        matched += same;
+        parent = at;
+        level = &at->child;
     }
     if (!create && node->invalid && !keepInvalid)
         return nullptr;
+    if (create && !node->word)
+        node->word = dup_string(word);
     return node;
 }
 
@@ -125,26 +177,41 @@ void cp_kwinvalidate(KeywordNode *node)
         node->invalid = 1;
 }
 
+// Iterative, since a tree is as deep as its longest word: a node goes once its children have.
 void cp_kwfree(KeywordNode *tree)
 {
-    while (tree) {
-        KeywordNode *next = tree->next;
-        cp_kwfree(tree->child);
-        vtmem_free(&tree->word);
-        vtmem_free(&tree);
-        tree = next;
+    KeywordNode *const level = tree ? tree->parent : nullptr;  // the parent of the tree's top level
+    KeywordNode *node = tree;
+    while (node) {
+        if (KeywordNode *child = node->child) {
+            node->child = nullptr;
+            node = child;
+            continue;
+        }
+        KeywordNode *next = node->next ? node->next : node->parent == level ? nullptr : node->parent;
+        vtmem_free(&node->word);
+        vtmem_free(&node);
+        node = next;
     }
 }
 
-// Appends the valid words under node (and its later siblings when asked) after tail.
+// Appends the valid words under node (and its later siblings when asked) after tail: the node's
+// word, its children's, then its siblings'. Iterative for the same reason.
 static WordList *collect_words(const KeywordNode *node, bool withSiblings, WordList *tail)
 {
-    for (; node; node = node->next) {
+    const KeywordNode *const level = node ? node->parent : nullptr;
+    while (node) {
         if (!node->invalid)
             tail = cp_wlinsert(tail, dup_string(node->word));
-        tail = collect_words(node->child, true, tail);
-        if (!withSiblings)
+        if (node->child) {
+            node = node->child;
+            continue;
+        }
+        while (node->parent != level && !node->next)
+            node = node->parent;
+        if (node->parent == level && !withSiblings)
             break;
+        node = node->next;
     }
     return tail;
 }

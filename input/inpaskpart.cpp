@@ -7,16 +7,6 @@
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
 
-// The stored name, without adding it: a name not in the table names no part.
-static char *stored_name(SymbolTables *tables, const char *name)
-{
-    int bucket = inp_hash(name, tables->nameBucketCount);
-    for (NameEntry *entry = tables->names[bucket]; entry; entry = entry->next)
-        if (strcmp(entry->name, name) == 0)
-            return entry->name;
-    return nullptr;
-}
-
 static const ParmRow *find_row(const ParmRow *rows, const int *count, const char *keyword)
 {
     if (!rows || !count)
@@ -32,7 +22,7 @@ int inp_ask_part_param(char **name, const char *keyword, ParmValue *result)
     if (!ft_curckt || !ft_curckt->ckt || !ft_curckt->symbols || !name || !*name || !keyword)
         return -1;
     SimCircuit *ckt = ft_curckt->ckt;
-    char *uid = stored_name(ft_curckt->symbols, *name);
+    char *uid = inp_find_name(*name, ft_curckt->symbols);  // a name not in the table names no part
     if (!uid)
         return -1;
     SimulatorInterface *sim = inp_sim();

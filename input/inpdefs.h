@@ -40,6 +40,8 @@ struct SymbolTables {
     int32_t nameBucketCount;
     int32_t termBucketCount;
     Model *defaultModels[INP_DEFAULT_MODELS];
+    int32_t nameCount;  // entries, so that a table outgrowing its buckets is spread over more
+    int32_t termCount;
 };
 
 // One .model card of the deck, found by pass 1; the simulator model is made on first use.
@@ -63,6 +65,7 @@ void inp_free_cards(DeckCard **first);  // frees a chain with its texts and sour
 SymbolTables *inp_new_tables(int cardCount);
 void inp_free_tables(SymbolTables *tables);
 int inp_hash(const char *name, int bucketCount);
+char *inp_find_name(const char *name, SymbolTables *tables);  // the stored string; none when absent
 ErrorCode inp_insert_name(char **name, SymbolTables *tables);
 char *inp_intern_name(const char *text);
 ErrorCode inp_insert_term(SimCircuit *ckt, char **name, SymbolTables *tables, CircuitNode **node);

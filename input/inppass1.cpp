@@ -1,12 +1,28 @@
 // Pass 1 of circuit building: the deck's .model cards become the model list of the parse, and
 // the simulator model of an entry is made when a device card first uses it.
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
 #include "kernel/vtmem.h"
 
 DeckModel *inp_models;
+
+// The entries of the list by name, and the list's last link: a deck of many .model cards is
+// walked neither for each card nor for each element that names a model.
+static std::unordered_map<std::string, DeckModel *> models_by_name;
+static DeckModel **models_end = &inp_models;
+
+// Forgets the index when the list was emptied behind its back.
+static void check_index()
+{
+    if (!inp_models && (models_end != &inp_models || !models_by_name.empty())) {
+        models_by_name.clear();
+        models_end = &inp_models;
+    }
+}
 
 static char *format_message(const char *format, const char *word)
 {
@@ -140,23 +156,22 @@ void inp_parse_models(SimCircuit *ckt, DeckCard *deck, SymbolTables *tables)
 
 static DeckModel *find_model(const char *name)
 {
-    for (DeckModel *entry = inp_models; entry; entry = entry->next)
-        if (strcmp(entry->name, name) == 0)
-            return entry;
-    return nullptr;
+    check_index();
+    auto found = models_by_name.find(name);
+    return found == models_by_name.end() ? nullptr : found->second;
 }
 
 ErrorCode inp_add_model(char *name, int deviceType, DeckCard *card)
 {
-    DeckModel **link = &inp_models;
-    for (; *link; link = &(*link)->next)
-        if (strcmp((*link)->name, name) == 0)
-            return E_EXISTS;  // a second .model of the same name is not used
+    if (find_model(name))
+        return E_EXISTS;  // a second .model of the same name is not used
     DeckModel *entry = (DeckModel *)vtmem_calloc(1, sizeof(DeckModel));
     entry->name = name;
     entry->deviceType = deviceType;
     entry->card = card;
-    *link = entry;
+    *models_end = entry;
+    models_end = &entry->next;
+    models_by_name.emplace(name, entry);
     return OK;
 }
 
@@ -174,6 +189,7 @@ void inp_free_models()
         entry = next;
     }
     inp_models = nullptr;
+    check_index();
 }
 
 // Reads the .model card's parameters into the new simulator model; a failed setting ends it.

@@ -250,52 +250,87 @@ static bool splice_include(char *line, DeckCard **tail, int *counter)
     return true;
 }
 
+// The card being continued, with what its joins need at hand: the last of its source lines
+// and the room of its joined text, so that each '+' card costs its own length only.
+struct Continued {
+    DeckCard *card;
+    DeckCard *lastLine;
+    size_t length;    // of the joined text
+    size_t capacity;  // bytes the joined text has room for; 0 while the card holds its own text
+};
+
+static void append_continuation(Continued *open, DeckCard *card)
+{
+    DeckCard *continued = open->card;
+    const char *separator = (continued->text[0] == 'b' || continued->text[0] == 'B') ? "" : " ";
+    const char *rest = card->text + 1;
+    size_t extra = strlen(separator) + strlen(rest);
+    if (!continued->sourceLines) {
+        DeckCard *firstLine = new_card(continued->text, continued->lineNumber);
+        continued->sourceLines = open->lastLine = firstLine;
+        open->length = strlen(continued->text);
+        open->capacity = open->length + extra + 1;
+        char *joined = (char *)vtmem_malloc(open->capacity);
+        memcpy(joined, continued->text, open->length + 1);
+        continued->text = joined;
+    } else if (!open->lastLine) {
+        // a card an included file joined already: its text is joined, its lines are a chain
+        DeckCard *last = continued->sourceLines;
+        while (last->next)
+            last = last->next;
+        open->lastLine = last;
+        open->length = strlen(continued->text);
+        open->capacity = open->length + 1;
+    }
+    if (open->length + extra + 1 > open->capacity) {
+        open->capacity = 2 * (open->length + extra + 1);
+        continued->text = (char *)vtmem_realloc(continued->text, open->capacity);
+    }
+    open->lastLine->next = card;
+    open->lastLine = card;
+    char *end = continued->text + open->length;
+    memcpy(end, separator, strlen(separator));
+    memcpy(end + strlen(separator), rest, strlen(rest) + 1);
+    open->length += extra;
+}
+
+// The room a long join doubled into is given back once the card is complete.
+static void close_continued(Continued *open)
+{
+    if (open->card && open->capacity > open->length + 1)
+        open->card->text = (char *)vtmem_realloc(open->card->text, open->length + 1);
+    *open = Continued{};
+}
+
 static void join_continuations(DeckCard *first)
 {
-    DeckCard *continued = nullptr;
+    Continued open = {};
+    DeckCard *before = first;
     DeckCard *card = first->next;
     while (card) {
         if (card->text[0] == '\0') {
-            continued = nullptr;
+            close_continued(&open);
         } else if (card->text[0] == '*') {
             // a comment between a card and its continuation does not break the join
         } else if (card->text[0] == '+') {
-            if (!continued) {
+            if (!open.card) {
                 card->errorText = inp_copy_text("Illegal continuation card: ignored.");
             } else {
-                const char *separator =
-                    (continued->text[0] == 'b' || continued->text[0] == 'B') ? "" : " ";
-                size_t length = strlen(continued->text) + strlen(separator) + strlen(card->text);
-                char *joined = (char *)vtmem_malloc(length + 1);
-                snprintf(joined, length + 1, "%s%s%s", continued->text, separator, card->text + 1);
-
-                // unlink the continuation from the main chain
-                DeckCard *before = continued;
-                while (before->next != card)
-                    before = before->next;
+                // the continuation leaves the main chain for the card's source lines
                 before->next = card->next;
                 card->next = nullptr;
-
-                if (!continued->sourceLines) {
-                    DeckCard *firstLine = new_card(continued->text, continued->lineNumber);
-                    firstLine->next = card;
-                    continued->sourceLines = firstLine;
-                } else {
-                    DeckCard *last = continued->sourceLines;
-                    while (last->next)
-                        last = last->next;
-                    last->next = card;
-                    vtmem_free(&continued->text);
-                }
-                continued->text = joined;
+                append_continuation(&open, card);
                 card = before->next;
                 continue;
             }
         } else {
-            continued = card;
+            close_continued(&open);
+            open.card = card;
         }
+        before = card;
         card = card->next;
     }
+    close_continued(&open);
 }
 
 void inp_read_deck(FILE *stream, DeckCard **first)

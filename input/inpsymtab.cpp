@@ -1,5 +1,6 @@
 // Symbol tables of one parse: every simulator name and node name exists once, so the kernel
 // can compare names by identity.
+#include <cstdint>
 #include <cstring>
 
 #include "input/inpckt.h"
@@ -52,6 +53,69 @@ int inp_hash(const char *name, int bucketCount)
     return bucketCount > 0 ? (int)(sum % (unsigned)bucketCount) : 0;
 }
 
+// The tables' own bucket choice: the character sum above piles names that differ only in
+// their digits (r1 ... r100000) into a few buckets; this spreads them.
+static int bucket_of(const char *name, int bucketCount)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char *p = (const unsigned char *)name; *p; p++) {
+        hash ^= *p;
+        hash *= 16777619u;
+    }
+    return (int)(hash % (uint32_t)bucketCount);
+}
+
+template <typename Entry> static Entry *find_entry(Entry **buckets, int bucketCount, const char *name)
+{
+    for (Entry *entry = buckets[bucket_of(name, bucketCount)]; entry; entry = entry->next)
+        if (strcmp(entry->name, name) == 0)
+            return entry;
+    return nullptr;
+}
+
+// Links a new entry and, once the entries outnumber the buckets, spreads them over about twice
+// as many, so that chains stay short whatever the deck's card count said.
+template <typename Entry>
+static void link_entry(Entry *entry, Entry ***buckets, int32_t *bucketCount, int32_t *entryCount)
+{
+    int bucket = bucket_of(entry->name, *bucketCount);
+    entry->next = (*buckets)[bucket];
+    (*buckets)[bucket] = entry;
+    if (++*entryCount <= *bucketCount || *bucketCount > (1 << 28))
+        return;
+    int32_t grown = *bucketCount * 2 + 1;
+    Entry **spread = (Entry **)vtmem_calloc((size_t)grown, sizeof(Entry *));
+    for (int i = 0; i < *bucketCount; i++) {
+        Entry *at = (*buckets)[i];
+        while (at) {
+            Entry *next = at->next;
+            int b = bucket_of(at->name, grown);
+            at->next = spread[b];
+            spread[b] = at;
+            at = next;
+        }
+    }
+    vtmem_free(buckets);
+    *buckets = spread;
+    *bucketCount = grown;
+}
+
+// Unlinks and frees the entry whose string is this very string, with the string.
+template <typename Entry>
+static void unlink_entry(char *name, Entry **buckets, int bucketCount, int32_t *entryCount)
+{
+    for (Entry **link = &buckets[bucket_of(name, bucketCount)]; *link; link = &(*link)->next) {
+        if ((*link)->name == name) {
+            Entry *entry = *link;
+            *link = entry->next;
+            vtmem_free(&entry->name);
+            vtmem_free(&entry);
+            --*entryCount;
+            return;
+        }
+    }
+}
+
 // The caller's string is replaced by the stored one; a different string is freed.
 static void take_stored(char **name, char *stored)
 {
@@ -61,19 +125,21 @@ static void take_stored(char **name, char *stored)
     }
 }
 
+char *inp_find_name(const char *name, SymbolTables *tables)
+{
+    NameEntry *entry = find_entry(tables->names, tables->nameBucketCount, name);
+    return entry ? entry->name : nullptr;
+}
+
 ErrorCode inp_insert_name(char **name, SymbolTables *tables)
 {
-    int bucket = inp_hash(*name, tables->nameBucketCount);
-    for (NameEntry *entry = tables->names[bucket]; entry; entry = entry->next) {
-        if (strcmp(entry->name, *name) == 0) {
-            take_stored(name, entry->name);
-            return E_EXISTS;
-        }
+    if (NameEntry *entry = find_entry(tables->names, tables->nameBucketCount, *name)) {
+        take_stored(name, entry->name);
+        return E_EXISTS;
     }
     NameEntry *entry = (NameEntry *)vtmem_calloc(1, sizeof(NameEntry));
     entry->name = *name;
-    entry->next = tables->names[bucket];
-    tables->names[bucket] = entry;
+    link_entry(entry, &tables->names, &tables->nameBucketCount, &tables->nameCount);
     return OK;
 }
 
@@ -88,21 +154,15 @@ char *inp_intern_name(const char *text)
 
 static TermEntry *find_term(const char *name, SymbolTables *tables)
 {
-    int bucket = inp_hash(name, tables->termBucketCount);
-    for (TermEntry *entry = tables->terms[bucket]; entry; entry = entry->next)
-        if (strcmp(entry->name, name) == 0)
-            return entry;
-    return nullptr;
+    return find_entry(tables->terms, tables->termBucketCount, name);
 }
 
 static void enter_term(char *name, CircuitNode *node, SymbolTables *tables)
 {
-    int bucket = inp_hash(name, tables->termBucketCount);
     TermEntry *entry = (TermEntry *)vtmem_calloc(1, sizeof(TermEntry));
     entry->name = name;
     entry->node = node;
-    entry->next = tables->terms[bucket];
-    tables->terms[bucket] = entry;
+    link_entry(entry, &tables->terms, &tables->termBucketCount, &tables->termCount);
 }
 
 ErrorCode inp_insert_term(SimCircuit *ckt, char **name, SymbolTables *tables, CircuitNode **node)
@@ -155,34 +215,14 @@ ErrorCode inp_insert_node(SimCircuit *ckt, char **name, SymbolTables *tables, Ci
 
 int inp_remove_name(char *name, SymbolTables *tables)
 {
-    if (!name || !tables)
-        return 0;
-    NameEntry **link = &tables->names[inp_hash(name, tables->nameBucketCount)];
-    for (; *link; link = &(*link)->next) {
-        if ((*link)->name == name) {
-            NameEntry *entry = *link;
-            *link = entry->next;
-            vtmem_free(&entry->name);
-            vtmem_free(&entry);
-            break;
-        }
-    }
+    if (name && tables)
+        unlink_entry(name, tables->names, tables->nameBucketCount, &tables->nameCount);
     return 0;
 }
 
 int inp_remove_term(char *name, SymbolTables *tables)
 {
-    if (!name || !tables)
-        return 0;
-    TermEntry **link = &tables->terms[inp_hash(name, tables->termBucketCount)];
-    for (; *link; link = &(*link)->next) {
-        if ((*link)->name == name) {
-            TermEntry *entry = *link;
-            *link = entry->next;
-            vtmem_free(&entry->name);
-            vtmem_free(&entry);
-            break;
-        }
-    }
+    if (name && tables)
+        unlink_entry(name, tables->terms, tables->termBucketCount, &tables->termCount);
     return 0;
 }

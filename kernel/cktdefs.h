@@ -9,6 +9,7 @@
 #include "kernel/vtmem.h"
 
 struct EvtCktData;
+struct NameIndex;
 struct RunDescriptor;
 
 // Identifiers are the front end's interned names (texts), compared as pointers.
@@ -297,6 +298,7 @@ struct SimCircuit {
     int32_t partitionFlag;   // never set: the solve always runs
     int32_t typeCount;       // device types the model-list array covers
     int32_t reserved[6];
+    NameIndex *nameIndex;    // the models and instances made, by owner and name
 };
 
 #if defined(_WIN32)
@@ -552,6 +554,9 @@ inline int ckt_type_count(const SimCircuit *ckt)
 {
     return ckt->typeCount < DEVcount ? ckt->typeCount : DEVcount;
 }
+
+// Forgets the models and instances newModel and newInstance made (not the records themselves).
+void ckt_free_name_index(SimCircuit *ckt);
 
 // ---- running a task ----
 ErrorCode ckt_setup(SimCircuit *ckt);

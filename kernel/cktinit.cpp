@@ -125,6 +125,7 @@ ErrorCode deleteCircuit(SimCircuit *ckt)
     ckt_release(ckt->evt);
     ckt_release(ckt->stats);
     ckt_release(ckt->modelLists);
+    ckt_free_name_index(ckt);
     if (g_mif_info.circuit == ckt)
         g_mif_info.circuit = nullptr;
     vtmem_free(&ckt);

@@ -1,4 +1,5 @@
 // Models and instances: creation, lookup and their parameters through the device type's slots.
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/simiface.h"
@@ -10,16 +11,79 @@ static DeviceType *type_of(Model *model)
     return DEVices[model->type];
 }
 
+// Open addressing over the models and instances made here, keyed by their owner (an instance's
+// model; for a model the head of its type's list) and name, both compared by identity, so that a
+// repeated name is found without walking a list.
+struct NameSlot {
+    const void *owner;
+    const void *name;
+    void *record;
+};
+
+struct NameIndex {
+    NameSlot *slots;
+    uint32_t capacity;  // a power of two
+    uint32_t used;
+};
+
+static NameSlot *find_slot(NameIndex *index, const void *owner, const void *name)
+{
+    uint64_t key = (uint64_t)(uintptr_t)owner * 0x9E3779B97F4A7C15ull ^ (uint64_t)(uintptr_t)name;
+    key ^= key >> 29;
+    key *= 0xBF58476D1CE4E5B9ull;
+    key ^= key >> 32;
+    uint32_t at = (uint32_t)key & (index->capacity - 1);
+    while (index->slots[at].record && (index->slots[at].owner != owner || index->slots[at].name != name))
+        at = (at + 1) & (index->capacity - 1);
+    return &index->slots[at];
+}
+
+// The record of that owner and name; none when there is none (or no circuit to keep an index).
+static void *find_record(SimCircuit *ckt, const void *owner, const void *name)
+{
+    return ckt && ckt->nameIndex ? find_slot(ckt->nameIndex, owner, name)->record : nullptr;
+}
+
+// Enters a new record, doubling the slots while they are more than half used.
+static void index_record(SimCircuit *ckt, const void *owner, const void *name, void *record)
+{
+    NameIndex *index = ckt->nameIndex;
+    if (!index) {
+        index = ckt->nameIndex = (NameIndex *)vtmem_calloc(1, sizeof(NameIndex));
+        index->capacity = 64;
+        index->slots = (NameSlot *)vtmem_calloc(index->capacity, sizeof(NameSlot));
+    }
+    if (2 * (index->used + 1) > index->capacity) {
+        NameSlot *old = index->slots;
+        uint32_t oldCapacity = index->capacity;
+        index->capacity *= 2;
+        index->slots = (NameSlot *)vtmem_calloc(index->capacity, sizeof(NameSlot));
+        for (uint32_t i = 0; i < oldCapacity; i++)
+            if (old[i].record)
+                *find_slot(index, old[i].owner, old[i].name) = old[i];
+        vtmem_free(&old);
+    }
+    *find_slot(index, owner, name) = NameSlot{owner, name, record};
+    index->used++;
+}
+
+void ckt_free_name_index(SimCircuit *ckt)
+{
+    if (!ckt || !ckt->nameIndex)
+        return;
+    vtmem_free(&ckt->nameIndex->slots);
+    vtmem_free(&ckt->nameIndex);
+}
+
 ErrorCode newModel(SimCircuit *ckt, int type, Model **out, void *name)
 {
     if (type < 0 || type >= ckt_type_count(ckt) || !DEVices[type])
         return E_BADPARM;
-    for (Model *model = ckt->modelLists[type]; model; model = model->next)
-        if (model->name == name) {
-            if (out)
-                *out = model;
-            return E_EXISTS;
-        }
+    if (Model *model = (Model *)find_record(ckt, &ckt->modelLists[type], name)) {
+        if (out)
+            *out = model;
+        return E_EXISTS;
+    }
     DeviceType *device = DEVices[type];
     size_t size = device->modelSize ? (size_t)*device->modelSize : 0;
     if (size < sizeof(Model))
@@ -31,21 +95,26 @@ ErrorCode newModel(SimCircuit *ckt, int type, Model **out, void *name)
     model->name = name;
     model->next = ckt->modelLists[type];
     ckt->modelLists[type] = model;
+    index_record(ckt, &ckt->modelLists[type], name, model);
     if (out)
         *out = model;
     return OK;
 }
 
-ErrorCode newInstance(SimCircuit *, Model *model, Instance **out, void *name)
+ErrorCode newInstance(SimCircuit *ckt, Model *model, Instance **out, void *name)
 {
     if (!model)
         return E_NOMOD;
-    for (Instance *inst = model->instances; inst; inst = inst->next)
-        if (inst->name == name) {
-            if (out)
-                *out = inst;
-            return E_EXISTS;
-        }
+    Instance *same = (Instance *)find_record(ckt, model, name);
+    if (!ckt)  // no circuit to keep an index: the model's list is all there is
+        for (Instance *inst = model->instances; inst && !same; inst = inst->next)
+            if (inst->name == name)
+                same = inst;
+    if (same) {
+        if (out)
+            *out = same;
+        return E_EXISTS;
+    }
     DeviceType *device = type_of(model);
     size_t size = device && device->instanceSize ? (size_t)*device->instanceSize : 0;
     if (size < sizeof(Instance))
@@ -57,6 +126,8 @@ ErrorCode newInstance(SimCircuit *, Model *model, Instance **out, void *name)
     inst->name = name;
     inst->next = model->instances;
     model->instances = inst;
+    if (ckt)
+        index_record(ckt, model, name, inst);
     if (out)
         *out = inst;
     return OK;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "kernel/vtmem.h"
 #include "output/outfe.h"
@@ -43,12 +44,37 @@ int plot_prefix_match(const char *text, const char *typeName)
     return 1;
 }
 
+// The type names of the plots that plot_link put in the list, folded to lower case, with how
+// many plots hold each: a free name is then found without walking the list for every number.
+static std::unordered_map<std::string, int> linked_type_names;
+
+static std::string folded(const char *name)
+{
+    std::string text = name;
+    for (char &c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+static void count_type_name(const char *name, int change)
+{
+    if (!name)
+        return;
+    auto at = linked_type_names.emplace(folded(name), 0).first;
+    if ((at->second += change) <= 0)
+        linked_type_names.erase(at);
+}
+
+void plot_unlinked(Plot *pl)
+{
+    if (pl)
+        count_type_name(pl->typeName, -1);
+}
+
 static bool type_name_taken(const char *name)
 {
-    for (Plot *p = plot_list; p; p = p->next)
-        if (p->typeName && equal_nocase(p->typeName, name))
-            return true;
-    return false;
+    // the constant plot is in the list from the start
+    return equal_nocase(constantplot.typeName, name) || linked_type_names.count(folded(name)) > 0;
 }
 
 static char *unique_type_name(const char *plotName)
@@ -93,6 +119,7 @@ void plot_link(Plot *pl)
         return;
     pl->next = plot_list;
     plot_list = pl;
+    count_type_name(pl->typeName, 1);
     SimCtrlAddPlot(pl->typeName);
 }
 
@@ -221,6 +248,7 @@ void vec_reset_module()
     constantplot.next = nullptr;
     plot_list = &constantplot;
     plot_cur = &constantplot;
+    linked_type_names.clear();
     plot_num = 1;
     quiet_switch = 0;
     vec_reset_types();

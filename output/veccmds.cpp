@@ -414,6 +414,7 @@ void plot_kill(Plot *plot)
         previous->next = plot->next;
     else
         plot_list = plot->next;
+    plot_unlinked(plot);
     if (plot == plot_cur) {
         Plot *next = previous ? previous : plot_list;
         // The completion set of the removed plot is the active one; the new current plot's

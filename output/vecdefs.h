@@ -114,6 +114,7 @@ DataVector *vec_alloc(const char *name, int32_t type, uint16_t flags, int32_t le
 // Plots.
 Plot *plot_create(const char *plotName);
 void plot_link(Plot *pl);
+void plot_unlinked(Plot *pl);  // a plot taken out of the list gives up its type name
 void plot_select(const char *text);
 void plot_quiet_switch(int on);
 int plot_prefix_match(const char *text, const char *typeName);

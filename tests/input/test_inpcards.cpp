@@ -1,4 +1,6 @@
 // The two circuit-building passes, the .model handling and the device card parsers.
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "inpfake.h"
@@ -168,6 +170,42 @@ TEST_F(Circuit, ModelLevels)
     EXPECT_EQ(message, nullptr);
     EXPECT_EQ(inp_get_level("vto=1", &level), nullptr);
     EXPECT_EQ(level, 1);
+}
+
+// Thousands of models, used in the reverse order: each element gets the model of its name, a
+// second .model of a name is still ignored, and each simulator model is made once.
+TEST_F(Circuit, ManyModelsAreFoundByName)
+{
+    const int count = 2000;
+    std::string text = "t\n";
+    for (int k = 0; k < count; k++)
+        text += ".model dm" + std::to_string(k) + " d\n";
+    text += ".model dm7 r\n";
+    for (int k = count - 1; k >= 0; k--) {
+        text += "d" + std::to_string(k) + " a 0 dm" + std::to_string(k) + "\n";
+        if (k % 7 == 0)
+            text += "dd" + std::to_string(k) + " a 0 dm" + std::to_string(k) + "\n";
+    }
+    build(text);
+    int diode = inpfake::type_index("Diode");
+    int models = 0;
+    for (Model *m = ckt->modelLists[diode]; m; m = m->next)
+        models++;
+    EXPECT_EQ(models, count);
+    for (int k = 0; k < count; k += 7) {
+        for (std::string name : {"d" + std::to_string(k), "dd" + std::to_string(k)}) {
+            FakeInstance *inst = instance(name.c_str());
+            ASSERT_NE(inst, nullptr) << name;
+            EXPECT_EQ(inst->head.model->type, diode);
+            EXPECT_EQ(std::string((const char *)inst->head.model->name), "dm" + std::to_string(k));
+        }
+    }
+    // only the second model of a name is reported
+    for (DeckCard *card = deck; card; card = card->next)
+        if (strcmp(card->text, ".model dm7 r") == 0)
+            EXPECT_NE(card->errorText, nullptr);
+        else
+            ASSERT_EQ(card->errorText, nullptr) << card->text;
 }
 
 TEST_F(Circuit, UnusedModelNeverReachesTheSimulator)

@@ -100,6 +100,61 @@ TEST(InpRead, JoinedCardKeepsItsPhysicalLines)
     inp_free_cards(&deck);
 }
 
+// Thousands of '+' lines, with comments among them, make one card in order; a B card joins
+// without blanks; the card after the chain stays a card of its own.
+TEST(InpRead, LongContinuationChainsJoinInOrder)
+{
+    const int count = 5000;
+    for (char letter : {'v', 'b'}) {
+        std::string deck = std::string("t\n") + letter + "1 1 0 pwl(0 0\n";
+        std::string joined = std::string(1, letter) + "1 1 0 pwl(0 0";
+        for (int k = 1; k <= count; k++) {
+            std::string point = std::to_string(k) + "u " + std::to_string(k % 2);
+            deck += "+" + point + "\n";
+            joined += (letter == 'b' ? "" : " ") + point;
+            if (k % 1000 == 0)
+                deck += "* comment " + std::to_string(k) + "\n";
+        }
+        deck += "+)\nr1 1 0 1\n";
+        joined += letter == 'b' ? ")" : " )";
+        DeckCard *read = read_deck(deck);
+        std::vector<DeckCard *> cards = cards_of(read);
+        ASSERT_EQ(cards.size(), 8u) << letter;  // title, the card, five comments, r1
+        EXPECT_EQ(std::string(cards[1]->text), joined) << letter;
+        EXPECT_EQ(strlen(cards[1]->text), joined.size());
+        std::vector<DeckCard *> lines = cards_of(cards[1]->sourceLines);
+        ASSERT_EQ(lines.size(), (size_t)count + 2) << letter;
+        EXPECT_EQ(lines[0]->lineNumber, 2);
+        EXPECT_STREQ(lines[1]->text, "+1u 1");
+        EXPECT_EQ(lines[1000]->lineNumber, 1002);
+        EXPECT_EQ(lines[1001]->lineNumber, 1004);  // after the first comment
+        EXPECT_STREQ(lines[(size_t)count + 1]->text, "+)");
+        EXPECT_STREQ(cards[2]->text, "* comment 1000");
+        EXPECT_STREQ(cards[7]->text, "r1 1 0 1");
+        EXPECT_EQ(cards[7]->lineNumber, count + 2 + 5 + 2);
+        inp_free_cards(&read);
+    }
+}
+
+// A card an included file joined already goes on with the '+' lines after the .include.
+TEST(InpRead, IncludedJoinedCardContinuesAfterTheInclude)
+{
+    inptest::TempDir dir("joinedinclude");
+    std::string part = dir.file("part.cir", "* part\nv1 1 0\n+dc\n");
+    DeckCard *deck = read_deck("t\n.include " + part + "\n+5\n+ac 1\nr1 1 0 1\n");
+    std::vector<DeckCard *> cards = cards_of(deck);
+    ASSERT_EQ(cards.size(), 6u);  // title, the include's two markers, its comment and card, r1
+    EXPECT_STREQ(cards[3]->text, "v1 1 0 dc 5 ac 1");
+    std::vector<DeckCard *> lines = cards_of(cards[3]->sourceLines);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_STREQ(lines[0]->text, "v1 1 0");
+    EXPECT_STREQ(lines[1]->text, "+dc");
+    EXPECT_STREQ(lines[2]->text, "+5");
+    EXPECT_STREQ(lines[3]->text, "+ac 1");
+    EXPECT_STREQ(cards[5]->text, "r1 1 0 1");
+    inp_free_cards(&deck);
+}
+
 TEST(InpRead, LongLinesAreReadWhole)
 {
     std::string line = "r1 1 2 " + std::string(3000, '9');

@@ -1,6 +1,10 @@
 // Symbol tables: interning names and nodes so that each exists once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "inpfake.h"
 
 using inpfake::Circuit;
@@ -92,4 +96,60 @@ TEST_F(Circuit, InternInTheCurrentCircuit)
     EXPECT_STREQ(first, "vin");
     EXPECT_EQ(inp_intern_name("vin"), first);
     ft_curckt = nullptr;
+}
+
+// Tables sized for one card take 20,000 names and nodes: every one is found again after the
+// buckets have grown, a repeated name gives the stored string, and no chain grows long even for
+// names that differ only in their digits.
+TEST_F(Circuit, TablesGrowAndKeepEveryEntry)
+{
+    const int count = 20000;
+    SymbolTables *small = inp_new_tables(1);
+    std::vector<char *> names, terms;
+    std::vector<CircuitNode *> nodes;
+    for (int k = 1; k <= count; k++) {
+        char *name = dup_string(("r" + std::to_string(k)).c_str());
+        ASSERT_EQ(inp_insert_name(&name, small), OK) << k;
+        names.push_back(name);
+        char *term = dup_string(("n" + std::to_string(k)).c_str());
+        CircuitNode *node = nullptr;
+        ASSERT_EQ(inp_insert_term(ckt, &term, small, &node), OK) << k;
+        terms.push_back(term);
+        nodes.push_back(node);
+    }
+    EXPECT_GE(small->nameBucketCount, count);
+    EXPECT_GE(small->termBucketCount, count);
+    auto longest = [](auto **buckets, int bucketCount) {
+        int most = 0;
+        for (int i = 0; i < bucketCount; i++) {
+            int length = 0;
+            for (auto *e = buckets[i]; e; e = e->next)
+                length++;
+            most = std::max(most, length);
+        }
+        return most;
+    };
+    EXPECT_LE(longest(small->names, small->nameBucketCount), 12);
+    EXPECT_LE(longest(small->terms, small->termBucketCount), 12);
+    for (int k = 1; k <= count; k++) {
+        char *again = dup_string(("r" + std::to_string(k)).c_str());
+        ASSERT_EQ(inp_insert_name(&again, small), E_EXISTS) << k;
+        EXPECT_EQ(again, names[k - 1]);
+        EXPECT_EQ(inp_find_name(("r" + std::to_string(k)).c_str(), small), names[k - 1]);
+        char *term = dup_string(("n" + std::to_string(k)).c_str());
+        CircuitNode *node = nullptr;
+        ASSERT_EQ(inp_insert_term(ckt, &term, small, &node), E_EXISTS) << k;
+        EXPECT_EQ(term, terms[k - 1]);
+        EXPECT_EQ(node, nodes[k - 1]);
+    }
+    EXPECT_EQ(inp_find_name("r0", small), nullptr);
+    // removing every other name leaves the rest; a removed name enters anew
+    for (int k = 1; k <= count; k += 2)
+        inp_remove_name(names[k - 1], small);
+    for (int k = 1; k <= count; k++) {
+        char *again = dup_string(("r" + std::to_string(k)).c_str());
+        EXPECT_EQ(inp_insert_name(&again, small), k % 2 ? OK : E_EXISTS) << k;
+        names[k - 1] = again;
+    }
+    free_names(small);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "cktfake.h"
 #include "events/evtdefs.h"
@@ -244,6 +246,35 @@ TEST_F(CircuitTest, ModelsAndInstances)
     EXPECT_EQ(ckt_set_model_param("r", &v, ckt, fake(), nullptr, &heldModel), E_BADPARM);
 }
 
+
+// Thousands of instances in two models: each repeated name is found in its own model, also after
+// the index has grown, with the instance made first; the same name in another model is new.
+TEST_F(CircuitTest, RepeatedInstanceNamesAmongMany)
+{
+    const int count = 3000;
+    Model *models[2] = {};
+    ASSERT_EQ(sim->newModel(ckt, fake(), &models[0], uid("ma")), OK);
+    ASSERT_EQ(sim->newModel(ckt, fake(), &models[1], uid("mb")), OK);
+    std::vector<Instance *> made[2];
+    for (int k = 0; k < count; k++)
+        for (int m = 0; m < 2; m++) {
+            Instance *inst = nullptr;
+            ASSERT_EQ(sim->newInstance(ckt, models[m], &inst, uid(("x" + std::to_string(k)).c_str())), OK);
+            made[m].push_back(inst);
+        }
+    for (int k = count - 1; k >= 0; k--)
+        for (int m = 0; m < 2; m++) {
+            Instance *found = nullptr;
+            ASSERT_EQ(sim->newInstance(ckt, models[m], &found, uid(("x" + std::to_string(k)).c_str())), E_EXISTS);
+            EXPECT_EQ(found, made[m][(size_t)k]);
+            EXPECT_EQ(found->model, models[m]);
+        }
+    int listed = 0;
+    for (Instance *inst = models[0]->instances; inst; inst = inst->next)
+        listed++;
+    EXPECT_EQ(listed, count);  // no repeat was added
+    EXPECT_EQ(models[0]->instances, made[0].back());
+}
 TEST_F(CircuitTest, TypesWithoutParameterSlotsRefuse)
 {
     types.types[1].param = nullptr;

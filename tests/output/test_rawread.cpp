@@ -6,6 +6,7 @@
 
 #include "frontend/cpdefs.h"
 #include "output/rawfile.h"
+#include "output/veccmds.h"
 
 namespace {
 std::vector<std::string> g_commands;
@@ -162,6 +163,49 @@ TEST_F(RawRead, TwoPlotsLoadInFileOrderWithOwnTypeNames)
     ASSERT_NE(find(first, "V(3)"), nullptr);
     EXPECT_EQ(find(first, "V(3)")->realData[0], 1.5);
     EXPECT_EQ(plot_num, 3);  // advanced once for the file
+}
+
+// A file of a thousand plots next to plots already linked: each loaded plot takes the first
+// free number from the counter on, taken names compared without case; a destroyed plot's name is
+// free again.
+TEST_F(RawRead, ManyLoadedPlotsTakeTheFirstFreeNames)
+{
+    make_plot("Transient Analysis");  // tran1
+    for (const char *name : {"AC2", "tran4"}) {
+        Plot *pl = static_cast<Plot *>(vtmem_calloc(1, sizeof(Plot)));
+        pl->typeName = dup_string(name);
+        plot_link(pl);
+    }
+    const int count = 1005;
+    std::string text;
+    for (int k = 1; k <= count; k++)
+        text += std::string("Title: deck\nDate: today\nPlotname: ") +
+                (k == 3 || k == 5 ? "AC Analysis" : "Transient Analysis") +
+                "\nFlags: real\nNo. Variables: 1\nNo. Points: 1\nVariables:\t0\ttime\ttime\nValues:\n 0\t1\n";
+    std::string path = temp_path("many");
+    spit(path, text);
+    FILE *saved = OutputStream;
+    OutputStream = std::tmpfile();
+    ft_loadrawfile(path.c_str());
+    std::fclose(OutputStream);
+    OutputStream = saved;
+
+    std::vector<std::string> names;  // in file order
+    for (Plot *p = plot_list; p && names.size() < (size_t)count; p = p->next)
+        names.insert(names.begin(), p->typeName);
+    ASSERT_EQ(names.size(), (size_t)count);
+    const char *first[] = {"tran2", "tran3", "ac3", "tran5", "ac5"};
+    for (size_t k = 0; k < 5; k++)
+        EXPECT_EQ(names[k], first[k]) << k;
+    for (int k = 6; k <= count; k++)
+        ASSERT_EQ(names[(size_t)k - 1], "tran" + std::to_string(k)) << k;
+    EXPECT_EQ(plot_num, count + 1);
+
+    plot_kill(plot_list);  // tran1005
+    plot_num = count;
+    EXPECT_STREQ(make_plot("Transient Analysis")->typeName, "tran1005");
+    plot_num = 2;
+    EXPECT_STREQ(make_plot("AC Analysis")->typeName, "ac4");  // AC2 and ac3 are taken
 }
 
 TEST_F(RawRead, CommandsKeptOnlyVersionRuns)
