@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "cktfake.h"
@@ -135,6 +136,52 @@ TEST_F(TruncTest, TruncCollectsTheDeviceLimit)
             EXPECT_EQ(step, c.code == OK ? c.result : c.step) << c.limit;
         }
     }
+}
+
+// A trunc slot that limits the step by the local error of charge state 0, as the devices do.
+static ErrorCode charge_trunc(Model *, SimCircuit *ckt, double *step)
+{
+    return ckt_trunc_error(0, ckt, step);
+}
+
+// The weights made once for the truncation pass give a charge the very step its own weights give,
+// at every order of both methods on uneven steps; after the pass the steps as they then stand count.
+TEST_F(TruncTest, WeightsOfThePassGiveEachChargeItsOwnStep)
+{
+    bare.addModel(types.index[0]);
+    DeviceType *type = DEVices[types.index[0]];
+    auto saved = type->trunc;
+    type->trunc = charge_trunc;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> span(0.2e-9, 3e-9), charge(-5e-12, 5e-12);
+    const int orders[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
+    for (auto [method, order] : orders)
+        for (int k = 0; k < 50; k++) {
+            ckt.method = method;
+            ckt.order = order;
+            for (int i = 0; i < CKT_MAX_STATES; i++) {
+                bare.states[i][0] = charge(rng);
+                bare.states[i][1] = 1e3 * charge(rng);
+            }
+            for (double &d : ckt.oldDelta)
+                d = span(rng);
+            ckt.delta = ckt.oldDelta[0];
+            double alone = 1.0, pass = 1.0;
+            ASSERT_EQ(ckt_trunc_error(0, &ckt, &alone), OK);
+            ASSERT_EQ(ckt_trunc(&ckt, &pass), OK);
+            ASSERT_EQ(pass, alone) << method << "/" << order << " history " << k;
+        }
+    type->trunc = saved;
+    // the known history with a 2 ns step before the last and a third charge of -1 pC: divided
+    // differences 1e-3 and 1.5e-3 A, then -0.5e-3 / 3 ns; 7 * 3e-6 / (1.6667e5 * 0.5)
+    history();
+    bare.states[2][0] = -1e-12;
+    ckt.oldDelta[1] = 2e-9;
+    ckt.method = 1;
+    ckt.order = 1;
+    double step = 1e-6;
+    EXPECT_EQ(ckt_trunc_error(0, &ckt, &step), OK);
+    EXPECT_NEAR(step, 2.52e-10, 2.52e-10 * 1e-9);
 }
 
 TEST_F(TruncTest, TruncWithoutDevicesDoubles)
