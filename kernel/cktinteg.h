@@ -5,7 +5,8 @@
 
 // Integrates the charge in state q with the present coefficients into its current (state q + 1);
 // the companion conductance cap * a0 and the current source that go with it.
-inline ErrorCode ni_integrate_step(SimCircuit *ckt, double *geq, double *ceq, double cap, int q)
+[[gnu::always_inline]] inline ErrorCode ni_integrate_step(SimCircuit *ckt, double *geq, double *ceq,
+                                                     double cap, int q)
 {
     double **s = ckt->states;
     const double *a = ckt->integCoeff;

@@ -31,6 +31,7 @@ struct StepWeights {
     int order;
     double constant;
     double span[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // [pass j][i], i <= j
+    double inverse[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // their reciprocals
 };
 
 StepWeights step_weights;
@@ -49,8 +50,10 @@ ErrorCode make_weights(const SimCircuit *ckt, StepWeights *sw)
     for (int i = 0; i <= order; i++)
         w[i] = ckt->oldDelta[i];
     for (int j = order; j >= 0; j--) {
-        for (int i = 0; i <= j; i++)
+        for (int i = 0; i <= j; i++) {
             sw->span[j][i] = w[i];
+            sw->inverse[j][i] = 1.0 / w[i];
+        }
         for (int i = 0; i < j; i++)
             w[i] = ckt->oldDelta[i] + w[i + 1];
     }
@@ -66,6 +69,42 @@ inline double larger(double a, double b)
 inline double smaller(double a, double b)
 {
     return b < a || a != a ? b : a;
+}
+
+// True when the charge's step is surely no shorter than the step given, so that the step stays
+// as it is. Reciprocals stand in for the divisions, and a bound on the difference that makes,
+// from the same differences taken of the magnitudes, for their rounding; whatever is near the
+// step, not finite or out of range is left to the exact computation.
+bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, double tol,
+                        double step)
+{
+    if (!(step > 0.0 && step < 1e30))
+        return false;
+    double *const *s = ckt->states;
+    int order = sw->order;
+    double dd[CKT_MAX_STATES], mag[CKT_MAX_STATES];
+    dd[0] = s[0][q];
+    mag[0] = std::fabs(dd[0]);
+    for (int i = 1; i <= order + 1; i++) {
+        dd[i] = s[i][q];
+        mag[i] = std::fabs(dd[i]);
+    }
+    for (int j = order; j >= 0; j--)
+        for (int i = 0; i <= j; i++) {
+            dd[i] = (dd[i] - dd[i + 1]) * sw->inverse[j][i];
+            mag[i] = (mag[i] + mag[i + 1]) * sw->inverse[j][i];
+        }
+    if (!(mag[0] < 1e290) || (mag[0] != 0.0 && mag[0] < 1e-290))
+        return false;
+    // the rounding of either computation stays far below 1e-12 of the magnitudes
+    double error = larger((std::fabs(dd[0]) + 1e-12 * mag[0]) * sw->constant, ckt->abstol);
+    double power = step;
+    for (int k = 1; k < order; k++)
+        power *= step;
+    // exp and log of higher orders round less tightly than a square root
+    double margin = order > 2 ? 1e-9 : 1e-11;
+    double bound = power * error * (1.0 + margin);
+    return bound > 1e-290 && bound < 1e290 && ckt->trtol * tol >= bound;
 }
 
 }  // namespace
@@ -89,6 +128,9 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
     double chargeTol = ckt->reltol * larger(larger(std::fabs(s[0][q]), std::fabs(s[1][q])), ckt->chgtol) /
                        ckt->delta;
     double tol = larger(currentTol, chargeTol);
+    bool jitter = !ckt->atBreak && ckt->ranTime != 0;
+    if (!jitter && surely_not_shorter(sw, ckt, q, tol, *timeStep))
+        return OK;
 
     // divided differences of the last order + 2 charges
     double dd[CKT_MAX_STATES];
@@ -107,7 +149,7 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
         del = std::exp(std::log(del) / order);
 
     double step = smaller(*timeStep, del);
-    if (!ckt->atBreak && ckt->ranTime != 0)
+    if (jitter)
         step *= 1.0 - ((double)ckt_rand() / CKT_RAND_MAX) * ckt->ranTime;
     *timeStep = step;
     return OK;

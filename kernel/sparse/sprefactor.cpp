@@ -110,14 +110,10 @@ ErrorCode sparse_factor(SimCircuit *ckt, SparseMatrix *m)
     SPARSE_CHECK(SP_FACTOR, sparse_is_valid(m) && !m->factored);
     if (m->needs_ordering)
         return sparse_order_and_factor(ckt, m, nullptr, 0.0, 0.0, 1);
-    if (m->size == 0) {
-        m->factored = 1;
-        return m->error = OK;
-    }
-    sparse_partition(m);
-    if (m->packed_ready)
-        return sparse_factor_packed(m);
-    return sparse_factor_linked(m);
+    if (!m->packed_ready)
+        return sparse_factor_linked(m);
+    sparse_partition(m);  // a zero pivot leaves what the strategy of its column would
+    return sparse_factor_packed(m);
 }
 
 ErrorCode sparse_factor_linked(SparseMatrix *m)
