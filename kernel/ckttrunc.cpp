@@ -96,8 +96,9 @@ bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, dou
         }
     if (!(mag[0] < 1e290) || (mag[0] != 0.0 && mag[0] < 1e-290))
         return false;
-    // the rounding of either computation stays far below 1e-12 of the magnitudes
-    double error = larger((std::fabs(dd[0]) + 1e-12 * mag[0]) * sw->constant, ckt->abstol);
+    // Each pass rounds three times at most (difference, reciprocal, product), so either result is
+    // within 21 roundings, 2.4e-15, of the magnitudes' differences from the true difference.
+    double error = larger((std::fabs(dd[0]) + 1e-14 * mag[0]) * sw->constant, ckt->abstol);
     double power = step;
     for (int k = 1; k < order; k++)
         power *= step;
@@ -132,14 +133,20 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
     if (!jitter && surely_not_shorter(sw, ckt, q, tol, *timeStep))
         return OK;
 
-    // divided differences of the last order + 2 charges
+    // divided differences of the last order + 2 charges; those of charges that were all zero are
+    // zero (charges far from any activity, whose steps all come out the same)
     double dd[CKT_MAX_STATES];
     dd[0] = s[0][q];
-    for (int i = 1; i <= order + 1; i++)
+    bool zero = dd[0] == 0.0;
+    for (int i = 1; i <= order + 1; i++) {
         dd[i] = s[i][q];
-    for (int j = order; j >= 0; j--)
-        for (int i = 0; i <= j; i++)
-            dd[i] = (dd[i] - dd[i + 1]) / sw->span[j][i];
+        zero = zero && dd[i] == 0.0;
+    }
+    if (!zero) {
+        for (int j = order; j >= 0; j--)
+            for (int i = 0; i <= j; i++)
+                dd[i] = (dd[i] - dd[i + 1]) / sw->span[j][i];
+    }
 
     double del = larger(std::fabs(dd[0]) * sw->constant, ckt->abstol);
     del = ckt->trtol * tol / del;

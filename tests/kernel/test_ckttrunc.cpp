@@ -216,7 +216,7 @@ static double reference_step(const SimCircuit &ckt, const std::vector<std::vecto
 
 // Charges whose step is surely longer than the one given leave it without the full computation;
 // the result is that of the full computation to the bit, also for steps a rounding away from the
-// charge's own, on smooth and on rough histories.
+// charge's own, on smooth, rough and empty histories.
 TEST_F(TruncTest, StepEqualsTheFullComputationToTheBit)
 {
     std::mt19937 rng(9);
@@ -230,10 +230,12 @@ TEST_F(TruncTest, StepEqualsTheFullComputationToTheBit)
             for (double &d : ckt.oldDelta)
                 d = span(rng);
             ckt.delta = ckt.oldDelta[0];
-            // a slow ramp with a little noise, or noise alone
+            // a slow ramp with a little noise, noise alone, or no charge at all
             double slope = k % 2 ? 1e-3 * unit(rng) : 0.0, t = 0;
             for (int i = 0; i < CKT_MAX_STATES; i++) {
                 bare.states[i][0] = slope * t + 1e-12 * unit(rng) * (k % 3 ? 1e-3 : 1.0);
+                if (k % 5 == 0)
+                    bare.states[i][0] = i % 2 ? -0.0 : 0.0;
                 bare.states[i][1] = 1e-3 * unit(rng);
                 t -= i < 7 ? ckt.oldDelta[i] : 1e-9;
             }
