@@ -1,4 +1,5 @@
-// Binary rawfile of 200 vectors x 100,000 points (160 MB): writing it and reading it back.
+// Rawfile of 200 vectors x 100,000 points (160 MB binary): writing it in binary and in ASCII, and
+// reading the binary one back.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -39,6 +40,17 @@ static void BM_RawfileWriteBinary(benchmark::State &state)
     plot_free_unlinked(pl);
 }
 BENCHMARK(BM_RawfileWriteBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void BM_RawfileWriteAscii(benchmark::State &state)
+{
+    Plot *pl = big_plot();
+    for (auto _ : state)
+        rawfile_write(PATH, pl, 0, 0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * VECTORS * POINTS);
+    plot_free_unlinked(pl);
+    std::remove(PATH);
+}
+BENCHMARK(BM_RawfileWriteAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void BM_RawfileReadBinary(benchmark::State &state)
 {

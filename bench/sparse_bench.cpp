@@ -1,13 +1,16 @@
-// Times the sparse package on one square real Matrix Market matrix named on the command line.
+// Times the sparse package on one square real Matrix Market matrix named on the command line, or
+// on a generated one ("mna-grid N": an N x N grid with voltage sources, "ladder N": an RC ladder).
 // Prints the fill-ins and the median seconds of order+factor, refactor and solve.
 #include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/sparsegen.h"
 #include "kernel/sparse/spmatrix.h"
 
 namespace {
@@ -62,6 +65,23 @@ bool read_matrix_market(const char *path, int *size, std::vector<Triplet> *entri
     std::fclose(f);
     *size = static_cast<int>(rows);
     return ok;
+}
+
+bool generate(const char *kind, const char *count, int *size, std::vector<Triplet> *entries)
+{
+    char *end = nullptr;
+    long n = std::strtol(count, &end, 10);
+    std::string which = kind;
+    if (*end || n < 1 || n > 100000000L || (which != "mna-grid" && which != "ladder")) {
+        std::fprintf(stderr, "sparse_bench: unknown matrix %s %s\n", kind, count);
+        return false;
+    }
+    sparsegen::Circuit c = which == "ladder" ? sparsegen::rc_ladder(int(n))
+                                              : sparsegen::mna_grid(int(n));
+    for (const sparsegen::Stamp &s : c.stamps)
+        entries->push_back({s.row, s.col, s.value});
+    *size = c.size;
+    return true;
 }
 
 struct Loaded {
@@ -142,13 +162,14 @@ void report_failure(SparseMatrix *m, const char *what)
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sparse_bench matrix.mtx\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: sparse_bench matrix.mtx | sparse_bench mna-grid|ladder N\n");
         return 2;
     }
     int size = 0;
     std::vector<Triplet> entries;
-    if (!read_matrix_market(argv[1], &size, &entries))
+    if (argc == 2 ? !read_matrix_market(argv[1], &size, &entries)
+                  : !generate(argv[1], argv[2], &size, &entries))
         return 1;
 
     // ordering: a fresh matrix every run

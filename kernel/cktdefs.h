@@ -573,7 +573,7 @@ void ckt_free_vectors(SimCircuit *ckt);
 
 // ---- time-step control ----
 ErrorCode ckt_integration_coeffs(SimCircuit *ckt);
-ErrorCode ni_integrate_step(SimCircuit *ckt, double *geq, double *ceq, double cap, int q);
+// ni_integrate_step is in kernel/cktinteg.h, inline where the device loads call it
 ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep);
 ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep);
 double ckt_trunc_jitter(double x, double y, double z);

@@ -1,5 +1,5 @@
-// Integration coefficients of the present step, order and method, and the companion model of a
-// charge that device loads integrate with them.
+// Integration coefficients of the present step, order and method; the companion model of a charge
+// that device loads integrate with them is inline in cktinteg.h.
 #include "kernel/cktdefs.h"
 
 // Solves m x = x in place by LU decomposition without pivoting; n is at most 7.
@@ -81,35 +81,5 @@ ErrorCode ckt_integration_coeffs(SimCircuit *ckt)
         }
     }
     solve_no_pivot(m, agp, k + 1);
-    return OK;
-}
-
-ErrorCode ni_integrate_step(SimCircuit *ckt, double *geq, double *ceq, double cap, int q)
-{
-    double **s = ckt->states;
-    const double *a = ckt->integCoeff;
-    if (ckt->method == 1) {
-        if (ckt->order == 1) {
-            s[0][q + 1] = a[0] * s[0][q] + a[1] * s[1][q];
-        } else if (ckt->order == 2) {
-            s[0][q + 1] = a[0] * (s[0][q] - s[1][q]) - a[1] * s[1][q + 1];
-        } else {
-            ckt_set_pending_message("Illegal integration order");
-            return E_ORDER;
-        }
-    } else if (ckt->method == 2) {
-        int k = ckt->order;
-        if (k < 1 || k > CKT_MAX_ORDER || !s[k])
-            return E_ORDER;
-        double current = 0;
-        for (int i = 0; i <= k; i++)
-            current += a[i] * s[i][q];
-        s[0][q + 1] = current;
-    } else {
-        ckt_set_pending_message("Unknown integration method");
-        return E_METHOD;
-    }
-    *geq = a[0] * cap;
-    *ceq = s[0][q + 1] - a[0] * s[0][q];
     return OK;
 }

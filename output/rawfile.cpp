@@ -3,7 +3,9 @@
 #include "output/rawfile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kernel/vtmem.h"
@@ -25,6 +27,32 @@ static const char *type_name_of(const DataVector *v)
 {
     const char *name = ft_type_name(v->type);
     return name ? name : "notype";
+}
+
+int rawfile_number(char *buffer, double value, int precision)
+{
+    // Finite values through the correctly rounded conversion, which gives printf's characters;
+    // the few others keep printf's own spelling.
+    if (value - value == 0.0) {
+        std::to_chars_result r = std::to_chars(buffer, buffer + RAWFILE_NUMBER_SIZE - 1, value,
+                                               std::chars_format::scientific, precision);
+        *r.ptr = '\0';
+        return int(r.ptr - buffer);
+    }
+    return std::snprintf(buffer, RAWFILE_NUMBER_SIZE, "%.*e", precision, value);
+}
+
+static void append_number(std::string &line, double value, int precision)
+{
+    char text[RAWFILE_NUMBER_SIZE];
+    line.append(text, size_t(rawfile_number(text, value, precision)));
+}
+
+static void append_int(std::string &line, int value)
+{
+    char text[16];
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    line.append(text, size_t(r.ptr - text));
 }
 
 static void put_binary(FILE *file, const double *values, size_t count)
@@ -121,6 +149,7 @@ void rawfile_write(const char *path, Plot *plot, int append, int binary)
     std::fprintf(file, binary ? "Binary:\n" : "Values:\n");
     std::vector<double> row;
     row.reserve(vecs.size() * 2);
+    std::string line;  // one point of the ASCII form
     for (int i = 0; i < points; i++) {
         if (binary) {
             row.clear();
@@ -143,26 +172,33 @@ void rawfile_write(const char *path, Plot *plot, int append, int binary)
             put_binary(file, row.data(), row.size());
             continue;
         }
-        std::fprintf(file, " %d", i);
+        line.assign(1, ' ');
+        append_int(line, i);
         for (DataVector *v : vecs) {
+            double re = 0.0, im = 0.0;
+            bool pair = isComplex;
             if (i < v->length) {
                 if (isreal(v)) {
-                    if (isComplex)
-                        std::fprintf(file, "\t%.*e,0.0\n", prec, v->realData[i]);
-                    else
-                        std::fprintf(file, "\t%.*e\n", prec, v->realData[i]);
+                    re = v->realData[i];
                 } else {
-                    std::fprintf(file, "\t%.*e,%.*e\n", prec, v->complexData[i].real, prec,
-                                 v->complexData[i].imag);
+                    re = v->complexData[i].real;
+                    im = v->complexData[i].imag;
                 }
-            } else if (padded) {
-                if (isComplex)
-                    std::fprintf(file, "\t%.*e,%.*e\n", prec, 0.0, prec, 0.0);
-                else
-                    std::fprintf(file, "\t%.*e\n", prec, 0.0);
+            } else if (!padded) {
+                continue;
             }
+            line += '\t';
+            append_number(line, re, prec);
+            if (pair && i < v->length && isreal(v)) {
+                line += ",0.0";
+            } else if (pair) {
+                line += ',';
+                append_number(line, im, prec);
+            }
+            line += '\n';
         }
-        std::fprintf(file, "\n");
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), file);
     }
     std::fclose(file);
 }
@@ -211,14 +247,24 @@ void OUTwriteHeader(RunDescriptor *run)
     std::fprintf(file, "%s:\n", run->binary ? "Binary" : "Values");
 }
 
-void OUTwritePointIndex(FILE *file, int index) { std::fprintf(file, "%d\t", index); }
+void OUTwritePointIndex(FILE *file, int index)
+{
+    std::string line;
+    append_int(line, index);
+    line += '\t';
+    std::fwrite(line.data(), 1, line.size(), file);
+}
 
 void OUTwriteReal(FILE *file, int binary, double value)
 {
-    if (binary)
+    if (binary) {
         put_binary(file, &value, 1);
-    else
-        std::fprintf(file, "\t%.*e\n", 15, value);
+        return;
+    }
+    char text[RAWFILE_NUMBER_SIZE + 2] = "\t";
+    int n = 1 + rawfile_number(text + 1, value, 15);
+    text[n++] = '\n';
+    std::fwrite(text, 1, size_t(n), file);
 }
 
 void OUTwriteComplex(FILE *file, int binary, double real, double imaginary)
@@ -226,9 +272,14 @@ void OUTwriteComplex(FILE *file, int binary, double real, double imaginary)
     if (binary) {
         double pair[2] = {real, imaginary};
         put_binary(file, pair, 2);
-    } else {
-        std::fprintf(file, "\t%.*e,%.*e\n", 15, real, 15, imaginary);
+        return;
     }
+    char text[2 * RAWFILE_NUMBER_SIZE + 3] = "\t";
+    int n = 1 + rawfile_number(text + 1, real, 15);
+    text[n++] = ',';
+    n += rawfile_number(text + n, imaginary, 15);
+    text[n++] = '\n';
+    std::fwrite(text, 1, size_t(n), file);
 }
 
 void OUTendPoint(FILE *) {}

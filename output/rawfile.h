@@ -10,6 +10,11 @@ void rawfile_write(const char *path, Plot *plot, int append, int binary);
 Plot *rawfile_read(const char *path);  // last plot first, linked through next; none on failure
 void rawfile_dims(DataVector *v, const char *text);
 
+// The characters printf's "%.*e" gives the value, written with a terminating nul into a buffer
+// of RAWFILE_NUMBER_SIZE bytes; the count of characters. Precision 0 to 60.
+constexpr int RAWFILE_NUMBER_SIZE = 96;
+int rawfile_number(char *buffer, double value, int precision);
+
 // Run-time writer.
 void OUTwriteHeader(RunDescriptor *run);
 void OUTwritePointIndex(FILE *file, int index);

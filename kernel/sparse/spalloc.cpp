@@ -188,6 +188,7 @@ void sparse_destroy(SparseMatrix *m)
     vtmem_free(&m->work);
     vtmem_free(&m->guard_saved);
     vtmem_free(&m->guard_scale);
+    sparse_free_packed(m);
 
     // The matrix record is one of the listed blocks: nothing of it is read once the walk starts.
     SparseAllocation *record = m->top_of_allocations;

@@ -112,6 +112,7 @@ MatrixElement *sparse_create_element(SparseMatrix *m, int32_t row, int32_t col,
                                      MatrixElement **link, int fillin)
 {
     MatrixElement *e;
+    sparse_unpack(m);
     if (m->rows_linked) {
         if (fillin) {
             e = sparse_alloc_fillin(m);
@@ -207,6 +208,7 @@ void sparse_clear(SparseMatrix *m)
     m->trash_element.imag = 0.0;
     m->error = OK;
     m->factored = 0;
+    m->packed_values = 0;
     m->singular_row = 0;
     m->singular_col = 0;
     m->previous_was_complex = m->complex;

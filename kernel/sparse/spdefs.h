@@ -62,6 +62,35 @@ inline void sparse_reciprocal(double a, double b, double *real, double *imag)
     }
 }
 
+// The work vector from an externally numbered vector, in internal order through the given
+// translation, and back; in complex mode the work vector holds pairs.
+inline void sparse_work_from(double *w, const int32_t *int_to_ext, int32_t size, int complex,
+                             const double *re, const double *im)
+{
+    for (int32_t i = size; i > 0; i--) {
+        int32_t ext = int_to_ext[i];
+        if (complex) {
+            w[2 * i] = re[ext];
+            w[2 * i + 1] = im[ext];
+        } else {
+            w[i] = re[ext];
+        }
+    }
+}
+inline void sparse_work_to(const double *w, const int32_t *int_to_ext, int32_t size, int complex,
+                           double *re, double *im)
+{
+    for (int32_t i = size; i > 0; i--) {
+        int32_t ext = int_to_ext[i];
+        if (complex) {
+            re[ext] = w[2 * i];
+            im[ext] = w[2 * i + 1];
+        } else {
+            re[ext] = w[i];
+        }
+    }
+}
+
 // ---- spalloc ----
 MatrixElement *sparse_alloc_element(SparseMatrix *m);
 MatrixElement *sparse_alloc_fillin(SparseMatrix *m);
@@ -80,3 +109,23 @@ void sparse_link_rows(SparseMatrix *m);
 
 // ---- spfactor ----
 void sparse_alloc_work_vectors(SparseMatrix *m);
+
+// ---- sprefactor, spsolve: the element lists themselves ----
+ErrorCode sparse_factor_linked(SparseMatrix *m);
+void sparse_partition(SparseMatrix *m);
+void sparse_solve_linked(SparseMatrix *m, double *rhs, double *solution, double *irhs,
+                         double *isolution);
+
+// ---- sppack: the packed structure ----
+// Packs the present order's structure and takes the elements' values; without memory, or on
+// lists that are not a complete order, the packed form stays unused.
+void sparse_pack(SparseMatrix *m);
+void sparse_unpack(SparseMatrix *m);  // the structure changed: the packed form is dropped
+void sparse_free_packed(SparseMatrix *m);
+// The packed values, taken from the elements if they are stale or of the other mode.
+void sparse_packed_take(SparseMatrix *m);
+// Refactors over the packed arrays, with the linked path's operations in its order; every
+// element receives the value the linked path leaves in it, also after a zero pivot.
+ErrorCode sparse_factor_packed(SparseMatrix *m);
+void sparse_solve_packed(SparseMatrix *m, double *rhs, double *solution, double *irhs,
+                         double *isolution);

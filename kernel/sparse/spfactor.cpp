@@ -881,6 +881,7 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
 {
     SPARSE_CHECK(SP_FACTOR, sparse_is_valid(m) && !m->factored);
     m->error = OK;
+    sparse_unpack(m);
     int32_t size = m->size;
     if (rel_threshold <= 0.0 || rel_threshold > 1.0)
         rel_threshold = m->rel_threshold;
@@ -917,5 +918,6 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
     m->needs_ordering = 0;
     m->reordered = 1;
     m->factored = 1;
+    sparse_pack(m);
     return m->error;
 }

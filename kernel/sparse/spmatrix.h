@@ -99,6 +99,22 @@ struct SparseMatrix {
     int32_t guard_scale_capacity;
     int32_t guard_count;          // elements saved
     int32_t guard_ready;          // the scales belong to the present order
+    // The factor's structure packed in elimination order (sppack.cpp): every internal column's
+    // elements in row order with the pivot's position among them, and the upper part again by
+    // rows. Refactorisation and solve run over these arrays; the elements get the values back.
+    int32_t packed_ready;         // the arrays describe the present order
+    int32_t packed_values;        // 0: stale, else 1 + complex: the mode the packed values hold
+    int32_t packed_count;         // positions in use
+    int32_t packed_capacity;      // positions allocated
+    int32_t packed_size_capacity; // columns allocated
+    int32_t *packed_col_start;    // entries 1..size + 1
+    int32_t *packed_diag;         // entries 1..size
+    int32_t *packed_row;          // per position
+    MatrixElement **packed_element;
+    double *packed_value;         // per position: the real part, or in complex mode a pair
+    int32_t *packed_upper_start;  // entries 1..size + 1: where each row's upper part begins
+    int32_t *packed_upper_pos;    // the positions of a row's upper part, in column order
+    int32_t *packed_upper_col;
 };
 
 // ---- creation, queries and element access ----

@@ -1,5 +1,6 @@
-// Refactorisation in an existing pivot order: no search, no fill-in, no allocation. Each column
-// is updated either through a dense scatter vector or through the addresses of its own elements.
+// Refactorisation in an existing pivot order: no search, no fill-in, no allocation. It runs over
+// the packed structure when the order has one; on the element lists each column is updated
+// either through a dense scatter vector or through the addresses of its own elements.
 #include "kernel/sparse/spdefs.h"
 
 // An element address kept in the work vector; the vector also holds floats in the direct
@@ -15,7 +16,7 @@ static ErrorCode sparse_zero_pivot(SparseMatrix *m, int32_t step)
 
 // Direct or indirect per column, from operation counts of a mock factorisation. The Markowitz
 // arrays serve as scratch.
-static void sparse_partition(SparseMatrix *m)
+void sparse_partition(SparseMatrix *m)
 {
     if (m->partitioned)
         return;
@@ -109,13 +110,21 @@ ErrorCode sparse_factor(SimCircuit *ckt, SparseMatrix *m)
     SPARSE_CHECK(SP_FACTOR, sparse_is_valid(m) && !m->factored);
     if (m->needs_ordering)
         return sparse_order_and_factor(ckt, m, nullptr, 0.0, 0.0, 1);
+    if (!m->packed_ready)
+        return sparse_factor_linked(m);
+    sparse_partition(m);  // a zero pivot leaves what the strategy of its column would
+    return sparse_factor_packed(m);
+}
+
+ErrorCode sparse_factor_linked(SparseMatrix *m)
+{
+    m->packed_values = 0;
     int32_t size = m->size;
     if (size == 0) {
         m->factored = 1;
         return m->error = OK;
     }
-    if (!m->partitioned)
-        sparse_partition(m);
+    sparse_partition(m);
     if (m->complex)
         return sparse_factor_complex(m);
 

@@ -1,5 +1,6 @@
 // Forward and back substitution with the LU factors, for the system and for its transpose, in
 // real and complex mode. Nothing is allocated; zero right-hand-side entries are skipped forward.
+// The system's solve runs over the packed structure when the order has one.
 #include "kernel/sparse/spdefs.h"
 
 static void check_solvable(SparseMatrix *m)
@@ -12,11 +13,7 @@ static void sparse_solve_complex(SparseMatrix *m, double *rhs, double *solution,
 {
     double *w = m->work;  // pairs: w[2i] real, w[2i + 1] imaginary
     int32_t size = m->size;
-    for (int32_t i = size; i > 0; i--) {
-        int32_t ext = m->int_to_ext_row[i];
-        w[2 * i] = rhs[ext];
-        w[2 * i + 1] = irhs[ext];
-    }
+    sparse_work_from(w, m->int_to_ext_row, size, 1, rhs, irhs);
     for (int32_t i = 1; i <= size; i++) {
         double tr = w[2 * i], ti = w[2 * i + 1];
         if (tr == 0.0 && ti == 0.0)
@@ -42,25 +39,29 @@ static void sparse_solve_complex(SparseMatrix *m, double *rhs, double *solution,
         w[2 * i] = tr;
         w[2 * i + 1] = ti;
     }
-    for (int32_t i = size; i > 0; i--) {
-        int32_t ext = m->int_to_ext_col[i];
-        solution[ext] = w[2 * i];
-        isolution[ext] = w[2 * i + 1];
-    }
+    sparse_work_to(w, m->int_to_ext_col, size, 1, solution, isolution);
 }
 
 void sparse_solve(SparseMatrix *m, double *rhs, double *solution, double *irhs,
                   double *isolution)
 {
     check_solvable(m);
+    if (m->packed_ready)
+        sparse_solve_packed(m, rhs, solution, irhs, isolution);
+    else
+        sparse_solve_linked(m, rhs, solution, irhs, isolution);
+}
+
+void sparse_solve_linked(SparseMatrix *m, double *rhs, double *solution, double *irhs,
+                         double *isolution)
+{
     if (m->complex) {
         sparse_solve_complex(m, rhs, solution, irhs, isolution);
         return;
     }
     double *w = m->work;
     int32_t size = m->size;
-    for (int32_t i = size; i > 0; i--)
-        w[i] = rhs[m->int_to_ext_row[i]];
+    sparse_work_from(w, m->int_to_ext_row, size, 0, rhs, nullptr);
     for (int32_t i = 1; i <= size; i++) {
         double t = w[i];
         if (t == 0.0)
@@ -77,8 +78,7 @@ void sparse_solve(SparseMatrix *m, double *rhs, double *solution, double *irhs,
             t -= e->real * w[e->col];
         w[i] = t;
     }
-    for (int32_t i = size; i > 0; i--)
-        solution[m->int_to_ext_col[i]] = w[i];
+    sparse_work_to(w, m->int_to_ext_col, size, 0, solution, nullptr);
 }
 
 static void sparse_solve_transposed_complex(SparseMatrix *m, double *rhs, double *solution,
@@ -86,11 +86,7 @@ static void sparse_solve_transposed_complex(SparseMatrix *m, double *rhs, double
 {
     double *w = m->work;
     int32_t size = m->size;
-    for (int32_t i = size; i > 0; i--) {
-        int32_t ext = m->int_to_ext_col[i];
-        w[2 * i] = rhs[ext];
-        w[2 * i + 1] = irhs[ext];
-    }
+    sparse_work_from(w, m->int_to_ext_col, size, 1, rhs, irhs);
     for (int32_t i = 1; i <= size; i++) {
         double tr = w[2 * i], ti = w[2 * i + 1];
         if (tr == 0.0 && ti == 0.0)
@@ -111,11 +107,7 @@ static void sparse_solve_transposed_complex(SparseMatrix *m, double *rhs, double
         w[2 * i] = tr * pivot->real - ti * pivot->imag;
         w[2 * i + 1] = tr * pivot->imag + ti * pivot->real;
     }
-    for (int32_t i = size; i > 0; i--) {
-        int32_t ext = m->int_to_ext_row[i];
-        solution[ext] = w[2 * i];
-        isolution[ext] = w[2 * i + 1];
-    }
+    sparse_work_to(w, m->int_to_ext_row, size, 1, solution, isolution);
 }
 
 void sparse_solve_transposed(SparseMatrix *m, double *rhs, double *solution, double *irhs,
@@ -128,8 +120,7 @@ void sparse_solve_transposed(SparseMatrix *m, double *rhs, double *solution, dou
     }
     double *w = m->work;
     int32_t size = m->size;
-    for (int32_t i = size; i > 0; i--)
-        w[i] = rhs[m->int_to_ext_col[i]];
+    sparse_work_from(w, m->int_to_ext_col, size, 0, rhs, nullptr);
     for (int32_t i = 1; i <= size; i++) {
         double t = w[i];
         if (t == 0.0)
@@ -144,6 +135,5 @@ void sparse_solve_transposed(SparseMatrix *m, double *rhs, double *solution, dou
             t -= w[e->row] * e->real;
         w[i] = t * pivot->real;
     }
-    for (int32_t i = size; i > 0; i--)
-        solution[m->int_to_ext_row[i]] = w[i];
+    sparse_work_to(w, m->int_to_ext_row, size, 0, solution, nullptr);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/cktdefs.h"
+#include "kernel/cktinteg.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "cktfake.h"
@@ -135,6 +136,121 @@ TEST_F(TruncTest, TruncCollectsTheDeviceLimit)
             EXPECT_EQ(step, c.code == OK ? c.result : c.step) << c.limit;
         }
     }
+}
+
+// A trunc slot that limits the step by the local error of charge state 0, as the devices do.
+static ErrorCode charge_trunc(Model *, SimCircuit *ckt, double *step)
+{
+    return ckt_trunc_error(0, ckt, step);
+}
+
+// The weights made once for the truncation pass give a charge the very step its own weights give,
+// at every order of both methods on uneven steps; after the pass the steps as they then stand count.
+TEST_F(TruncTest, WeightsOfThePassGiveEachChargeItsOwnStep)
+{
+    bare.addModel(types.index[0]);
+    DeviceType *type = DEVices[types.index[0]];
+    auto saved = type->trunc;
+    type->trunc = charge_trunc;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> span(0.2e-9, 3e-9), charge(-5e-12, 5e-12);
+    const int orders[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
+    for (auto [method, order] : orders)
+        for (int k = 0; k < 50; k++) {
+            ckt.method = method;
+            ckt.order = order;
+            for (int i = 0; i < CKT_MAX_STATES; i++) {
+                bare.states[i][0] = charge(rng);
+                bare.states[i][1] = 1e3 * charge(rng);
+            }
+            for (double &d : ckt.oldDelta)
+                d = span(rng);
+            ckt.delta = ckt.oldDelta[0];
+            double alone = 1.0, pass = 1.0;
+            ASSERT_EQ(ckt_trunc_error(0, &ckt, &alone), OK);
+            ASSERT_EQ(ckt_trunc(&ckt, &pass), OK);
+            ASSERT_EQ(pass, alone) << method << "/" << order << " history " << k;
+        }
+    type->trunc = saved;
+    // the known history with a 2 ns step before the last and a third charge of -1 pC: divided
+    // differences 1e-3 and 1.5e-3 A, then -0.5e-3 / 3 ns; 7 * 3e-6 / (1.6667e5 * 0.5)
+    history();
+    bare.states[2][0] = -1e-12;
+    ckt.oldDelta[1] = 2e-9;
+    ckt.method = 1;
+    ckt.order = 1;
+    double step = 1e-6;
+    EXPECT_EQ(ckt_trunc_error(0, &ckt, &step), OK);
+    EXPECT_NEAR(step, 2.52e-10, 2.52e-10 * 1e-9);
+}
+
+// The local-error step as the divided differences give it, division by division.
+static double reference_step(const SimCircuit &ckt, const std::vector<std::vector<double>> &st,
+                             double step)
+{
+    static const double trap[] = {0.5, 0.08333333333};
+    static const double gear[] = {0.5, 0.2222222222, 0.1363636364, 0.096, 0.07299270073, 0.0583090379};
+    int order = ckt.order;
+    double tol = std::fmax(ckt.reltol * std::fmax(std::fabs(st[0][1]), std::fabs(st[1][1])) + ckt.abstol,
+                           ckt.reltol * std::fmax(std::fmax(std::fabs(st[0][0]), std::fabs(st[1][0])), ckt.chgtol) /
+                               ckt.delta);
+    double dd[CKT_MAX_STATES], w[CKT_MAX_STATES];
+    for (int i = 0; i <= order + 1; i++)
+        dd[i] = st[i][0];
+    for (int i = 0; i <= order; i++)
+        w[i] = ckt.oldDelta[i];
+    for (int j = order; j >= 0; j--) {
+        for (int i = 0; i <= j; i++)
+            dd[i] = (dd[i] - dd[i + 1]) / w[i];
+        for (int i = 0; i < j; i++)
+            w[i] = ckt.oldDelta[i] + w[i + 1];
+    }
+    double del = ckt.trtol * tol /
+                 std::fmax(std::fabs(dd[0]) * (ckt.method == 1 ? trap : gear)[order - 1], ckt.abstol);
+    if (order == 2)
+        del = std::sqrt(del);
+    else if (order > 2)
+        del = std::exp(std::log(del) / order);
+    return std::fmin(step, del);
+}
+
+// Charges whose step is surely longer than the one given leave it without the full computation;
+// the result is that of the full computation to the bit, also for steps a rounding away from the
+// charge's own, on smooth, rough and empty histories.
+TEST_F(TruncTest, StepEqualsTheFullComputationToTheBit)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> span(0.2e-9, 3e-9), unit(-1.0, 1.0);
+    const int orders[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
+    int shortened = 0, kept = 0;
+    for (auto [method, order] : orders)
+        for (int k = 0; k < 400; k++) {
+            ckt.method = method;
+            ckt.order = order;
+            for (double &d : ckt.oldDelta)
+                d = span(rng);
+            ckt.delta = ckt.oldDelta[0];
+            // a slow ramp with a little noise, noise alone, or no charge at all
+            double slope = k % 2 ? 1e-3 * unit(rng) : 0.0, t = 0;
+            for (int i = 0; i < CKT_MAX_STATES; i++) {
+                bare.states[i][0] = slope * t + 1e-12 * unit(rng) * (k % 3 ? 1e-3 : 1.0);
+                if (k % 5 == 0)
+                    bare.states[i][0] = i % 2 ? -0.0 : 0.0;
+                bare.states[i][1] = 1e-3 * unit(rng);
+                t -= i < 7 ? ckt.oldDelta[i] : 1e-9;
+            }
+            double own = reference_step(ckt, bare.states, 1e30);
+            for (double given : {own, std::nextafter(own, 0.0), std::nextafter(own, 1.0),
+                                 own * (1 + 1e-11), own * (1 - 1e-11), own * 2, own / 2, 1e30}) {
+                double step = given;
+                ASSERT_EQ(ckt_trunc_error(0, &ckt, &step), OK);
+                double want = reference_step(ckt, bare.states, given);
+                ASSERT_EQ(step, want) << method << "/" << order << " history " << k << " given " << given;
+                (step < given ? shortened : kept)++;
+            }
+        }
+    EXPECT_GT(shortened, 1000);
+    EXPECT_GT(kept, 1000);
 }
 
 TEST_F(TruncTest, TruncWithoutDevicesDoubles)

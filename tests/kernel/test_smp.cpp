@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
 
 #include "kernel/cktdefs.h"
 #include "kernel/smpdefs.h"
-#include "kernel/sparse/spmatrix.h"
+#include "kernel/sparse/spdefs.h"
 
 namespace {
 
@@ -43,12 +44,13 @@ struct SmpTest : ::testing::Test {
     // node before it. With 1 mA into every node, every node sits at 1 mA / (g + gain).
     static constexpr int ringSize = 17;
     static constexpr double ringG = 16.2e-6, ringGm = 900e-6, ringInject = 1e-3;
-    void load_ring(double gain)
+    void load_ring(double gain) { load_ring(ckt->matrix, gain); }
+    static void load_ring(SparseMatrix *m, double gain)
     {
-        smp_clear(ckt->matrix);
+        smp_clear(m);
         for (int k = 1; k <= ringSize; k++) {
-            *smp_element(ckt->matrix, k, k) += ringG;
-            *smp_element(ckt->matrix, k, k == 1 ? ringSize : k - 1) += gain;
+            *smp_element(m, k, k) += ringG;
+            *smp_element(m, k, k == 1 ? ringSize : k - 1) += gain;
         }
     }
 };
@@ -241,6 +243,63 @@ TEST_F(SmpTest, ReorderFromAStaleOrderCatchesPivotGrowth)
     for (int k = 1; k <= ringSize; k++) ckt->rhs[k] = ringInject;
     smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
     for (int k = 1; k <= ringSize; k++) EXPECT_NEAR(ckt->rhs[k], v, 1e-12 * v) << "node " << k;
+}
+
+// Once the guard has ordered the ring again, the packed refactorisation and solve still leave the
+// values of the element-list path, to the bit.
+TEST_F(SmpTest, RefactorAfterTheGuardsReorderingMatchesTheElementLists)
+{
+    for (bool complex : {false, true}) {
+        const char *what = complex ? "complex" : "real";
+        SparseMatrix *packed = nullptr, *lists = nullptr;
+        ASSERT_EQ(smp_create(&packed), OK);
+        ASSERT_EQ(smp_create(&lists), OK);
+        int swaps = 0;
+        auto reorder = [&](SparseMatrix *m) {
+            return complex ? smp_reorder_complex(ckt, m, 1e-13, 1e-3, &swaps)
+                           : smp_reorder(ckt, m, 1e-13, 1e-3, 0.0);
+        };
+        for (SparseMatrix *m : {packed, lists}) {
+            load_ring(m, 0.0);
+            ASSERT_EQ(reorder(m), OK) << what;
+            load_ring(m, ringGm);
+            EXPECT_EQ(complex ? smp_factor_complex(ckt, m) : smp_factor(ckt, m, 1e-13, 0.0),
+                      E_SINGULAR) << what << ": the pivots grew";
+            load_ring(m, ringGm);
+            ASSERT_EQ(reorder(m), OK) << what;
+            EXPECT_EQ(m->guard_threshold, 0.5) << what << ": the guard ordered again";
+        }
+        ASSERT_TRUE(packed->packed_ready) << what;
+        for (double gain : {ringGm, 0.7 * ringGm, 1.3 * ringGm}) {
+            load_ring(packed, gain);
+            load_ring(lists, gain);
+            ASSERT_EQ(complex ? smp_factor_complex(ckt, packed) : smp_factor(ckt, packed, 1e-13, 0.0),
+                      OK) << what;
+            complex ? sparse_set_complex(lists) : sparse_set_real(lists);
+            ASSERT_EQ(sparse_factor_linked(lists), OK) << what;
+            for (int col = 1; col <= ringSize; col++) {
+                MatrixElement *x = packed->first_in_col[col], *y = lists->first_in_col[col];
+                for (; x && y; x = x->next_in_col, y = y->next_in_col)
+                    EXPECT_EQ(std::memcmp(&x->real, &y->real, 2 * sizeof(double)), 0)
+                        << what << " column " << col;
+                EXPECT_TRUE(!x && !y) << what << " column " << col;
+            }
+            double re1[ringSize + 1], im1[ringSize + 1], re2[ringSize + 1], im2[ringSize + 1];
+            for (int k = 0; k <= ringSize; k++) {
+                re1[k] = re2[k] = k == 0 ? 0.0 : ringInject * k;
+                im1[k] = im2[k] = complex ? 1e-4 : 0.0;
+            }
+            if (complex)
+                smp_solve_complex(ckt, packed, re1, im1, nullptr, nullptr);
+            else
+                smp_solve(ckt, packed, re1, nullptr);
+            sparse_solve_linked(lists, re2, re2, im2, im2);
+            EXPECT_EQ(std::memcmp(re1, re2, sizeof re1), 0) << what;
+            EXPECT_EQ(std::memcmp(im1, im2, sizeof im1), 0) << what;
+        }
+        smp_destroy(packed);
+        smp_destroy(lists);
+    }
 }
 
 TEST_F(SmpTest, ComplexAndTransposedSolves)

@@ -1,7 +1,13 @@
 // Rawfile writing: exact ASCII and binary layouts, flags, padding, dimensions and variable rows.
 #include "outtest.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "frontend/cpvariable.h"
 #include "output/rawfile.h"
@@ -144,4 +150,97 @@ TEST_F(RawWrite, AppendAddsSecondPlot)
     size_t first = text.find("Title:"), second = text.find("Title:", first + 1);
     EXPECT_EQ(first, 0u);
     EXPECT_NE(second, std::string::npos);
+}
+
+namespace {
+
+std::string printf_form(double value, int precision)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%.*e", precision, value);
+    return text;
+}
+
+// Values where formatting goes wrong first: both ends of the range, subnormals, powers of ten and
+// their neighbours, ties and carries in the last digit, signed zero, infinities and NaN.
+std::vector<double> hard_values()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> v = {0.0, -0.0, inf, -inf, std::nan(""), -std::nan(""),
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::max(), 2.2250738585072009e-308,
+                             0.5, 1.5, 2.5, 0.125, 9.9999999999999995e-1, 9.5, 0.95, 1e23,
+                             5e-324 * 3, 1.0 / 3.0, 2.0 / 3.0, 123456789012345678.0};
+    for (int e = -323; e <= 308; e++) {
+        double p = std::pow(10.0, e);
+        v.insert(v.end(), {p, -p, std::nextafter(p, 0.0), std::nextafter(p, inf), 5 * p});
+    }
+    return v;
+}
+
+}  // namespace
+
+// The writer's conversion against printf's "%.*e": every precision the writer may use on the hard
+// values, and precision 15 (the default) on random bit patterns of every exponent.
+TEST(RawfileNumber, GivesPrintfsCharacters)
+{
+    char text[RAWFILE_NUMBER_SIZE];
+    const std::vector<double> hard = hard_values();
+    for (int precision : {15, 0, 1, 2, 6, 14, 16, 17, 20, 40, 60})
+        for (double value : hard) {
+            int n = rawfile_number(text, value, precision);
+            ASSERT_EQ(std::string(text, size_t(n)), printf_form(value, precision))
+                << "precision " << precision;
+            ASSERT_EQ(std::strlen(text), size_t(n));
+        }
+    std::mt19937_64 rng(25);
+    for (int k = 0; k < 200000; k++) {
+        uint64_t bits = rng();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        int precision = k % 10 == 0 ? int(rng() % 61) : 15;
+        rawfile_number(text, value, precision);
+        ASSERT_EQ(std::string(text), printf_form(value, precision))
+            << "bits " << std::hex << bits << std::dec << " precision " << precision;
+    }
+}
+
+// Whole files: the plot writer with padding and complex pairs, and the run-time writer, give the
+// bytes the printf form gives.
+TEST_F(RawWrite, AsciiValuesAreThePrintfForm)
+{
+    const std::vector<double> hard = hard_values();
+    std::vector<VecComplex> pairs;
+    for (size_t i = 0; i + 1 < hard.size(); i += 2)
+        pairs.push_back({hard[i], hard[i + 1]});
+    Plot *pl = make_plot("AC Analysis");
+    pl->scale = add_real(pl, "frequency", hard, SV_FREQUENCY);
+    add_complex(pl, "out", pairs);  // shorter: padded with zeros
+    std::string path = temp_path("printf");
+    rawfile_write(path.c_str(), pl, 0, 0);
+    std::string want;
+    for (size_t i = 0; i < hard.size(); i++) {
+        VecComplex c = i < pairs.size() ? pairs[i] : VecComplex{0.0, 0.0};
+        want += " " + std::to_string(i) + "\t" + printf_form(hard[i], 15) + ",0.0\n\t" +
+                printf_form(c.real, 15) + "," + printf_form(c.imag, 15) + "\n\n";
+    }
+    std::string text = slurp(path);
+    size_t values = text.find("Values:\n");
+    ASSERT_NE(values, std::string::npos);
+    EXPECT_EQ(text.substr(values + 8), want);
+
+    std::string runtime = temp_path("runtime");
+    FILE *f = std::fopen(runtime.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    want.clear();
+    for (size_t i = 0; i < pairs.size(); i++) {
+        OUTwritePointIndex(f, int(i));
+        OUTwriteReal(f, 0, hard[i]);
+        OUTwriteComplex(f, 0, pairs[i].real, pairs[i].imag);
+        want += std::to_string(i) + "\t\t" + printf_form(hard[i], 15) + "\n\t" +
+                printf_form(pairs[i].real, 15) + "," + printf_form(pairs[i].imag, 15) + "\n";
+    }
+    std::fclose(f);
+    EXPECT_EQ(slurp(runtime), want);
 }

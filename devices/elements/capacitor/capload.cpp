@@ -1,6 +1,7 @@
 // Capacitor loads: the integrated charge in the transient, the susceptance in AC and s C in
 // pole-zero, and the truncation-error limit its charge puts on the time step.
 #include "devices/elements/capacitor/capdefs.h"
+#include "kernel/cktinteg.h"
 
 ErrorCode CAPload(Model *models, SimCircuit *ckt)
 {

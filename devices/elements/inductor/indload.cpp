@@ -2,6 +2,7 @@
 // stamps in the transient; j omega L and j omega M in AC; s L and s M in pole-zero; and the
 // truncation-error limit of the fluxes.
 #include "devices/elements/inductor/inddefs.h"
+#include "kernel/cktinteg.h"
 
 // The flux is recomputed except in DC and in the predictor state, where the extrapolated one stands.
 static bool sets_flux(uint32_t mode)

@@ -5,6 +5,7 @@
 
 #include "devices/mosfet/mos1/mos1defs.h"
 #include "devices/semiconductor/devlimit.h"
+#include "kernel/cktinteg.h"
 
 Mos1Channel mos1_drain_current(double vgs, double vbs, double vds, double beta, double lambda, double phi,
                                double vbi, double gamma)

@@ -5,6 +5,7 @@
 
 #include "devices/semiconductor/bjt/bjtdefs.h"
 #include "devices/semiconductor/devlimit.h"
+#include "kernel/cktinteg.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "devices/semiconductor/devlimit.h"
 #include "devices/semiconductor/diode/diodefs.h"
+#include "kernel/cktinteg.h"
 
 ErrorCode DIOload(Model *models, SimCircuit *ckt)
 {
