@@ -18,6 +18,7 @@ namespace {
 int scrollX = 0, scrollY = 0;
 int viewWidth = 0, viewHeight = 0;
 
+// The client lets the children have any style, so each names WS_VISIBLE itself.
 HWND create_mdi_child(const char *className, const char *title, DWORD style, int x, int y,
                       int width, int height)
 {
@@ -235,7 +236,8 @@ ATOM BLD_RegisterMdiChildClass(HINSTANCE instance)
 HWND BLD_CreateSimStatWindow()
 {
     return create_mdi_child("BLD_SimStat", "Simulation Status",
-                            WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, 10, 10, 300, 230);
+                            WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, 10, 10,
+                            300, 230);
 }
 
 HWND BLD_CreateMemPane()
@@ -247,7 +249,7 @@ HWND BLD_CreateMemPane()
 
 HWND BLD_CreateMdiChild()
 {
-    return create_mdi_child("BLD_MDICHILD", "Untitled", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+    return create_mdi_child("BLD_MDICHILD", "Untitled", WS_VISIBLE | WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
 }
 
@@ -264,7 +266,7 @@ void MemPaneDrawBanner(HDC dc, const RECT &client)
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     TextOutA(dc, p.textX, p.titleY, title, static_cast<int>(std::strlen(title)));
-    const char *notice = "Voltrax4 circuit simulator";
+    const char *notice = "(C) Voltrax4";
     TextOutA(dc, p.textX, p.noticeY, notice, static_cast<int>(std::strlen(notice)));
 }
 

@@ -275,6 +275,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         MessageBoxA(nullptr, "No Circuit to Simulate", "", MB_OK);
     } else if (!parsed) {
         paneReady = 1;
+        if (memPane)
+            InvalidateRect(memPane, nullptr, TRUE);
         size_t slash = deckPath.find_last_of("\\/");
         std::string title = "Simulation Status: " +
                             (slash == std::string::npos ? deckPath : deckPath.substr(slash + 1));

@@ -379,6 +379,106 @@ int scenario_billboard_start()
     return failures;
 }
 
+// ---- the windows of "/x": the test script takes the screenshot between "ready" and "done" ----
+
+struct FoundWindows {
+    DWORD pid;
+    HWND frame = nullptr;
+};
+
+BOOL CALLBACK find_frame(HWND window, LPARAM lParam)
+{
+    FoundWindows *found = reinterpret_cast<FoundWindows *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    if (pid == found->pid && !std::strcmp(title, "Voltrax4")) {
+        found->frame = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND find_child(HWND frame, const char *title)
+{
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    return client ? FindWindowExA(client, nullptr, nullptr, title) : nullptr;
+}
+
+std::string edit_text(HWND window)
+{
+    HWND edit = window ? FindWindowExA(window, nullptr, "Edit", nullptr) : nullptr;
+    if (!edit)
+        return std::string();
+    LRESULT length = SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    SendMessageA(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return text.data();
+}
+
+RECT rect_in_client(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+const char *const TRANSIENT =
+    "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
+    ".tran 0.1u 10u\n.print tran v(2)\n.end\n";
+
+int scenario_windows()
+{
+    std::string dir = folder("windows");
+    write_file(dir + "\\tr.ckt", TRANSIENT);
+    Running sim = start(program, "/x tr.ckt", dir);
+    Board board;
+    FoundWindows found = {sim.info.dwProcessId};
+    DWORD begin = GetTickCount();
+    bool batchDone = false;
+    while (GetTickCount() - begin < 30000 && !batchDone) {
+        Sleep(50);
+        if (!board.bytes)
+            board.open(false);
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        batchDone = found.frame && board.bytes && board.bytes[55] == 1 && board.bytes[50] == 0 &&
+                    exists(dir + "\\tr.OUT");
+    }
+    check(batchDone, "the frame \"Voltrax4\" shows and the batch run ends");
+    HWND errors = find_child(found.frame, "Errors and Status");
+    HWND output = find_child(found.frame, "Output");
+    HWND status = find_child(found.frame, "Simulation Status: tr.ckt");
+    check(found.frame && IsWindowVisible(found.frame), "the frame is visible");
+    check(errors && IsWindowVisible(errors), "\"Errors and Status\" is visible");
+    check(output && IsWindowVisible(output), "\"Output\" is visible");
+    check(status && IsWindowVisible(status), "\"Simulation Status: tr.ckt\" is visible");
+    if (status && output && errors) {
+        // the start-up layout: Simulation Status at the left, the text windows beside it
+        RECT s = rect_in_client(status), e = rect_in_client(errors), o = rect_in_client(output);
+        check(s.left == 0 && s.top == 0, "Simulation Status at the client's origin");
+        check(e.left == s.right - 4 && o.left == e.left, "the text windows beside it");
+        check(o.top == e.bottom - 22, "Output overlaps Errors by 22 pixels");
+    }
+    check(edit_text(output).empty(), "the listing went to tr.OUT, not to the Output window");
+    {
+        std::string listing = read_file(dir + "\\tr.OUT");
+        check(listing.find("Transient Analysis") != std::string::npos ||
+                  listing.find("v(2)") != std::string::npos || listing.find("V(2)") != std::string::npos,
+              "tr.OUT holds the transient listing");
+    }
+    write_file(dir + "\\ready", "");
+    begin = GetTickCount();
+    while (!exists(dir + "\\done") && GetTickCount() - begin < 60000)
+        Sleep(50);
+    if (found.frame)
+        PostMessageA(found.frame, WM_CLOSE, 0, 0);
+    check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -397,6 +497,7 @@ int main(int argc, char **argv)
         {"file_dialog", scenario_file_dialog},
         {"billboard_alive", scenario_billboard_alive},
         {"billboard_start", scenario_billboard_start},
+        {"windows", scenario_windows},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
