@@ -393,7 +393,9 @@ BOOL CALLBACK find_frame(HWND window, LPARAM lParam)
     GetWindowThreadProcessId(window, &pid);
     char title[256] = "";
     SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-    if (pid == found->pid && !std::strcmp(title, "Voltrax4")) {
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid == found->pid && !std::strcmp(title, "Voltrax4") && !std::strcmp(cls, "BLDVOLTX4")) {
         found->frame = window;
         return FALSE;
     }
@@ -479,6 +481,137 @@ int scenario_windows()
     return failures;
 }
 
+// ---- menu commands, text windows and resources, without a billboard ----
+
+struct MenuRow { int popup; UINT id; const char *text; };  // id 0: a separator
+
+const MenuRow MENU_ROWS[] = {
+    {0, 4000, "&Print\tCtrl+P"}, {0, 4001, "Pa&ge Setup..."}, {0, 0, ""},
+    {0, 10006, "E&xit / Quit\tCtrl+Q"},
+    {1, 10007, "&Undo\tCtrl+Z"}, {1, 0, ""}, {1, 10008, "Cu&t\tCtrl+X"},
+    {1, 10009, "&Copy\tCtrl+C"}, {1, 10010, "&Paste\tCtrl+V"}, {1, 0, ""},
+    {1, 4002, "Show C&lipboard"}, {1, 10025, "&Select All"},
+    {2, 4003, "&Auto Size Windows"}, {2, 4004, "&Save Preferences"},
+    {3, 4005, "ORVAS"}, {3, 4006, "Scope"}, {3, 4007, "Schematic"}, {3, 4008, "Text Edit"},
+    {4, 10026, "Simulation Control"},
+    {5, 10013, "&Contents"}, {5, 10014, "&How to Use Help"}, {5, 0, ""}, {5, 10015, "&About..."},
+};
+
+void check_resources()
+{
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    check(module != nullptr, "the program's resources can be read");
+    if (!module)
+        return;
+    HMENU menu = LoadMenuA(module, "SIMPLE");
+    check(menu != nullptr, "menu SIMPLE");
+    const char *popups[] = {"&File", "&Edit", "&Options", "&Actions", "&Window", "&Help"};
+    if (menu) {
+        check(GetMenuItemCount(menu) == 6, "six popups");
+        for (int p = 0; p < 6; p++) {
+            char text[64] = "";
+            GetMenuStringA(menu, p, text, sizeof text, MF_BYPOSITION);
+            check(!std::strcmp(text, popups[p]), std::string("popup ") + popups[p]);
+            HMENU sub = GetSubMenu(menu, p);
+            int position = 0;
+            for (const MenuRow &row : MENU_ROWS) {
+                if (row.popup != p)
+                    continue;
+                UINT id = GetMenuItemID(sub, position);
+                char item[64] = "";
+                GetMenuStringA(sub, position, item, sizeof item, MF_BYPOSITION);
+                bool separator = (GetMenuState(sub, position, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+                check(row.id ? id == row.id && !std::strcmp(item, row.text) : separator,
+                      std::string("menu item ") + (row.id ? row.text : "separator") + " in " +
+                          popups[p]);
+                position++;
+            }
+            check(GetMenuItemCount(sub) == position, std::string("item count of ") + popups[p]);
+        }
+        DestroyMenu(menu);
+    }
+    HACCEL table = LoadAcceleratorsA(module, "SIMPLE");
+    check(table != nullptr, "accelerators SIMPLE");
+    if (table) {
+        ACCEL keys[16];
+        int n = CopyAcceleratorTableA(table, keys, 16);
+        check(n == 6, "six accelerators");
+        const struct { WORD key, command; } wanted[] = {
+            {'P', 4000}, {'Q', 10006}, {'Z', 10007}, {'X', 10008}, {'C', 10009}, {'V', 10010}};
+        for (const auto &w : wanted) {
+            bool found = false;
+            for (int i = 0; i < n; i++)
+                found |= keys[i].key == w.key && keys[i].cmd == w.command &&
+                         (keys[i].fVirt & (FVIRTKEY | FCONTROL)) == (FVIRTKEY | FCONTROL);
+            check(found, std::string("Ctrl+") + char(w.key));
+        }
+    }
+    FreeLibrary(module);
+}
+
+int scenario_menu()
+{
+    check_resources();
+    // an object of another kind under the billboard's name: the program goes on without one
+    HANDLE squatter = CreateMutexA(nullptr, FALSE, BILLBOARD_NAME);
+    std::string dir = folder("menu");
+    write_file(dir + "\\rc.ckt", DIVIDER);
+    Running sim = start(program, "/x rc.ckt", dir);
+    FoundWindows found = {sim.info.dwProcessId};
+    std::set<HWND> seen;
+    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
+    HWND errors = nullptr;
+    bool routed = false;
+    DWORD begin = GetTickCount();
+    // Before the first batch run ends the message goes to rc.ERR; after it, to the window.
+    while (!routed && GetTickCount() - begin < 30000) {
+        Sleep(100);
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        if (!found.frame)
+            continue;
+        errors = find_child(found.frame, "Errors and Status");
+        PostMessageA(found.frame, WM_COMMAND, 4005, 0);
+        routed = edit_text(errors).find("Target task is not running.\r\n") != std::string::npos;
+    }
+    check(routed, "after the batch run, error text goes to the Errors and Status window");
+    bool boxShown = false;
+    for (const std::string &b : sim.boxes)
+        boxShown |= b.find("Faild to create the ipc billboard") != std::string::npos;
+    check(boxShown, "a billboard that cannot be made is reported in a box");
+    check(exists(dir + "\\rc.OUT"), "the batch ran without a billboard");
+
+    HWND output = find_child(found.frame, "Output");
+    HWND status = find_child(found.frame, "Simulation Status: rc.ckt");
+    if (errors && output && status) {
+        HWND edit = FindWindowExA(errors, nullptr, "Edit", nullptr);
+        SendMessageA(errors, WM_USER, 10025, 0);
+        DWORD selection = static_cast<DWORD>(SendMessageA(edit, EM_GETSEL, 0, 0));
+        LRESULT length = SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+        check(LOWORD(selection) == 0 && HIWORD(selection) == length && length > 0,
+              "Select All selects the whole text");
+        check(SendMessageA(errors, WM_USER, 9999, 0) == 1, "an unknown Edit command is answered");
+        SendMessageA(output, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SendMessageA(status, WM_SYSCOMMAND, SC_CLOSE, 0);
+        check(IsWindow(output) && IsWindow(status), "the close box of the main children is inert");
+        RECT before = rect_in_client(status);
+        SendMessageA(found.frame, WM_COMMAND, 4003, 0);
+        RECT after = rect_in_client(status);
+        check((after.bottom - after.top) - (before.bottom - before.top) == 41,
+              "Auto Size gives Simulation Status 41 pixels more than the start-up layout");
+    } else {
+        check(false, "the three main children exist");
+    }
+    // Exit closes the files and the frame; the program ends by itself
+    if (found.frame)
+        PostMessageA(found.frame, WM_COMMAND, 10006, 0);
+    check(finish(sim, 10000) == 0, "Exit ends the program with status 0");
+    if (squatter)
+        CloseHandle(squatter);
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -498,6 +631,7 @@ int main(int argc, char **argv)
         {"billboard_alive", scenario_billboard_alive},
         {"billboard_start", scenario_billboard_start},
         {"windows", scenario_windows},
+        {"menu", scenario_menu},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
