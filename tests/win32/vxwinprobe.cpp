@@ -305,21 +305,27 @@ bool wait_for(const std::string &what, DWORD timeoutMs, bool (*done)(const unsig
     return true;
 }
 
+// The billboard the running simulator made, mapped as a sibling would; on failure the
+// simulator is ended.
+bool map_simulator_board(Board *board, Running &sim)
+{
+    DWORD begin = GetTickCount();
+    while (!board->open(false) && GetTickCount() - begin < 10000)
+        Sleep(10);
+    check(board->bytes != nullptr, "the simulator's billboard can be mapped");
+    if (!board->bytes)
+        finish(sim, 1000);
+    return board->bytes != nullptr;
+}
+
 int scenario_billboard_alive()
 {
     std::string dir = folder("billboard_alive");
     write_file(dir + "\\rc.ckt", DIVIDER);
     Running sim = start(program, "/n rc.ckt", dir);
-    // the simulator creates the billboard; map it as a sibling would
     Board board;
-    DWORD start = GetTickCount();
-    while (!board.open(false) && GetTickCount() - start < 10000)
-        Sleep(20);
-    check(board.bytes != nullptr, "the simulator's billboard can be mapped");
-    if (!board.bytes) {
-        finish(sim, 1000);
+    if (!map_simulator_board(&board, sim))
         return failures;
-    }
     const unsigned char *b = board.bytes;
     wait_for("the circuit loaded and the batch run ended", 10000,
              [](const unsigned char *p) { return p[55] == 1 && p[50] == 0 && (p[48] & 2); }, b);
@@ -341,6 +347,27 @@ int scenario_billboard_alive()
     check(b[48] == 0 && b[55] == 0 && b[54] == 0 && b[49] == 0,
           "after the quit bytes 48, 55, 54 and 49 are 0 (got " + std::to_string(b[48]) + " " +
               std::to_string(b[55]) + " " + std::to_string(b[54]) + " " + std::to_string(b[49]) + ")");
+    return failures;
+}
+
+// 'q' while the batch run is in progress with windows: the time slice's pump meets the quit, and
+// the program shuts down from inside the run.
+int scenario_quit_during_run()
+{
+    std::string dir = folder("quit_during_run");
+    write_file(dir + "\\sweep.ckt",
+               "long sweep\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.dc V1 0 1 2.5e-7\n.end\n");
+    Running sim = start(program, "/x sweep.ckt", dir);
+    Board board;
+    if (!map_simulator_board(&board, sim))
+        return failures;
+    const unsigned char *b = board.bytes;
+    wait_for("the batch run to start", 10000,
+             [](const unsigned char *p) { return p[55] == 1 && p[50] == 1; }, b);
+    board.bytes[49] = 'q';
+    check(finish(sim, 2000) >= 0, "'q' during the run ends the simulator within 2 s");
+    check(b[48] == 0 && b[55] == 0 && b[54] == 0 && b[49] == 0,
+          "the shutdown released the billboard");
     return failures;
 }
 
@@ -630,6 +657,7 @@ int main(int argc, char **argv)
         {"file_dialog", scenario_file_dialog},
         {"billboard_alive", scenario_billboard_alive},
         {"billboard_start", scenario_billboard_start},
+        {"quit_during_run", scenario_quit_during_run},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
     };
