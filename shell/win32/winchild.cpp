@@ -50,11 +50,14 @@ bool inert_close(HWND window, UINT message, WPARAM wParam)
     return false;
 }
 
-// The menu commands go to the frame; the rest to the MDI default.
+// The handling all three classes share: menu commands go to the frame, a child that comes or
+// goes redraws the menu bar, the rest goes to the MDI default.
 LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND)
         return SendMessageA(mainWindow, message, wParam, lParam);
+    if ((message == WM_DESTROY || message == WM_MDIACTIVATE) && mainWindow)
+        DrawMenuBar(mainWindow);
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
 
@@ -178,6 +181,8 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_USER:
         return MdiChildEditCommand(window, wParam);
+    case WM_COMMAND:  // the edit control's notifications are no menu commands
+        return DefMDIChildProcA(window, message, wParam, lParam);
     case WM_DESTROY:
         if (HWND edit = edit_of(window)) {
             HFONT font = reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0));
@@ -189,7 +194,7 @@ LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARA
     default:
         break;
     }
-    return DefMDIChildProcA(window, message, wParam, lParam);
+    return child_default(window, message, wParam, lParam);
 }
 
 ATOM register_child_class(HINSTANCE instance, const char *name, WNDPROC procedure,
