@@ -11,6 +11,7 @@
 
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
+#include "shell/batchrun.h"
 #include "shell/billboard.h"
 #include "shell/shellsvc.h"
 
@@ -165,6 +166,12 @@ TEST_F(IdleStepTest, BatchRunOnceThenStreamsBelongToTheWindows)
     IdleStep(host);
     EXPECT_EQ(host.batchRuns, 1);
     EXPECT_EQ(board[BB_BUSY], 0);
+    // Exit and the shutdown close them again: they find the standard streams, which stay open
+    CloseProgramStreams();
+    FlushProgramStreams();
+    EXPECT_EQ(OutputStream, stdout);
+    EXPECT_EQ(ErrorStream, stderr);
+    EXPECT_NE(std::fputs("", stdout), EOF);
 }
 
 TEST_F(IdleStepTest, BatchThenExitOnSiblingRequest)

@@ -365,7 +365,10 @@ int scenario_quit_during_run()
     wait_for("the batch run to start", 10000,
              [](const unsigned char *p) { return p[55] == 1 && p[50] == 1; }, b);
     board.bytes[49] = 'q';
-    check(finish(sim, 2000) >= 0, "'q' during the run ends the simulator within 2 s");
+    int status = finish(sim, 2000);
+    check(status == 0, "'q' during the run ends the simulator within 2 s with status 0 (got " +
+                           std::to_string(status) + ")");
+    check(sim.boxes.empty(), "no box on the way out");
     check(b[48] == 0 && b[55] == 0 && b[54] == 0 && b[49] == 0,
           "the shutdown released the billboard");
     return failures;
