@@ -183,7 +183,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_DESTROY:
         PostQuitMessage(0);
+        // a run that goes on until the next pump prints to no window
         mainWindow = nullptr;
+        errorsWindow = outputWindow = simStatusWindow = memPane = nullptr;
         break;
     case WM_CLOSE:
         if (HWND control = simControlWindow())

@@ -68,7 +68,8 @@ bool PumpMessages()
         }
     }
     IdleStep(idleHost);
-    Sleep(ft_curckt && ft_curckt->inProgress ? 2 : 10);
+    if (notWin32s)
+        Sleep(ft_curckt && ft_curckt->inProgress ? 2 : 10);
     return true;
 }
 
