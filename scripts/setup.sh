@@ -19,6 +19,9 @@ if [ "$want_win" = win ]; then
   command -v wine >/dev/null || win+=(wine wine32:i386 wine64 fonts-wine)
   dpkg -s libxrender1:i386 >/dev/null 2>&1 || win+=(xvfb libxrender1:i386 libxcomposite1:i386
     libxcursor1:i386 libxfixes3:i386 libxi6:i386 libxinerama1:i386 libxrandr2:i386 libxxf86vm1:i386)
+  command -v Xvfb >/dev/null || win+=(xvfb)
+  # screenshots of the Windows program's windows
+  [ -x /usr/bin/import ] || win+=(imagemagick)
 fi
 
 if [ ${#need[@]} -gt 0 ] || [ ${#win[@]} -gt 0 ]; then

@@ -13,6 +13,7 @@
 #include "input/inpckt.h"
 #include "kernel/simiface.h"
 #include "output/outitf.h"
+#include "shell/batchrun.h"
 #include "shell/chanlogic.h"
 #include "shell/console/conargs.h"
 #include "shell/shellsvc.h"
@@ -25,34 +26,15 @@ void end_pauses()
     pauseState = 0;
 }
 
-// The streams' files are complete after the first batch run; the process's own standard
-// streams are never closed here.
-void close_program_stream(FILE **stream, FILE *standard)
-{
-    if (*stream && *stream != stdout && *stream != stderr)
-        std::fclose(*stream);
-    *stream = standard;
-}
-
 // The idle step's batch run.
 void batch_run()
 {
     replacePlots = 0;
-    const bool raw = ft_rawrequested && ft_rawfile;
-    ft_runraw(raw ? ft_rawfile : nullptr);
-    // a run that went to a rawfile made no plots for the .print cards to list
-    if (ft_cmd_seams.cktcoms)
-        ft_cmd_seams.cktcoms(raw ? 1 : 0);
-    if (OutputStream)
-        std::fflush(OutputStream);
-    if (ErrorStream)
-        std::fflush(ErrorStream);
+    BatchRunAnalyses();
     OUTfreezeRuns(0);
     windowRouting = 1;
-    close_program_stream(&OutputStream, stdout);
-    close_program_stream(&ErrorStream, stderr);
-    cp_std_out = OutputStream;
-    cp_std_err = ErrorStream;
+    // the files are complete; the process's own standard streams are never closed here
+    CloseProgramStreams();
     replacePlots = 1;
 }
 
@@ -120,8 +102,7 @@ int main(int argc, char **argv)
     frontArgs.push_back(nullptr);
     int status = ft_main(static_cast<int>(args.argv.size()), frontArgs.data());
     if (!ft_curckt) {
-        std::fflush(OutputStream);
-        std::fflush(ErrorStream);
+        FlushProgramStreams();
         std::fprintf(stderr, "No Circuit to Simulate\n");
         return 1;
     }

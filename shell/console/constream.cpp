@@ -4,13 +4,6 @@
 
 #include "shell/chanlogic.h"
 
-// Run-state words of the shell's other parts, which the console shell has no windows to own.
-int32_t replacePlots = 1;
-int32_t g_print_in_progress = 0;
-int32_t g_batch_done = 0;
-int32_t g_option_t = 0;
-int32_t g_simctrl_run = 0;
-
 static FILE *outputWindow = nullptr;
 static FILE *errorWindow = nullptr;
 

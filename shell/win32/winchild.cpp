@@ -1,0 +1,318 @@
+// The main windows inside the frame: "Simulation Status", the version pane, the two text windows
+// with their edit controls, and the automatic layout.
+#include "shell/win32/winshell.h"
+
+#include <cstring>
+
+#include "frontend/ftmain.h"
+#include "kernel/simiface.h"
+#include "kernel/vtmem.h"
+#include "shell/chanlogic.h"
+#include "shell/win32/winres.h"
+#include "shell/winlayout.h"
+
+namespace {
+
+// Scroll state of the Simulation Status view: offsets (never positive) and the view's size,
+// which the live view sets.
+int scrollX = 0, scrollY = 0;
+int viewWidth = 0, viewHeight = 0;
+
+// The client lets the children have any style, so each names WS_VISIBLE itself.
+HWND create_mdi_child(const char *className, const char *title, DWORD style, int x, int y,
+                      int width, int height)
+{
+    MDICREATESTRUCTA create = {};
+    create.szClass = className;
+    create.szTitle = title;
+    create.hOwner = appInstance;
+    create.x = x;
+    create.y = y;
+    create.cx = width;
+    create.cy = height;
+    create.style = style;
+    HWND window = reinterpret_cast<HWND>(
+        SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+    if (!window) {
+        std::string text = std::string("Cannot create window ") + title;
+        MessageBoxA(mainWindow, text.c_str(), "Voltrax4", MB_OK | MB_ICONERROR);
+    }
+    return window;
+}
+
+// The main children cannot be closed: the close box is inert and greyed.
+bool inert_close(HWND window, UINT message, WPARAM wParam)
+{
+    if (message == WM_SYSCOMMAND && (wParam & 0xfff0) == SC_CLOSE)
+        return true;
+    if (message == WM_INITMENU)
+        EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    return false;
+}
+
+// The handling all three classes share: menu commands go to the frame, a child that comes or
+// goes redraws the menu bar, the rest goes to the MDI default.
+LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        return SendMessageA(mainWindow, message, wParam, lParam);
+    if ((message == WM_DESTROY || message == WM_MDIACTIVATE) && mainWindow)
+        DrawMenuBar(mainWindow);
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+void simstat_scroll(HWND window, bool horizontal, int code, int position)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    int clientSize = horizontal ? client.right : client.bottom;
+    int &offset = horizontal ? scrollX : scrollY;
+    int next = ScrollOffset(offset, code, position, clientSize, horizontal ? viewWidth : viewHeight);
+    int change = next - offset;
+    offset = next;
+    if (!change)
+        return;
+    ScrollWindow(window, horizontal ? change : 0, horizontal ? 0 : change, nullptr, nullptr);
+    SetScrollPos(window, SB_HORZ, -scrollX, TRUE);
+    SetScrollPos(window, SB_VERT, -scrollY, TRUE);
+    UpdateWindow(window);
+}
+
+LRESULT CALLBACK SimStatWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (inert_close(window, message, wParam))
+        return 0;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        SetViewportOrgEx(dc, scrollX, scrollY, nullptr);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_SIZE:
+        SetScrollRange(window, SB_HORZ, 0, ScrollRangeMax(viewWidth, LOWORD(lParam)), FALSE);
+        SetScrollRange(window, SB_VERT, 0, ScrollRangeMax(viewHeight, HIWORD(lParam)), FALSE);
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        simstat_scroll(window, message == WM_HSCROLL, LOWORD(wParam),
+                       static_cast<short>(HIWORD(wParam)));
+        return 0;
+    default:
+        break;
+    }
+    return child_default(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MemPaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        if (paneReady) {
+            RECT client;
+            GetClientRect(window, &client);
+            MemPaneDrawBanner(dc, client);
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return child_default(window, message, wParam, lParam);
+}
+
+HWND edit_of(HWND window)
+{
+    return reinterpret_cast<HWND>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void MdiChildCreateEdit(HWND window)
+{
+    HWND edit = CreateWindowExA(0, "edit", nullptr,
+                                WS_CHILD | WS_VISIBLE | WS_MAXIMIZE | WS_HSCROLL | WS_VSCROLL |
+                                    ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_NOHIDESEL,
+                                0, 0, 0, 0, window, reinterpret_cast<HMENU>(IDC_TEXT_EDIT),
+                                appInstance, nullptr);
+    if (!edit)
+        return;
+    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    // the listing of a long run must not stop at the default 32K characters
+    SendMessageA(edit, EM_SETLIMITTEXT, 0, 0);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(edit));
+    SetFocus(edit);
+}
+
+int MdiChildEditCommand(HWND window, WPARAM command)
+{
+    HWND edit = edit_of(window);
+    switch (command) {
+    case IDM_UNDO: SendMessageA(edit, EM_UNDO, 0, 0); break;
+    case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); break;
+    case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); break;
+    case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); break;
+    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); break;
+    default: MessageBeep(0); break;
+    }
+    return 1;
+}
+
+LRESULT CALLBACK MdiChildWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (inert_close(window, message, wParam))
+        return 0;
+    switch (message) {
+    case WM_CREATE:
+        MdiChildCreateEdit(window);
+        break;
+    case WM_SIZE:
+        if (HWND edit = edit_of(window))
+            MoveWindow(edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        break;  // the MDI default keeps the child's own bookkeeping
+    case WM_SETFOCUS:
+        if (HWND edit = edit_of(window))
+            SetFocus(edit);
+        return 0;
+    case WM_USER:
+        return MdiChildEditCommand(window, wParam);
+    case WM_COMMAND:  // the edit control's notifications are no menu commands
+        return DefMDIChildProcA(window, message, wParam, lParam);
+    case WM_DESTROY:
+        if (HWND edit = edit_of(window)) {
+            HFONT font = reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0));
+            SendMessageA(edit, WM_SETFONT, 0, FALSE);
+            if (font)
+                DeleteObject(font);
+        }
+        break;
+    default:
+        break;
+    }
+    return child_default(window, message, wParam, lParam);
+}
+
+ATOM register_child_class(HINSTANCE instance, const char *name, WNDPROC procedure,
+                          HBRUSH background, int extraWords)
+{
+    WNDCLASSA wc = {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = procedure;
+    wc.cbWndExtra = extraWords * static_cast<int>(sizeof(LONG_PTR));
+    wc.hInstance = instance;
+    wc.hIcon = LoadIcon(nullptr, IDI_APPLICATION);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    return RegisterClassA(&wc);
+}
+
+void place(HWND window, const WinRect &r)
+{
+    if (window)
+        MoveWindow(window, r.x, r.y, r.width, r.height, TRUE);
+}
+
+}  // namespace
+
+ATOM BLD_RegisterSimStatClass(HINSTANCE instance)
+{
+    return register_child_class(instance, "BLD_SimStat", SimStatWndProc,
+                                CreateSolidBrush(RGB(0, 0, 128)), 0);
+}
+
+ATOM BLD_RegisterMemPaneClass(HINSTANCE instance)
+{
+    return register_child_class(instance, "BLD_MemPane", MemPaneWndProc,
+                                CreateSolidBrush(RGB(0, 0, 128)), 0);
+}
+
+ATOM BLD_RegisterMdiChildClass(HINSTANCE instance)
+{
+    return register_child_class(instance, "BLD_MDICHILD", MdiChildWndProc,
+                                reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), 1);
+}
+
+HWND BLD_CreateSimStatWindow()
+{
+    return create_mdi_child("BLD_SimStat", "Simulation Status",
+                            WS_VISIBLE | WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL, 10, 10,
+                            300, 230);
+}
+
+HWND BLD_CreateMemPane()
+{
+    return create_mdi_child("BLD_MemPane", "MemPane",
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+}
+
+HWND BLD_CreateMdiChild()
+{
+    return create_mdi_child("BLD_MDICHILD", "Untitled", WS_VISIBLE | WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+}
+
+void MemPaneDrawBanner(HDC dc, const RECT &client)
+{
+    BannerPlace p = MemPaneBannerPlace(client.right, client.bottom, dialogScale);
+    const char *version = ckt_simulator.version ? ckt_simulator.version : "";
+    while (*version == ' ')
+        version++;
+    if (!std::strncmp(version, "ver. ", 5))
+        version += 5;
+    char title[64];
+    MemPaneVersionTitle(version, title, sizeof title);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutA(dc, p.textX, p.titleY, title, static_cast<int>(std::strlen(title)));
+    const char *notice = "(C) Voltrax4";
+    TextOutA(dc, p.textX, p.noticeY, notice, static_cast<int>(std::strlen(notice)));
+}
+
+void AutoSizeWindows(int startup)
+{
+    RECT frame;
+    if (!mainWindow || !GetWindowRect(mainWindow, &frame))
+        return;
+    MainLayout l = AutoSizeLayout(frame.right - frame.left, frame.bottom - frame.top, startup != 0);
+    place(memPane, l.pane);
+    place(simStatusWindow, l.simStatus);
+    place(errorsWindow, l.errors);
+    place(outputWindow, l.output);
+    if (outputWindow)
+        BringWindowToTop(outputWindow);
+    if (simStatusWindow)
+        BringWindowToTop(simStatusWindow);
+}
+
+// Preferences are not read yet: the start-up layout is the automatic one.
+int LayoutWindows()
+{
+    AutoSizeWindows(1);
+    return 1;
+}
+
+int AppendEditText(const char *text, HWND window)
+{
+    if (!window)
+        return 0;
+    HWND edit = edit_of(window);
+    if (!edit)
+        return 0;
+    LRESULT lastLine = SendMessageA(edit, EM_GETLINECOUNT, 0, 0) - 1;
+    LRESULT lineStart = SendMessageA(edit, EM_LINEINDEX, lastLine, 0);
+    LRESULT end = lineStart + SendMessageA(edit, EM_LINELENGTH, lineStart, 0);
+    char *converted = ConvertLineEnds(text);
+    if (!converted)
+        return 0;
+    SendMessageA(edit, EM_SETSEL, end, end);
+    SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(converted));
+    vtmem_free(&converted);
+    return 1;
+}

@@ -1,0 +1,128 @@
+// The shell services the core calls, on Windows: the time slice and the message pump, the idle
+// step's host, the fatal exit, and the text windows as the output channel's sink.
+#include "shell/shellsvc.h"
+
+#include "input/inpckt.h"
+#include "shell/billboard.h"
+#include "shell/chanlogic.h"
+#include "shell/idlestep.h"
+#include "shell/win32/winshell.h"
+
+namespace {
+
+int quitCode = 0;  // wParam of the WM_QUIT a nested pump took
+
+struct WindowsIdleHost : IdleHost {
+    uint32_t Now() override { return TickCount(); }
+    bool Pump() override { return PumpMessages(); }
+    // No long jump across window procedures: the shutdown runs here and the process ends.
+    void QuitDuringRun() override
+    {
+        RunShutdown();
+        ExitProcess(static_cast<UINT>(quitCode));
+    }
+    void FatalExit() override { AppFatalExit(0); }
+    void ShowErrorLine(const char *text, bool alert) override { ::ShowErrorLine(text, alert); }
+    void Beep() override { MessageBeep(MB_OK); }
+    void ComeForward() override
+    {
+        if (!mainWindow)
+            return;
+        SetForegroundWindow(mainWindow);
+        ShowWindow(mainWindow, SW_RESTORE);
+    }
+    void SetBusyCursor() override { BusyCursorOn(); }
+    bool EscapeDown() override { return (GetAsyncKeyState(VK_ESCAPE) & ~1) != 0; }
+    void MeasWinUpdate() override { MeasWinUpdateAll(); }
+};
+
+WindowsIdleHost windowsHost;
+
+}  // namespace
+
+IdleHost &idleHost = windowsHost;
+
+void SimTimeSlice()
+{
+    TimeSlice(idleHost);
+}
+
+uint32_t TickCount()
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(GetTickCount()) * 3 / 50);
+}
+
+bool PumpMessages()
+{
+    if (billboard)
+        BillboardSetAlive(billboard);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+            quitCode = static_cast<int>(msg.wParam);
+            return false;
+        }
+        if (!BLD_TranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    IdleStep(idleHost);
+    if (notWin32s)
+        Sleep(ft_curckt && ft_curckt->inProgress ? 2 : 10);
+    return true;
+}
+
+// One more idle step, then the main window closes; without one (start-up has not built it, or
+// it is gone) the shutdown runs and the process ends.
+int AppFatalExit(int code)
+{
+    static bool closing = false;
+    if (closing)
+        return code;
+    closing = true;
+    IdleStep(idleHost);
+    if (mainWindow && IsWindow(mainWindow)) {
+        CloseMainWindow();
+    } else {
+        RunShutdown();
+        ExitProcess(static_cast<UINT>(code));
+    }
+    closing = false;
+    return code;
+}
+
+void BusyCursorOn()
+{
+    idle.busyMark = 1;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+}
+
+void BusyCursorOff()
+{
+    idle.busyMark = 0;
+}
+
+void MarkRunError()
+{
+    BillboardMarkError();
+}
+
+// No Measurements window exists yet to refresh.
+void MeasWinUpdateAll() {}
+
+int OutputWindowText(const char *text)
+{
+    return AppendEditText(text, outputWindow);
+}
+
+int ErrorWindowText(const char *text)
+{
+    return AppendEditText(text, errorsWindow);
+}
+
+// No sibling link yet: the line is not sent, and errorstop is disarmed as after a send.
+void ErrorStopSend(char *)
+{
+    SetErrorStopArmed(0);
+}

@@ -1,0 +1,297 @@
+// The Windows program's entry and exit: start-up builds the windows and runs the front end's
+// main on the command line, the message loop runs the idle step, the shutdown releases
+// everything, also after an operating-system exception.
+#include "shell/win32/winshell.h"
+
+#include <commdlg.h>
+#include <float.h>
+#include <share.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/ftmain.h"
+#include "frontend/ftrun.h"
+#include "input/inpckt.h"
+#include "kernel/simiface.h"
+#include "shell/batchrun.h"
+#include "shell/billboard.h"
+#include "shell/console/conargs.h"
+#include "shell/idlestep.h"
+#include "shell/shellsvc.h"
+
+HINSTANCE appInstance = nullptr;
+HWND mainWindow = nullptr;
+HWND mdiClient = nullptr;
+HWND errorsWindow = nullptr;
+HWND outputWindow = nullptr;
+HWND simStatusWindow = nullptr;
+HWND memPane = nullptr;
+HMENU mainMenu = nullptr;
+HMENU windowMenu = nullptr;
+HACCEL accelerators = nullptr;
+int paneReady = 0;
+int notWin32s = 1;
+double dialogScale = 1.0;
+std::string deckPath;
+std::string runOptionText;
+std::string programDirectory;  // with its trailing backslash; empty when unknown
+std::string prefDirectory;     // "VX@@@" with a backslash; empty when unset
+
+namespace {
+
+int exceptionHandling = 1;
+DWORD exceptionCode = 0;
+void *reserveBlock = nullptr;
+UINT_PTR wakeTimer = 0;
+int lastQuitCode = 0;
+
+bool IsWin32s()
+{
+    DWORD version = GetVersion();
+    return (version & 0xff) < 4 && (version & 0x80000000u);
+}
+
+void SetProgramDirectory()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length >= sizeof path)
+        return;
+    std::string full(path, length);
+    size_t slash = full.find_last_of('\\');
+    if (slash != std::string::npos)
+        programDirectory = full.substr(0, slash + 1);
+}
+
+void ReadPathVariable()
+{
+    DWORD length = GetEnvironmentVariableA("VX@@@", nullptr, 0);
+    if (!length)
+        return;
+    std::vector<char> value(length);
+    if (GetEnvironmentVariableA("VX@@@", value.data(), length) > 0)
+        prefDirectory = std::string(value.data()) + "\\";
+}
+
+// Empty when the dialog was cancelled.
+std::string OpenCircuitDialog()
+{
+    char file[256] = "";
+    char title[256] = "";
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = mainWindow;
+    ofn.lpstrFilter = "Spice Files\0*.ckt\0All Files\0*.*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = sizeof title;
+    ofn.lpstrTitle = "Open Spice CKT";
+    ofn.lpstrDefExt = "CKT";
+    ofn.Flags = OFN_FILEMUSTEXIST;
+    if (GetOpenFileNameA(&ofn))
+        return file;
+    MessageBoxA(mainWindow, " FileOpen FAILed!", "Multipad", MB_OKCANCEL);
+    return std::string();
+}
+
+// 1 when no deck was named and the dialog was cancelled.
+int ParseProgramCommandLine(const std::string &line, ConsoleArgs *args)
+{
+    std::vector<std::string> argv = {"raved3.exe"};
+    for (std::string &word : SplitCommandLine(line))
+        argv.push_back(std::move(word));
+    if (argv.size() < 2) {
+        std::string chosen = OpenCircuitDialog();
+        if (chosen.empty())
+            return 1;
+        args->deckPath = chosen;
+        argv.push_back(chosen);
+    }
+    bool named = ParseCommandWords(argv, args, billboard ? billboard[BB_COMMAND] : 0);
+    idle.runMode = args->runMode;
+    runOptionText = args->runOptionText;
+    exceptionHandling = args->exceptionHandling;
+    g_option_t = args->suppressMemoryFigures;
+    deckPath = args->deckPath;
+    BusyCursorOn();
+    if (named) {
+        std::vector<char *> frontArgs;
+        for (std::string &word : args->argv)
+            frontArgs.push_back(&word[0]);
+        frontArgs.push_back(nullptr);
+        ft_main(static_cast<int>(args->argv.size()), frontArgs.data());
+    }
+    RequestBatchRun(idleHost);
+    return 0;
+}
+
+int ReadRunMode(const std::string &line)
+{
+    _controlfp(_MCW_EM, _MCW_EM);
+    ConsoleArgs args;
+    args.runMode = line.find("/n") != std::string::npos ? 'n' : 'z';
+    idle.runMode = args.runMode;
+    int result = ParseProgramCommandLine(line, &args);
+    return idle.runMode == 'n' ? result : 0;
+}
+
+LONG WINAPI WinMainExceptionFilter(EXCEPTION_POINTERS *exception)
+{
+    exceptionCode = exception->ExceptionRecord->ExceptionCode;
+    if (!exceptionHandling)
+        return EXCEPTION_CONTINUE_SEARCH;
+    std::free(reserveBlock);
+    reserveBlock = nullptr;
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "Operating System Error\nTerminating Application Voltrax4\nErrorcode %lX",
+                  static_cast<unsigned long>(exceptionCode));
+    MessageBoxA(nullptr, text, "", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+    RunShutdown();
+    ExitProcess(1);
+}
+
+void create_main_children()
+{
+    errorsWindow = BLD_CreateMdiChild();
+    if (errorsWindow)
+        SetWindowTextA(errorsWindow, "Errors and Status");
+    outputWindow = BLD_CreateMdiChild();
+    if (outputWindow)
+        SetWindowTextA(outputWindow, "Output");
+    simStatusWindow = BLD_CreateSimStatWindow();
+    memPane = BLD_CreateMemPane();
+}
+
+void message_loop()
+{
+    MSG msg;
+    int got;
+    while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+        if (!BLD_TranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        MSG next;
+        if (!PeekMessageA(&next, nullptr, 0, 0, PM_NOREMOVE)) {
+            IdleStep(idleHost);
+            if (billboard)
+                BillboardSetAlive(billboard);
+        }
+    }
+    lastQuitCode = got == 0 ? static_cast<int>(msg.wParam) : 0;
+}
+
+}  // namespace
+
+FILE *OpenProgramFile(const char *name, const char *mode)
+{
+    int share = mode[0] == 'w' || mode[0] == 'a' ? _SH_DENYRW : _SH_DENYWR;
+    if (std::strchr(name, '\\') || std::strchr(name, ':'))
+        return _fsopen(name, mode, share);
+    for (const std::string *directory : {&prefDirectory, &programDirectory}) {
+        if (directory->empty())
+            continue;
+        std::string path = *directory + name;
+        if (path.size() > 255)
+            continue;
+        if (FILE *file = _fsopen(path.c_str(), mode, share))
+            return file;
+    }
+    return nullptr;
+}
+
+void ShowErrorLine(const char *text, int alert)
+{
+    StreamPrintf(ErrorStream, "%s", text);
+    if (!alert)
+        return;
+    MessageBeep(0xFFFFFFFFu);
+    if (mainWindow)
+        SetActiveWindow(mainWindow);
+    if (mdiClient && errorsWindow)
+        SendMessageA(mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(errorsWindow), 0);
+}
+
+void RunShutdown()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // standard output carries the event-data channel
+    std::fflush(stdout);
+    ft_freecurckt();
+    CloseProgramStreams();
+    if (wakeTimer)
+        KillTimer(nullptr, wakeTimer);
+    wakeTimer = 0;
+    BillboardClose();
+    programDirectory.clear();
+    prefDirectory.clear();
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
+{
+    ckt_simulator.version = " ver. 4f3.6";
+    appInstance = instance;
+    notWin32s = !IsWin32s();
+    bool refused = false;
+    BillboardOpen(&refused);
+    if (refused)
+        return 0;
+    SetProgramDirectory();
+    ReadPathVariable();
+    dialogScale = HIWORD(GetDialogBaseUnits()) / 16.0;
+    BLD_RegisterMessages();
+    if (!previous && !BLD_RegisterClasses(instance)) {
+        RunShutdown();
+        return 0;
+    }
+    if (!BLD_CreateMainWindow(instance)) {
+        RunShutdown();
+        return 0;
+    }
+    BLD_LoadAccelerators();
+    create_main_children();
+    const std::string line = commandLine ? commandLine : "";
+    if (line.find("/n") == std::string::npos) {
+        LayoutWindows();
+        ShowWindow(mainWindow, show);
+        UpdateWindow(mainWindow);
+    }
+    reserveBlock = std::malloc(16384);
+    // keeps the loop waking, so that the idle step runs at least every 100 ms
+    wakeTimer = SetTimer(nullptr, 0, 100, nullptr);
+
+    LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = SetUnhandledExceptionFilter(WinMainExceptionFilter);
+    int parsed = ReadRunMode(line);
+    if (!ft_curckt) {
+        MessageBoxA(nullptr, "No Circuit to Simulate", "", MB_OK);
+    } else if (!parsed) {
+        paneReady = 1;
+        if (memPane)
+            InvalidateRect(memPane, nullptr, TRUE);
+        size_t slash = deckPath.find_last_of("\\/");
+        std::string title = "Simulation Status: " +
+                            (slash == std::string::npos ? deckPath : deckPath.substr(slash + 1));
+        if (simStatusWindow)
+            SetWindowTextA(simStatusWindow, title.c_str());
+        if (billboard)
+            billboard[BB_CIRCUIT_LOADED] = 1;
+        if (idle.runMode == 'n' || idle.runMode == 'x') {
+            IdleStep(idleHost);
+            if (!runOptionText.empty() && runOptionText[0] == 'a')
+                CloseMainWindow();
+        }
+        message_loop();
+    }
+    RunShutdown();
+    SetUnhandledExceptionFilter(previousFilter);
+    return lastQuitCode;
+}

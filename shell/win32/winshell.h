@@ -1,0 +1,62 @@
+// What the parts of the Windows shell share: the window handles, the start-up values and the
+// routines one part calls in another.
+#pragma once
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+class IdleHost;
+
+extern HINSTANCE appInstance;
+extern HWND mainWindow;
+extern HWND mdiClient;
+extern HWND errorsWindow;     // "Errors and Status"
+extern HWND outputWindow;     // "Output"
+extern HWND simStatusWindow;  // "Simulation Status"
+extern HWND memPane;          // the version pane
+extern HMENU mainMenu;
+extern HMENU windowMenu;
+extern HACCEL accelerators;
+extern int paneReady;
+extern int notWin32s;
+extern double dialogScale;
+extern std::string deckPath;
+extern IdleHost &idleHost;
+
+// ---- frame (winframe.cpp) ----
+int BLD_RegisterMessages();
+int BLD_RegisterClasses(HINSTANCE instance);
+HWND BLD_CreateMainWindow(HINSTANCE instance);
+int BLD_LoadAccelerators();
+int BLD_TranslateMessage(MSG *msg);
+void CloseMainWindow();
+
+// ---- main windows (winchild.cpp) ----
+ATOM BLD_RegisterSimStatClass(HINSTANCE instance);
+ATOM BLD_RegisterMemPaneClass(HINSTANCE instance);
+ATOM BLD_RegisterMdiChildClass(HINSTANCE instance);
+HWND BLD_CreateSimStatWindow();
+HWND BLD_CreateMemPane();
+HWND BLD_CreateMdiChild();
+int LayoutWindows();
+void AutoSizeWindows(int startup);
+int AppendEditText(const char *text, HWND window);
+void MemPaneDrawBanner(HDC dc, const RECT &client);
+
+// ---- start-up and run state (winmain.cpp, winhooks.cpp) ----
+void ShowErrorLine(const char *text, int alert);
+bool PumpMessages();
+void BusyCursorOn();
+void BusyCursorOff();
+// Runs the shutdown steps once; later calls do nothing.
+void RunShutdown();
+
+// ---- billboard mapping (winbillboard.cpp) ----
+// 0 on success; -1 without a billboard. *refused is set when another simulator holds it.
+int BillboardOpen(bool *refused);
+void BillboardClose();
+
+// A program file by name: as given when it holds a path, else from the preference directory,
+// then the program's directory.
+FILE *OpenProgramFile(const char *name, const char *mode);

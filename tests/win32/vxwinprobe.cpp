@@ -1,0 +1,672 @@
+// Test driver for the Windows program under Wine: runs the program in a folder with a timeout,
+// records and closes the message boxes it shows, and plays the sibling's part on the billboard.
+// Each scenario prints what went wrong and returns 1, or returns 0.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD BILLBOARD_BYTES = 1032;
+const char *const BILLBOARD_NAME = "orva_shared_memory";
+
+std::string program;         // voltrax4.exe
+std::string consoleProgram;  // voltrax4con.exe
+std::string work;            // the scenario's folder
+int failures = 0;
+
+void check(bool ok, const std::string &what)
+{
+    if (!ok) {
+        std::printf("FAILED: %s\n", what.c_str());
+        failures++;
+    }
+}
+
+struct Running {
+    PROCESS_INFORMATION info = {};
+    std::vector<std::string> boxes;  // texts of the dialogs it showed, in order, once each
+};
+
+BOOL CALLBACK collect_text(HWND child, LPARAM lParam)
+{
+    char text[512] = "";
+    SendMessageA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    char cls[64] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (text[0] && !_stricmp(cls, "Static"))
+        *reinterpret_cast<std::string *>(lParam) += text;
+    return TRUE;
+}
+
+struct BoxScan {
+    DWORD pid;
+    std::vector<std::string> *boxes;
+    std::set<HWND> *seen;
+};
+
+BOOL CALLBACK close_boxes(HWND window, LPARAM lParam)
+{
+    BoxScan *scan = reinterpret_cast<BoxScan *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid != scan->pid || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
+        return TRUE;
+    if (scan->seen->insert(window).second) {
+        std::string text;
+        EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&text));
+        if (text.empty()) {
+            char caption[256] = "";
+            SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+            text = caption;
+        }
+        scan->boxes->push_back(text);
+    }
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+Running start(const std::string &exe, const std::string &args, const std::string &folder)
+{
+    Running run;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    std::string line = "\"" + exe + "\" " + args;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    if (!CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.c_str(), &si, &run.info))
+        check(false, "cannot start " + line);
+    return run;
+}
+
+// Waits for the end, closing its boxes meanwhile; -1 after the timeout (the process is killed).
+int finish(Running &run, DWORD timeoutMs)
+{
+    if (!run.info.hProcess)
+        return -2;
+    std::set<HWND> seen;
+    BoxScan scan = {run.info.dwProcessId, &run.boxes, &seen};
+    DWORD start = GetTickCount();
+    int result = -1;
+    for (;;) {
+        if (WaitForSingleObject(run.info.hProcess, 50) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(run.info.hProcess, &code);
+            result = static_cast<int>(code);
+            break;
+        }
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        if (GetTickCount() - start > timeoutMs) {
+            TerminateProcess(run.info.hProcess, 99);
+            WaitForSingleObject(run.info.hProcess, 5000);
+            break;
+        }
+    }
+    CloseHandle(run.info.hProcess);
+    CloseHandle(run.info.hThread);
+    run.info = {};
+    return result;
+}
+
+// A folder of its own for one run, emptied of an earlier run's files.
+std::string folder(const std::string &name)
+{
+    std::string path = work + "\\" + name;
+    CreateDirectoryA(work.c_str(), nullptr);
+    CreateDirectoryA(path.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((path + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    return path;
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Line ends and the run's date line aside.
+std::string normalised(const std::string &text)
+{
+    std::string out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("Date: ", 0) != 0)
+            out += line + "\n";
+    }
+    return out;
+}
+
+const char *const DIVIDER = "divider\nV1 1 0 DC 10\nR1 1 2 1k\nR2 2 0 1k\n.op\n.end\n";
+
+void check_divider_listing(const std::string &path)
+{
+    std::string listing = read_file(path);
+    check(listing.find("\n.END \n") != std::string::npos ||
+              listing.find("\r\n.END \r\n") != std::string::npos,
+          path + " holds the .END line");
+    check(listing.find("V( 2 )\t\t5.000000e+00") != std::string::npos, path + " holds V(2) = 5 V");
+}
+
+// Runs one command line in a fresh folder holding the deck under the given name.
+struct Outcome {
+    int status;
+    std::vector<std::string> boxes;
+    std::string dir;
+};
+
+Outcome run_in_folder(const std::string &name, const std::string &deck, const std::string &args,
+                      DWORD timeoutMs = 30000)
+{
+    std::string dir = folder(name);
+    if (!deck.empty())
+        write_file(dir + "\\" + deck, DIVIDER);
+    Running run = start(program, args, dir);
+    int status = finish(run, timeoutMs);
+    return {status, run.boxes, dir};
+}
+
+bool has_box(const Outcome &o, const std::string &text)
+{
+    for (const std::string &b : o.boxes)
+        if (b.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+int scenario_defaults()
+{
+    Outcome o = run_in_folder("defaults", "rc.ckt", "/na rc.ckt");
+    check(o.status == 0, "/na rc.ckt ends by itself with status 0 (got " + std::to_string(o.status) + ")");
+    check_divider_listing(o.dir + "\\rc.OUT");
+    check(exists(o.dir + "\\rc.ERR"), "rc.ERR exists");
+    check(o.boxes.empty(), "no box in a batch run");
+
+    // the console program's listing of the same deck
+    std::string consoleDir = folder("defaults_console");
+    write_file(consoleDir + "\\rc.ckt", DIVIDER);
+    Running console = start(consoleProgram, "/n rc.ckt", consoleDir);
+    check(finish(console, 30000) == 0, "the console program runs the deck");
+    check(normalised(read_file(o.dir + "\\rc.OUT")) == normalised(read_file(consoleDir + "\\rc.OUT")),
+          "the listing matches the console program's");
+    return failures;
+}
+
+int scenario_command_lines()
+{
+    Outcome q = run_in_folder("leading_option", "rc.ckt", "-q /na rc.ckt");
+    check(q.status == 0, "-q /na rc.ckt: status 0");
+    check_divider_listing(q.dir + "\\rc.OUT");
+    check(exists(q.dir + "\\rc.ERR"), "-q /na rc.ckt: rc.ERR");
+
+    Outcome raw = run_in_folder("rawfile", "rc.ckt", "/na rc.ckt -r rc.raw");
+    check(raw.status == 0, "/na rc.ckt -r rc.raw: status 0");
+    check(!exists(raw.dir + "\\rc.OUT") && !exists(raw.dir + "\\rc.ERR"),
+          "/na rc.ckt -r rc.raw makes no default files");
+    check(exists(raw.dir + "\\rc.raw"), "/na rc.ckt -r rc.raw writes the rawfile");
+
+    Outcome dots = run_in_folder("dots", "my.deck.ckt", "/na my.deck.ckt");
+    check(exists(dots.dir + "\\my.deck.OUT") && exists(dots.dir + "\\my.deck.ERR"),
+          "my.deck.ckt gives my.deck.OUT and my.deck.ERR");
+
+    Outcome plain = run_in_folder("noext", "noext", "/na noext");
+    check(exists(plain.dir + "\\noext.OUT"), "noext gives noext.OUT");
+
+    Outcome shown = run_in_folder("windows_then_exit", "rc.ckt", "/xa rc.ckt");
+    check(shown.status == 0, "/xa rc.ckt exits by itself with status 0");
+    check_divider_listing(shown.dir + "\\rc.OUT");
+
+    Outcome none = run_in_folder("no_deck", "", "/na");
+    check(has_box(none, "No Circuit to Simulate"), "/na alone: No Circuit to Simulate");
+    check(none.status == 0, "/na alone ends");
+
+    Outcome missing = run_in_folder("missing_deck", "", "/na absent.ckt");
+    check(has_box(missing, "No Circuit to Simulate"), "a missing deck: No Circuit to Simulate");
+    return failures;
+}
+
+int scenario_file_dialog()
+{
+    Outcome empty = run_in_folder("empty_line", "", "");
+    check(empty.status >= 0, "an empty command line ends after its boxes");
+    check(has_box(empty, " FileOpen FAILed!"), "cancelling the dialog shows FileOpen FAILed!");
+    check(has_box(empty, "No Circuit to Simulate"), "then No Circuit to Simulate");
+    return failures;
+}
+
+// ---- billboard ----
+
+struct Board {
+    HANDLE mapping = nullptr;
+    unsigned char *bytes = nullptr;
+    bool open(bool create)
+    {
+        mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, BILLBOARD_NAME);
+        if (!mapping && create)
+            mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                         BILLBOARD_BYTES, BILLBOARD_NAME);
+        if (!mapping)
+            return false;
+        bytes = static_cast<unsigned char *>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+        return bytes != nullptr;
+    }
+    ~Board()
+    {
+        if (bytes)
+            UnmapViewOfFile(bytes);
+        if (mapping)
+            CloseHandle(mapping);
+    }
+};
+
+bool wait_for(const std::string &what, DWORD timeoutMs, bool (*done)(const unsigned char *),
+              const unsigned char *bytes)
+{
+    DWORD start = GetTickCount();
+    while (!done(bytes)) {
+        if (GetTickCount() - start > timeoutMs) {
+            check(false, "timed out waiting for " + what);
+            return false;
+        }
+        Sleep(20);
+    }
+    return true;
+}
+
+// The billboard the running simulator made, mapped as a sibling would; on failure the
+// simulator is ended.
+bool map_simulator_board(Board *board, Running &sim)
+{
+    DWORD begin = GetTickCount();
+    while (!board->open(false) && GetTickCount() - begin < 10000)
+        Sleep(10);
+    check(board->bytes != nullptr, "the simulator's billboard can be mapped");
+    if (!board->bytes)
+        finish(sim, 1000);
+    return board->bytes != nullptr;
+}
+
+int scenario_billboard_alive()
+{
+    std::string dir = folder("billboard_alive");
+    write_file(dir + "\\rc.ckt", DIVIDER);
+    Running sim = start(program, "/n rc.ckt", dir);
+    Board board;
+    if (!map_simulator_board(&board, sim))
+        return failures;
+    const unsigned char *b = board.bytes;
+    wait_for("the circuit loaded and the batch run ended", 10000,
+             [](const unsigned char *p) { return p[55] == 1 && p[50] == 0 && (p[48] & 2); }, b);
+    check((b[48] & 3) == 3, "byte 48 & 3 == 3 (opened and alive)");
+    check(b[53] == 1, "byte 53 == 1");
+    check(b[55] == 1, "byte 55 == 1 (circuit loaded)");
+    check(b[50] == 0, "byte 50 == 0 (not busy)");
+
+    // a second simulator is refused while this one holds the slot
+    Outcome second = run_in_folder("billboard_second", "rc.ckt", "/na rc.ckt", 10000);
+    check(second.status >= 0, "a second simulator exits within 10 s");
+    check(!exists(second.dir + "\\rc.OUT"), "the second simulator writes no .OUT");
+
+    board.bytes[49] = 'q';
+    DWORD asked = GetTickCount();
+    int status = finish(sim, 2000);
+    check(status >= 0, "'q' ends the simulator within 2 s");
+    (void)asked;
+    check(b[48] == 0 && b[55] == 0 && b[54] == 0 && b[49] == 0,
+          "after the quit bytes 48, 55, 54 and 49 are 0 (got " + std::to_string(b[48]) + " " +
+              std::to_string(b[55]) + " " + std::to_string(b[54]) + " " + std::to_string(b[49]) + ")");
+    return failures;
+}
+
+// 'q' while the batch run is in progress with windows: the time slice's pump meets the quit, and
+// the program shuts down from inside the run.
+int scenario_quit_during_run()
+{
+    std::string dir = folder("quit_during_run");
+    write_file(dir + "\\sweep.ckt",
+               "long sweep\nV1 1 0 DC 1\nR1 1 2 1k\nR2 2 0 1k\n.dc V1 0 1 2.5e-7\n.end\n");
+    Running sim = start(program, "/x sweep.ckt", dir);
+    Board board;
+    if (!map_simulator_board(&board, sim))
+        return failures;
+    const unsigned char *b = board.bytes;
+    wait_for("the batch run to start", 10000,
+             [](const unsigned char *p) { return p[55] == 1 && p[50] == 1; }, b);
+    board.bytes[49] = 'q';
+    int status = finish(sim, 2000);
+    check(status == 0, "'q' during the run ends the simulator within 2 s with status 0 (got " +
+                           std::to_string(status) + ")");
+    check(sim.boxes.empty(), "no box on the way out");
+    check(b[48] == 0 && b[55] == 0 && b[54] == 0 && b[49] == 0,
+          "the shutdown released the billboard");
+    return failures;
+}
+
+// A billboard made by a sibling before the simulator starts.
+int run_with_board(const std::string &name, unsigned char state, unsigned char command,
+                   const std::string &args, Outcome *outcome)
+{
+    Board board;
+    if (!board.open(true)) {
+        check(false, "the helper creates a billboard");
+        return -1;
+    }
+    std::memset(board.bytes, 0, BILLBOARD_BYTES);
+    board.bytes[48] = state;
+    board.bytes[49] = command;
+    *outcome = run_in_folder(name, "rc.ckt", args, 10000);
+    return board.bytes[48];
+}
+
+int scenario_billboard_start()
+{
+    Outcome dead;
+    run_with_board("billboard_dead", 3, 0, "/na rc.ckt", &dead);
+    check(dead.status >= 0, "a slot held (byte 48 = 3): the start is refused and the program ends");
+    check(!exists(dead.dir + "\\rc.OUT"), "a refused start writes no .OUT");
+
+    Outcome freed;
+    run_with_board("billboard_free", 7, 0, "/na rc.ckt", &freed);
+    check(freed.status == 0, "a free slot (byte 48 = 7): the run goes ahead");
+    check_divider_listing(freed.dir + "\\rc.OUT");
+
+    Outcome batch;
+    run_with_board("billboard_batch", 0, 1, "rc.ckt", &batch);
+    check(batch.status >= 0, "byte 49 = 1 with no mode word: the batch runs and the program exits");
+    check_divider_listing(batch.dir + "\\rc.OUT");
+    return failures;
+}
+
+// ---- the windows of "/x": the test script takes the screenshot between "ready" and "done" ----
+
+struct FoundWindows {
+    DWORD pid;
+    HWND frame = nullptr;
+};
+
+BOOL CALLBACK find_frame(HWND window, LPARAM lParam)
+{
+    FoundWindows *found = reinterpret_cast<FoundWindows *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid == found->pid && !std::strcmp(title, "Voltrax4") && !std::strcmp(cls, "BLDVOLTX4")) {
+        found->frame = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND find_child(HWND frame, const char *title)
+{
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    return client ? FindWindowExA(client, nullptr, nullptr, title) : nullptr;
+}
+
+std::string edit_text(HWND window)
+{
+    HWND edit = window ? FindWindowExA(window, nullptr, "Edit", nullptr) : nullptr;
+    if (!edit)
+        return std::string();
+    LRESULT length = SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    SendMessageA(edit, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return text.data();
+}
+
+RECT rect_in_client(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(window), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+const char *const TRANSIENT =
+    "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
+    ".tran 0.1u 10u\n.print tran v(2)\n.end\n";
+
+int scenario_windows()
+{
+    std::string dir = folder("windows");
+    write_file(dir + "\\tr.ckt", TRANSIENT);
+    Running sim = start(program, "/x tr.ckt", dir);
+    Board board;
+    FoundWindows found = {sim.info.dwProcessId};
+    DWORD begin = GetTickCount();
+    bool batchDone = false;
+    while (GetTickCount() - begin < 30000 && !batchDone) {
+        Sleep(50);
+        if (!board.bytes)
+            board.open(false);
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        batchDone = found.frame && board.bytes && board.bytes[55] == 1 && board.bytes[50] == 0 &&
+                    exists(dir + "\\tr.OUT");
+    }
+    check(batchDone, "the frame \"Voltrax4\" shows and the batch run ends");
+    HWND errors = find_child(found.frame, "Errors and Status");
+    HWND output = find_child(found.frame, "Output");
+    HWND status = find_child(found.frame, "Simulation Status: tr.ckt");
+    check(found.frame && IsWindowVisible(found.frame), "the frame is visible");
+    check(errors && IsWindowVisible(errors), "\"Errors and Status\" is visible");
+    check(output && IsWindowVisible(output), "\"Output\" is visible");
+    check(status && IsWindowVisible(status), "\"Simulation Status: tr.ckt\" is visible");
+    if (status && output && errors) {
+        // the start-up layout: Simulation Status at the left, the text windows beside it
+        RECT s = rect_in_client(status), e = rect_in_client(errors), o = rect_in_client(output);
+        check(s.left == 0 && s.top == 0, "Simulation Status at the client's origin");
+        check(e.left == s.right - 4 && o.left == e.left, "the text windows beside it");
+        check(o.top == e.bottom - 22, "Output overlaps Errors by 22 pixels");
+    }
+    check(edit_text(output).empty(), "the listing went to tr.OUT, not to the Output window");
+    {
+        std::string listing = read_file(dir + "\\tr.OUT");
+        check(listing.find("Transient Analysis") != std::string::npos ||
+                  listing.find("v(2)") != std::string::npos || listing.find("V(2)") != std::string::npos,
+              "tr.OUT holds the transient listing");
+    }
+    write_file(dir + "\\ready", "");
+    begin = GetTickCount();
+    while (!exists(dir + "\\done") && GetTickCount() - begin < 60000)
+        Sleep(50);
+    if (found.frame)
+        PostMessageA(found.frame, WM_CLOSE, 0, 0);
+    check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    return failures;
+}
+
+// ---- menu commands, text windows and resources, without a billboard ----
+
+struct MenuRow { int popup; UINT id; const char *text; };  // id 0: a separator
+
+const MenuRow MENU_ROWS[] = {
+    {0, 4000, "&Print\tCtrl+P"}, {0, 4001, "Pa&ge Setup..."}, {0, 0, ""},
+    {0, 10006, "E&xit / Quit\tCtrl+Q"},
+    {1, 10007, "&Undo\tCtrl+Z"}, {1, 0, ""}, {1, 10008, "Cu&t\tCtrl+X"},
+    {1, 10009, "&Copy\tCtrl+C"}, {1, 10010, "&Paste\tCtrl+V"}, {1, 0, ""},
+    {1, 4002, "Show C&lipboard"}, {1, 10025, "&Select All"},
+    {2, 4003, "&Auto Size Windows"}, {2, 4004, "&Save Preferences"},
+    {3, 4005, "ORVAS"}, {3, 4006, "Scope"}, {3, 4007, "Schematic"}, {3, 4008, "Text Edit"},
+    {4, 10026, "Simulation Control"},
+    {5, 10013, "&Contents"}, {5, 10014, "&How to Use Help"}, {5, 0, ""}, {5, 10015, "&About..."},
+};
+
+void check_resources()
+{
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    check(module != nullptr, "the program's resources can be read");
+    if (!module)
+        return;
+    HMENU menu = LoadMenuA(module, "SIMPLE");
+    check(menu != nullptr, "menu SIMPLE");
+    const char *popups[] = {"&File", "&Edit", "&Options", "&Actions", "&Window", "&Help"};
+    if (menu) {
+        check(GetMenuItemCount(menu) == 6, "six popups");
+        for (int p = 0; p < 6; p++) {
+            char text[64] = "";
+            GetMenuStringA(menu, p, text, sizeof text, MF_BYPOSITION);
+            check(!std::strcmp(text, popups[p]), std::string("popup ") + popups[p]);
+            HMENU sub = GetSubMenu(menu, p);
+            int position = 0;
+            for (const MenuRow &row : MENU_ROWS) {
+                if (row.popup != p)
+                    continue;
+                UINT id = GetMenuItemID(sub, position);
+                char item[64] = "";
+                GetMenuStringA(sub, position, item, sizeof item, MF_BYPOSITION);
+                bool separator = (GetMenuState(sub, position, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+                check(row.id ? id == row.id && !std::strcmp(item, row.text) : separator,
+                      std::string("menu item ") + (row.id ? row.text : "separator") + " in " +
+                          popups[p]);
+                position++;
+            }
+            check(GetMenuItemCount(sub) == position, std::string("item count of ") + popups[p]);
+        }
+        DestroyMenu(menu);
+    }
+    HACCEL table = LoadAcceleratorsA(module, "SIMPLE");
+    check(table != nullptr, "accelerators SIMPLE");
+    if (table) {
+        ACCEL keys[16];
+        int n = CopyAcceleratorTableA(table, keys, 16);
+        check(n == 6, "six accelerators");
+        const struct { WORD key, command; } wanted[] = {
+            {'P', 4000}, {'Q', 10006}, {'Z', 10007}, {'X', 10008}, {'C', 10009}, {'V', 10010}};
+        for (const auto &w : wanted) {
+            bool found = false;
+            for (int i = 0; i < n; i++)
+                found |= keys[i].key == w.key && keys[i].cmd == w.command &&
+                         (keys[i].fVirt & (FVIRTKEY | FCONTROL)) == (FVIRTKEY | FCONTROL);
+            check(found, std::string("Ctrl+") + char(w.key));
+        }
+    }
+    FreeLibrary(module);
+}
+
+int scenario_menu()
+{
+    check_resources();
+    // an object of another kind under the billboard's name: the program goes on without one
+    HANDLE squatter = CreateMutexA(nullptr, FALSE, BILLBOARD_NAME);
+    std::string dir = folder("menu");
+    write_file(dir + "\\rc.ckt", DIVIDER);
+    Running sim = start(program, "/x rc.ckt", dir);
+    FoundWindows found = {sim.info.dwProcessId};
+    std::set<HWND> seen;
+    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
+    HWND errors = nullptr;
+    bool routed = false;
+    DWORD begin = GetTickCount();
+    // Before the first batch run ends the message goes to rc.ERR; after it, to the window.
+    while (!routed && GetTickCount() - begin < 30000) {
+        Sleep(100);
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        if (!found.frame)
+            continue;
+        errors = find_child(found.frame, "Errors and Status");
+        PostMessageA(found.frame, WM_COMMAND, 4005, 0);
+        routed = edit_text(errors).find("Target task is not running.\r\n") != std::string::npos;
+    }
+    check(routed, "after the batch run, error text goes to the Errors and Status window");
+    bool boxShown = false;
+    for (const std::string &b : sim.boxes)
+        boxShown |= b.find("Faild to create the ipc billboard") != std::string::npos;
+    check(boxShown, "a billboard that cannot be made is reported in a box");
+    check(exists(dir + "\\rc.OUT"), "the batch ran without a billboard");
+
+    HWND output = find_child(found.frame, "Output");
+    HWND status = find_child(found.frame, "Simulation Status: rc.ckt");
+    if (errors && output && status) {
+        HWND edit = FindWindowExA(errors, nullptr, "Edit", nullptr);
+        SendMessageA(errors, WM_USER, 10025, 0);
+        DWORD selection = static_cast<DWORD>(SendMessageA(edit, EM_GETSEL, 0, 0));
+        LRESULT length = SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0);
+        check(LOWORD(selection) == 0 && HIWORD(selection) == length && length > 0,
+              "Select All selects the whole text");
+        check(SendMessageA(errors, WM_USER, 9999, 0) == 1, "an unknown Edit command is answered");
+        SendMessageA(output, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SendMessageA(status, WM_SYSCOMMAND, SC_CLOSE, 0);
+        check(IsWindow(output) && IsWindow(status), "the close box of the main children is inert");
+        RECT before = rect_in_client(status);
+        SendMessageA(found.frame, WM_COMMAND, 4003, 0);
+        RECT after = rect_in_client(status);
+        check((after.bottom - after.top) - (before.bottom - before.top) == 41,
+              "Auto Size gives Simulation Status 41 pixels more than the start-up layout");
+    } else {
+        check(false, "the three main children exist");
+    }
+    // Exit closes the files and the frame; the program ends by itself
+    if (found.frame)
+        PostMessageA(found.frame, WM_COMMAND, 10006, 0);
+    check(finish(sim, 10000) == 0, "Exit ends the program with status 0");
+    if (squatter)
+        CloseHandle(squatter);
+    return failures;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 5) {
+        std::printf("usage: vxwinprobe scenario program console-program work-folder\n");
+        return 2;
+    }
+    program = argv[2];
+    consoleProgram = argv[3];
+    work = argv[4];
+    struct Scenario { const char *name; int (*run)(); };
+    const Scenario scenarios[] = {
+        {"defaults", scenario_defaults},
+        {"command_lines", scenario_command_lines},
+        {"file_dialog", scenario_file_dialog},
+        {"billboard_alive", scenario_billboard_alive},
+        {"billboard_start", scenario_billboard_start},
+        {"quit_during_run", scenario_quit_during_run},
+        {"windows", scenario_windows},
+        {"menu", scenario_menu},
+    };
+    for (const Scenario &s : scenarios)
+        if (!std::strcmp(argv[1], s.name))
+            return s.run() ? 1 : 0;
+    std::printf("no scenario %s\n", argv[1]);
+    return 2;
+}
