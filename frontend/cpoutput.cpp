@@ -150,11 +150,6 @@ WordList *redirect_failed(WordList *list)
     return nullptr;
 }
 
-char *bare_name(const WordList *w)
-{
-    return cp_dequote(w->word);
-}
-
 void restore(Redirected &state, FILE **stream, FILE *other)
 {
     if (!state.file)
@@ -227,13 +222,18 @@ int cp_fileexists(const char *)
     return 0;
 }
 
+// The statement's words are all checked before any file is opened, so that a refused
+// statement leaves every file as it was.
 WordList *cp_redirectio(WordList *list)
 {
     if (!list)
         return list;
     bool input = false;
     bool output = false;
-    bool error = false;
+    std::string inputName;  // empty: no file to open
+    std::string outputName;
+    bool append = false;
+    bool alsoErrors = false;
     WordList *w = list->next;
     while (w) {
         if (starts_with(w, '<')) {
@@ -246,19 +246,8 @@ WordList *cp_redirectio(WordList *list)
                 StreamPrintf(ErrorStream, "Error: missing name for input.\n");
                 return redirect_failed(list);
             }
-            if (!starts_with(name, '<')) {
-                char *bare = bare_name(name);
-                FILE *file = std::fopen(bare, "r");
-                if (!file) {
-                    print_open_error(bare);
-                    vtmem_free(&bare);
-                    return redirect_failed(list);
-                }
-                vtmem_free(&bare);
-                in_state.saved = InputStream;
-                in_state.file = file;
-                InputStream = file;
-            }
+            if (!starts_with(name, '<'))
+                inputName = name->word;
             input = true;
             w = name->next;
             drop_words(name->previous, name);
@@ -273,8 +262,8 @@ WordList *cp_redirectio(WordList *list)
             return redirect_failed(list);
         }
         // ">>" appends and "&" takes the error stream too, written apart or in one word
-        bool append = w->word[1] == '>';
-        bool alsoErrors = std::strchr(w->word + 1, '&') != nullptr;
+        append = w->word[1] == '>';
+        alsoErrors = std::strchr(w->word + 1, '&') != nullptr;
         WordList *name = w->next;
         if (!append && starts_with(name, '>')) {
             append = true;
@@ -289,41 +278,53 @@ WordList *cp_redirectio(WordList *list)
             alsoErrors = true;
             name = name->next;
         }
-        if (alsoErrors && error) {
-            StreamPrintf(ErrorStream, "Error: ambiguous error redirect.\n");
-            return redirect_failed(list);
-        }
         if (!name) {
             StreamPrintf(ErrorStream, "Error: missing name for output.\n");
             return redirect_failed(list);
         }
-        char *bare = bare_name(name);
-        if (cp_noclobber && cp_fileexists(bare)) {
-            StreamPrintf(ErrorStream, "Error: %s: file exists\n", bare);
-            vtmem_free(&bare);
-            return redirect_failed(list);
-        }
-        FILE *file = std::fopen(bare, append ? "a" : "w+");
+        outputName = name->word;
+        output = true;
+        WordList *after = name->next;
+        drop_words(w, name);
+        w = after;
+    }
+
+    if (!inputName.empty()) {
+        char *bare = cp_dequote(inputName.c_str());
+        FILE *file = std::fopen(bare, "r");
         if (!file) {
             print_open_error(bare);
             vtmem_free(&bare);
             return redirect_failed(list);
         }
         vtmem_free(&bare);
-        line_mode = true;
-        out_state.saved = OutputStream;
-        out_state.file = file;
-        OutputStream = file;
-        if (alsoErrors) {
-            err_state.saved = ErrorStream;
-            err_state.file = file;
-            ErrorStream = file;
-            error = true;
-        }
-        output = true;
-        WordList *after = name->next;
-        drop_words(w, name);
-        w = after;
+        in_state.saved = InputStream;
+        in_state.file = file;
+        InputStream = file;
+    }
+    if (!output)
+        return list;
+    char *bare = cp_dequote(outputName.c_str());
+    if (cp_noclobber && cp_fileexists(bare)) {
+        StreamPrintf(ErrorStream, "Error: %s: file exists\n", bare);
+        vtmem_free(&bare);
+        return redirect_failed(list);
+    }
+    FILE *file = std::fopen(bare, append ? "a" : "w+");
+    if (!file) {
+        print_open_error(bare);
+        vtmem_free(&bare);
+        return redirect_failed(list);
+    }
+    vtmem_free(&bare);
+    line_mode = true;
+    out_state.saved = OutputStream;
+    out_state.file = file;
+    OutputStream = file;
+    if (alsoErrors) {
+        err_state.saved = ErrorStream;
+        err_state.file = file;
+        ErrorStream = file;
     }
     return list;
 }

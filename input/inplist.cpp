@@ -81,7 +81,9 @@ void list_chain(const Lister &out, DeckCard *chain, int kind, bool renumber, int
                 line->lineNumber = (*count)++;
                 show_card(out, kind, line);
             }
-            card->lineNumber = *count;
+            // the card's own number changes only when asked: error messages quote it
+            if (renumber)
+                card->lineNumber = *count;
             continue;
         }
         if (renumber)
