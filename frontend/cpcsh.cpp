@@ -5,6 +5,7 @@
 #include "frontend/cpseams.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftparse.h"
+#include "input/inpfront.h"
 #include "output/outhooks.h"
 
 namespace {
@@ -37,4 +38,5 @@ void cp_install_csh()
 
     ft_parse_seams.valiasSubst = ft_valiassubst;
     g_output_hooks.valiasValue = ft_valiasvalue;
+    inp_front.tildeExpand = cp_tildexpand;
 }
