@@ -1,7 +1,8 @@
 // The history: numbered events and the '!' references, word selectors and modifiers, and the
 // quick substitution ^old^new, expanded in each line before its aliases.
-#include <cctype>
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -221,7 +222,7 @@ WordList *cp_histmodify(const char **cursor, WordList *words)
                     w->word = fresh;
                     break;
                 }
-                if (!std::strchr(pattern[0] ? pattern + 1 : pattern, pattern[0]))
+                if (!pattern[0] || !std::strchr(pattern + 1, pattern[0]))
                     break;  // a bad pattern is reported once
             }
             *cursor += std::strlen(*cursor);

@@ -133,8 +133,10 @@ TEST_F(History, FailedReferencesIgnoreTheLine)
     EXPECT_EQ(expand({"!1:p"})[0], "<none>");
     EXPECT_EQ(take_output(), "echo one two\n");
 
-    EXPECT_EQ(expand({"!1:s/q"}), (Words{"echo", "one", "two"}));
-    EXPECT_EQ(take_errors(), "Bad substitute.\n");
+    for (const char *bad : {"!1:s/q", "!1:s"}) {
+        EXPECT_EQ(expand({bad}), (Words{"echo", "one", "two"}));
+        EXPECT_EQ(take_errors(), "Bad substitute.\n");
+    }
 }
 
 TEST_F(History, EmptyHistory)
