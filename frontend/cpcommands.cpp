@@ -5,9 +5,11 @@
 
 #include <cstring>
 
+#include "frontend/cpcsh.h"
 #include "frontend/cpdefs.h"
 #include "frontend/cpvariable.h"
 #include "frontend/ftrun.h"
+#include "input/inplist.h"
 #include "output/printcmd.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
@@ -31,6 +33,10 @@ CommandEntry table[] = {
     {"set", com_set, 0, 0, 1, SAME4(VARS), 0x2000, 0, CP_UNLIMITED, askargs_set,
      "set [word] [word = value]", "set temp = 125",
      "Set a variable or change a variable's value", 5},
+    {"alias", com_alias, 0, 0, 0, {C(KW_ALIASES), C(KW_CIRCUITS), C(KW_CIRCUITS), C(KW_CIRCUITS)},
+     0x4000, 0, CP_UNLIMITED, nullptr, "alias name vector or expression",
+     "alias vout v(8)\r\nalias rpow @r4[p] * v(1)",
+     "Define an alias name for a vector or print expression", 4},
     {"deftype", com_deftype, 0, 0, 0, NOARGS, 0x2000, 3, CP_UNLIMITED, nullptr,
      "!deftype spec name pat", "", "Redefine vector and plot types", 4},
     // plot .. setplot
@@ -78,6 +84,10 @@ CommandEntry table[] = {
      "noise v(output) Input_source [dec] [oct] [lin] points fstart fstop [f2overf1]",
      "noise v(5) vin dec 10 1 10meg", "Performs a noise analysis.", 2},
     // listing .. alter: deck listing, editing and device queries
+    {"listing", com_listing, 0, 1, 1, SAME4(C(KW_LISTING)), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "listing [logical] [physical] [deck] [expand]", "listing", "Prints the current circuit", 5},
+    {"edit", com_edit, 0, 1, 1, {ALL_FILES, 0, 0, 0}, 0x2000, 0, 1, nullptr, "!edit [filename]", "",
+     "Edit a spice deck and then load it in", 5},
     {"resume", com_resume, 0, 1, 0, NOARGS, 0x2000, 0, 0, nullptr, "resume", "resume",
      "Continue after a stop.", 3},
     // state
@@ -101,14 +111,24 @@ CommandEntry table[] = {
     {"run", com_run, 0, 1, 1, NOARGS, 0x2000, 0, 1, nullptr, "!run [start, abort, pause, resume] [rawfile]",
      "run", "Run the simulation or as specified in the input file", 3},
     // aspice .. source: jobs, help and quitting
+    {"source", com_source, 0, 0, 1, SAME4(ALL_FILES), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "!source file", "source sample.cir", "Loads a new input deck", 5},
     {"shift", com_shift, 0, 0, 0, {VARS, 0, 0, 0}, 0x2000, 0, 2, nullptr, "!shift [var] [number]",
      "shift ?? ??", "Shift argv or the named list var to the left", 4},
     {"unset", com_unset, 0, 0, 0, SAME4(VARS), 0x2000, 0, CP_UNLIMITED, nullptr, "unset [word]",
      "unset degrees", "Clears a variable", 5},
-    // unalias, history
+    {"unalias", com_unalias, 0, 0, 0, SAME4(C(KW_ALIASES)), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "unalias [name]", "unalias vout", "Clears an alias", 4},
+    {"history", com_history, 0, 0, 0, NOARGS, 0x2000, 0, 2, nullptr, "!history [-r] [number]", "",
+     "Print command history", 5},
     {"echo", com_echo, 0, 0, 0, SAME4(ALL_FILES), 0x2000, 0, CP_UNLIMITED, nullptr, "echo [text]",
      "echo This is text", "Stores text in the output file", 5},
-    // shell .. rehash
+    {"shell", com_shell, 0, 0, 1, SAME4(ALL_FILES), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "!shell [args]", "", "Fork a shell, or execute the command", 5},
+    {"cd", com_cd, 0, 0, 0, {ALL_FILES, 0, 0, 0}, 0x2000, 0, 1, nullptr, "!cd [directory]", "",
+     "Change working directory", 5},
+    {"rehash", com_rehash, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "!reshash", "",
+     "Rebuild the unix command database", 5},
     {"while", nullptr, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
      "while condition ...commands... end", "while v(3) < 10",
      "Execute the statements between the while and end lines while the condition is true", 6},
@@ -139,7 +159,8 @@ CommandEntry table[] = {
      "Dump the current control structures", 5},
     {"settype", com_settype, 0, 0, 0, {C(KW_TYPES), VECTORS, VECTORS, VECTORS}, 0x2000, 2,
      CP_UNLIMITED, nullptr, "!settype type vec", "", "Change the type of a vector", 4},
-    // strcmp .. nopoints
+    {"strcmp", com_strcmp, 0, 0, 0, NOARGS, 0x2000, 3, 3, nullptr, "!strcmp variable1 variable2",
+     "strcmp ?? ??", "Set $varname to strcmp(s1, s2).", 5},
     {nullptr, nullptr, 0, 0, 0, NOARGS, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0},
 };
 

@@ -64,6 +64,10 @@ WordList *expand_copy(const WordList *words)
     WordList *list = cp_wlcopy(words);
     if (list && ft_cmd_seams.expandWords)
         list = ft_cmd_seams.expandWords(list);
+    if (list && !list->word) {
+        cp_wlfree(list);  // a brace error, already reported: nothing to use
+        return nullptr;
+    }
     if (list && ft_cmd_seams.backquote)
         list = ft_cmd_seams.backquote(list);
     if (list)
@@ -363,6 +367,10 @@ int cp_evloop(const char *text)
             block->text = cp_wlcopy(rest->next);
             if (block->text && ft_cmd_seams.expandWords)
                 block->text = ft_cmd_seams.expandWords(block->text);
+            if (block->text && !block->text->word) {
+                cp_wlfree(block->text);  // a brace error, already reported: no values
+                block->text = nullptr;
+            }
         } else {
             StreamPrintf(std_error(), "Error: missing foreach variable.\n");
         }

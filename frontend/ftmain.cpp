@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/cpcommands.h"
+#include "frontend/cpcsh.h"
 #include "frontend/cpdefs.h"
 #include "frontend/cpseams.h"
 #include "frontend/cpvariable.h"
@@ -68,40 +69,6 @@ void seam_run_line(const char *line)
     cp_evloop(line);
 }
 
-// "$&name": the value of a vector as a read-only variable, one real per point.
-Variable *vector_variable(const char *name)
-{
-    if (!name || name[0] != '&')
-        return nullptr;
-    DataVector *v = vec_get(name + 1);
-    if (!v)
-        return nullptr;
-    if (v->chain)
-        StreamPrintf(ErrorStream, "Warning: only one vector may be accessed with the $& notation.\n");
-    auto value_at = [v](int i) {
-        if (isreal(v))
-            return v->realData ? v->realData[i] : 0.0;
-        return v->complexData ? v->complexData[i].real : 0.0;
-    };
-    auto *var = static_cast<Variable *>(vtmem_calloc(1, sizeof(Variable)));
-    var->name = dup_string(name);
-    if (v->length == 1) {
-        var->type = VAR_REAL;
-        var->value.real = value_at(0);
-        return var;
-    }
-    var->type = VAR_LIST;
-    Variable **tail = &var->value.list;
-    for (int i = 0; i < v->length; i++) {
-        auto *element = static_cast<Variable *>(vtmem_calloc(1, sizeof(Variable)));
-        element->type = VAR_REAL;
-        element->value.real = value_at(i);
-        *tail = element;
-        tail = &element->next;
-    }
-    return var;
-}
-
 void usage(const char *name)
 {
     StreamPrintf(ErrorStream, "Usage: %s [ - ] [ -r rawfile ] [ file ... ]\n", name);
@@ -139,8 +106,7 @@ void ft_install_seams()
     cp_seams.simOption = seam_sim_option;
     cp_seams.errorText = if_errtext;
     cp_seams.circuitOptions = seam_circuit_options;
-    if (!cp_seams.readonlyVar)
-        cp_seams.readonlyVar = vector_variable;
+    cp_install_csh();
     out_install_seams();
     out_install_listing_seams();
 

@@ -33,6 +33,12 @@ void SetErrorStopArmed(int on);  // "errorstop": forward the next error line to 
 int TakeErrorStopHit();          // an error line was printed while armed; clears the mark
 void SetQueryRedirect(int on);   // "setquery": output-stream text is collected, not shown
 
+// ---- operating-system programs ----
+// Runs a command line through the system's command processor and waits for it to end; its
+// exit status, or -1 when it could not be started. With none, nonzero when a command
+// processor is there. The edit and shell commands start programs only through this.
+int ShellRunCommand(const char *command);
+
 // ---- time slicing and run control ----
 void SimTimeSlice();
 uint32_t TickCount();  // ticks of 1/60 s

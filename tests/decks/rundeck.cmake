@@ -5,10 +5,15 @@
 #   NAME (prefix of the expected files), ARGS (words separated by '|'), FILES (suffixes
 #   separated by '|', such as OUT|ERR|raw, and stdout for what the program printed),
 #   INPUT (a file of this folder fed to the program's standard input; none: empty),
+#   EXTRA (more files of this folder the deck reads, separated by '|'),
 #   STATUS (zero or nonzero), UPDATE (1: rewrite the expected files)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${SOURCE}/${DECK}" DESTINATION "${WORK}")
+string(REPLACE "|" ";" extra_files "${EXTRA}")
+foreach(extra IN LISTS extra_files)
+  file(COPY "${SOURCE}/${extra}" DESTINATION "${WORK}")
+endforeach()
 string(REPLACE "|" ";" arguments "${ARGS}")
 string(REPLACE "|" ";" files "${FILES}")
 set(command ${PROGRAM} ${arguments})
