@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 int ShellRunCommand(const char *command)
 {
@@ -12,5 +15,12 @@ int ShellRunCommand(const char *command)
     if (!command)
         return std::system(nullptr);
     int status = std::system(command);
-    return status == -1 ? -1 : status;
+    if (status == -1)
+        return -1;
+#if defined(_WIN32)
+    return status;
+#else
+    // a wait status: the program's own exit code, or -1 when it did not end by itself
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
 }
