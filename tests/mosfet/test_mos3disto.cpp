@@ -140,8 +140,11 @@ TEST(Mos3Disto, CutoffAndZeroVdsHaveNoDrainCurrentCoefficients)
     ParmValue zero{};
     Model *m = b.m;
     ASSERT_EQ(ckt_set_model_param("nfs", &zero, b.ckt, m->type, nullptr, &m), OK);
-    for (const double *bias : {(const double[]){0.2, -1.0, 3.0}, (const double[]){3.0, -1.0, 0.0}}) {
-        const MosDistoCoeffs &k = b.at(bias[0], bias[1], bias[2]);
+    struct Bias {
+        double vgs, vbs, vds;
+    };
+    for (const Bias &x : {Bias{0.2, -1.0, 3.0}, Bias{3.0, -1.0, 0.0}}) {
+        const MosDistoCoeffs &k = b.at(x.vgs, x.vbs, x.vds);
         const Orders o = orders(k);
         for (double c : o.second) EXPECT_EQ(c, 0.0);
         for (double c : o.third) EXPECT_EQ(c, 0.0);

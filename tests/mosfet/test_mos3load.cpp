@@ -226,3 +226,18 @@ TEST(Mos3Load, MirroredChannelsCarryMirroredCurrents)
     expect_rel(gmP, gmN, 1e-9, "gm");
     expect_rel(gdsP, gdsN, 1e-9, "gds");
 }
+
+TEST(Mos3Load, BadMos3OptionReachesTheLoad)
+{
+    // velocity-limited saturation with alpha from nsub: the option drops kappa from the field
+    const auto current = [](bool option) {
+        Stage s(1, 2.5, 3.0, {{"vto", 0.8}, {"vmax", 1.5e5}, {"nsub", 1e16}, {"kappa", 0.4}, {"tox", 5e-8}});
+        if (option) s.task->optBits2 |= TOPT2_BADMOS3;
+        EXPECT_EQ(s.run(), OK);
+        const Mos3Consts c = mos3_consts(reinterpret_cast<Mos3Model *>(s.m1->model), mos3test::mos(s.m1), !option);
+        EXPECT_NEAR(-s.op_value("vdd#branch"), mos3_channel(c, 2.5, 0.0, 3.0).cdrain, 1e-11) << option;
+        return s.op_value("vdd#branch");
+    };
+    const double now = current(false), before = current(true);
+    EXPECT_GT(std::fabs(now - before), 1e-4 * std::fabs(now));
+}
