@@ -4,6 +4,8 @@
 
 #include <complex>
 
+#include "kernel/noisedefs.h"
+
 #include "tests/mosfet/mos3bench.h"
 
 using mos1test::expect_rel;
@@ -51,5 +53,40 @@ TEST(Mos3SmallSignal, AcSeesTheOperatingPointsGateCapacitances)
         expect_rel(-ig.imag(), w * total, 1e-9, c.what);
         // the drain sees gm of the operating point
         expect_rel(-id.real(), b.ask(m1, "gm"), 1e-9, c.what);
+    }
+}
+
+TEST(Mos3SmallSignal, SaturatedChannelNoise)
+{
+    // vdd 5 V through 4 k to the drain, the gate at 3 V: saturated with no length modulation
+    const double W = 10e-6, L = 2e-6, beta = 50e-6 * W / L;
+    mos3test::Bench c;
+    Model *m = c.model3("nch", 1, {{"vto", 1.0}, {"kp", 50e-6}, {"kf", 1e-25}});
+    Instance *m1 = c.device(m, "m1", "d", "g", "0", "0", W, L);
+    c.vsource("vdd", "vdd", "0", 5.0);
+    c.vsource("vg", "g", "0", 3.0, 1.0);
+    EXPECT_EQ(c.set(c.add("Resistor", "rl", {"vdd", "d"}), "resistance", 4e3), OK);
+    auto *noise = reinterpret_cast<NoiseJob *>(c.job(AN_NOISE, "noise1"));
+    noise->output = static_cast<char *>(simbench::intern("d"));
+    noise->input = static_cast<char *>(simbench::intern("vg"));
+    noise->stepType = STEP_DECADE;
+    noise->startFreq = 10;
+    noise->stopFreq = 1000;
+    noise->numSteps = 1;
+    noise->ptsPerSum = 1;
+    ASSERT_EQ(c.run(), OK);
+    const PlotRecord *dens = nullptr;
+    for (const PlotRecord &p : c.plots())
+        if (p.title.rfind("Noise Spectral", 0) == 0) dens = &p;
+    ASSERT_NE(dens, nullptr);
+    const double gm = beta * 2.0, id = beta * 2.0 * 2.0 / 2;
+    expect_rel(c.ask(m1, "gm"), gm, 1e-9, "gm");
+    const double z = 1.0 / (1.0 / 4e3 + c.ask(m1, "gbd") + c.ask(m1, "gds"));
+    const double fourKT = 5.5224904e-23 * 300.15;
+    const double cox = 3.45314379969e-4;  // the default oxide, 1e-7 m
+    for (size_t k = 0; k < dens->refs.size(); k++) {
+        expect_rel(dens->value("onoise.m1.id", k), 8 * (fourKT / 4) * gm / 3 * z * z, 1e-6, "8kT gm/3");
+        expect_rel(dens->value("onoise.m1.1overf", k), 1e-25 * id / (dens->refs[k] * W * L * cox * cox) * z * z, 1e-6,
+                   "1/f");
     }
 }

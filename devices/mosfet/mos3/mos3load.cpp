@@ -35,6 +35,16 @@ Mos3Consts mos3_consts(const Mos3Model *model, const Mos3Instance *here, bool ka
     return c;
 }
 
+void mos3_sat_currents(const Mos3Instance *here, double *drain, double *source)
+{
+    if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
+        *drain = *source = here->tSatCur;
+    } else {
+        *drain = here->tSatCurDens * here->drainArea;
+        *source = here->tSatCurDens * here->sourceArea;
+    }
+}
+
 Mos3Channel mos3_channel(const Mos3Consts &c, double vgs, double vbs, double vds)
 {
     const Mos3Drain<Mos3Dual> r = mos3_drain_current(Mos3Dual::variable(vgs, 0), Mos3Dual::variable(vbs, 1),
@@ -95,12 +105,7 @@ ErrorCode MOS3load(Model *models, SimCircuit *ckt)
 
             const double leff = here->l - 2.0 * model->latDiff;
             double drainSatCur, sourceSatCur;
-            if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
-                drainSatCur = sourceSatCur = here->tSatCur;
-            } else {
-                drainSatCur = here->tSatCurDens * here->drainArea;
-                sourceSatCur = here->tSatCurDens * here->sourceArea;
-            }
+            mos3_sat_currents(here, &drainSatCur, &sourceSatCur);
             const double gsOverlap = model->gateSourceOverlapCapFactor * here->w;
             const double gdOverlap = model->gateDrainOverlapCapFactor * here->w;
             const double gbOverlap = model->gateBulkOverlapCapFactor * leff;
