@@ -67,7 +67,7 @@ PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "
 PLACEHOLDER_TYPE(MESinfo, "MES", "GaAs MESFET model", 1, "Drain", "Gate", "Source");
 extern DeviceType MOS1info;
 PLACEHOLDER_TYPE(MOS2info, "Mos2", "Level 2 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
-PLACEHOLDER_TYPE(MOS3info, "Mos3", "Level 3 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType MOS3info;
 PLACEHOLDER_TYPE(MOS6info, "Mos6", "Level 6 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
 extern DeviceType RESinfo;
 extern DeviceType SWinfo;

@@ -1,0 +1,149 @@
+// Level-3 MOSFET parameters: what the temperature pass derives from nsub and tox, the asked values
+// with their own rules, the refused cards, and the internal nodes of series resistance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "tests/mosfet/mos3bench.h"
+
+using mos1test::expect_rel;
+
+namespace {
+
+struct Dev : mos3test::Bench {
+    Model *m;
+    Instance *m1;
+    explicit Dev(std::initializer_list<std::pair<const char *, double>> parms, int p = 1, double w = 20e-6,
+                 double l = 10e-6)
+    {
+        m = model3("nm", p, parms);
+        m1 = device(m, "m1", "d", "g", "0", "0", w, l);
+        vsource("vdd", "d", "0", 5.0 * p);
+        vsource("vg", "g", "0", 2.0 * p);
+        job(AN_DCOP, "op");
+    }
+    Mos3Model *mod() { return reinterpret_cast<Mos3Model *>(m); }
+    // asks the model through its table's id, as the front end does
+    ErrorCode mask_value(const char *keyword, ParmValue *v)
+    {
+        const DeviceType *dev = DEVices[m->type];
+        for (int k = 0; k < *dev->modelParmCount; k++)
+            if (std::strcmp(dev->modelParms[k].keyword, keyword) == 0)
+                return dev->mAsk(ckt, m, dev->modelParms[k].id, v);
+        ADD_FAILURE() << "no keyword " << keyword;
+        return E_BADPARM;
+    }
+    double mask(const char *keyword)
+    {
+        ParmValue v{};
+        EXPECT_EQ(mask_value(keyword, &v), OK) << keyword;
+        return v.rValue;
+    }
+};
+
+}  // namespace
+
+TEST(Mos3Param, TemperaturePassDerivesFromNsubAndTox)
+{
+    // nsub 1e16, tox 5e-8 at tnom = 27 C: the hand-derived threshold terms
+    Dev d({{"nsub", 1e16}, {"tox", 5e-8}, {"delta", 0.5}});
+    ASSERT_EQ(d.run(), OK);
+    const double cox = 3.45314379969e-11 / 5e-8;
+    const double vt = 300.15 * CKT_K_OVER_Q;
+    const double phi = 2 * vt * std::log(1e22 / 1.45e16);
+    const double gamma = std::sqrt(3.3195592080504966e-23 * 1e16) / cox;
+    const double eg = 1.16 - 7.02e-4 * 300.15 * 300.15 / (300.15 + 1108);
+    const double vfb = (3.25 + 0.5 * eg - 0.5 * eg) - (3.25 + 0.5 * eg + 0.5 * phi);
+    const double alpha = 2.0718862798139998e-10 / (1e16 * 1.6021918000000002e-13);
+    expect_rel(d.mask("phi"), phi, 1e-12, "phi");
+    expect_rel(d.mask("gamma"), gamma, 1e-12, "gamma");
+    expect_rel(d.mask("vto"), vfb + gamma * std::sqrt(phi) + phi, 1e-12, "vto");
+    expect_rel(d.mask("alpha"), alpha, 1e-12, "alpha");
+    expect_rel(d.mask("xd"), std::sqrt(alpha), 1e-12, "xd");
+    expect_rel(d.mask("kp"), 600 * cox * 1e-4, 1e-12, "kp from u0 and tox");
+    // delta is asked as the narrow factor, input_delta as entered, and cannot be set
+    expect_rel(d.mask("delta"), 0.5 * 1.627255678934287e-10 / cox, 1e-12, "narrow factor");
+    expect_rel(d.mask("input_delta"), 0.5, 1e-15, "input_delta");
+    ParmValue v{};
+    v.rValue = 1.0;
+    Model *m = d.m;
+    EXPECT_EQ(ckt_set_model_param("input_delta", &v, d.ckt, m->type, nullptr, &m), E_BADPARM);
+
+    // without nsub: phi 0.6, gamma 0, and xd and alpha kept as set
+    Dev k({{"xd", 2e-7}, {"alpha", 4e-14}});
+    ASSERT_EQ(k.run(), OK);
+    EXPECT_EQ(k.mask("phi"), 0.6);
+    EXPECT_EQ(k.mask("gamma"), 0.0);
+    EXPECT_EQ(k.mask("xd"), 2e-7);
+    EXPECT_EQ(k.mask("alpha"), 4e-14);
+    expect_rel(k.mask("kp"), 600 * 3.45314379969e-4 * 1e-4, 1e-12, "kp of the default oxide");
+}
+
+TEST(Mos3Param, AskedValuesWithTheirOwnRules)
+{
+    Dev d({{"vto", -1.0}, {"tnom", 50.0}}, -1);
+    ASSERT_EQ(d.run(), OK);
+    ParmValue v{};
+    ASSERT_EQ(d.mask_value("type", &v), OK);
+    EXPECT_STREQ(v.sValue, "pmos");
+    expect_rel(d.mask("tnom"), 50.0, 1e-12, "tnom in Celsius");
+    for (const char *setOnly : {"kf", "af"}) EXPECT_NE(d.mask_value(setOnly, &v), OK) << setOnly;
+    // ic: three at most; two set vds and vgs only
+    EXPECT_EQ(d.set_vector(d.m1, "ic", {1, 2, 3, 4}), E_BADPARM);
+    EXPECT_FALSE(mos3test::mos(d.m1)->flags & MOS_G_ICVDS);
+    EXPECT_EQ(d.set_vector(d.m1, "ic", {1.5, 2.5}), OK);
+    EXPECT_EQ(d.ask(d.m1, "icvds"), 1.5);
+    EXPECT_EQ(d.ask(d.m1, "icvgs"), 2.5);
+    EXPECT_FALSE(mos3test::mos(d.m1)->flags & MOS_G_ICVBS);
+}
+
+TEST(Mos3Param, SeriesResistanceNodes)
+{
+    struct Case {
+        const char *what;
+        double rd, nrd;
+        bool internalDrain;
+        double gdrain;
+    };
+    const Case cases[] = {
+        {"rsh over nrd squares", -1, 2.0, true, 1.0 / (10.0 * 2.0)},
+        {"nrd given 0: no resistor", -1, 0.0, false, 0.0},
+        {"rd given", 40.0, 2.0, true, 1.0 / 40.0},
+    };
+    for (const Case &c : cases) {
+        Dev d({{"rsh", 10.0}});
+        if (c.rd >= 0) {
+            EXPECT_EQ(d.set_model(d.m1, "rd", c.rd), OK);
+        }
+        EXPECT_EQ(d.set(d.m1, "nrd", c.nrd), OK);
+        ASSERT_EQ(d.run(), OK) << c.what;
+        const Mos3Instance *h = mos3test::mos(d.m1);
+        EXPECT_EQ(h->dNodePrime != d.m1->nodes[0], c.internalDrain) << c.what;
+        expect_rel(h->drainConductance, c.gdrain, 1e-12, c.what);
+        expect_rel(d.ask(d.m1, "rd"), c.gdrain != 0 ? 1.0 / c.gdrain : 0.0, 1e-12, c.what);
+    }
+}
+
+TEST(Mos3Param, RefusedCards)
+{
+    struct Case {
+        const char *what;
+        std::initializer_list<std::pair<const char *, double>> parms;
+        double w, l;
+    };
+    const Case cases[] = {
+        {"nsub at the intrinsic density", {{"nsub", 1.45e10}}, 20e-6, 10e-6},
+        {"tox 0", {{"tox", 0.0}}, 20e-6, 10e-6},
+        {"tox negative", {{"tox", -1e-8}}, 20e-6, 10e-6},
+        {"l exactly 2 ld", {{"ld", 5e-6}}, 20e-6, 10e-6},
+        {"w 0", {}, 0.0, 10e-6},
+    };
+    for (const Case &c : cases) {
+        Dev d(c.parms, 1, c.w, c.l);
+        EXPECT_EQ(d.run(), E_BADPARM) << c.what;
+    }
+    // slightly above the intrinsic density is accepted
+    Dev ok({{"nsub", 1.46e10}});
+    EXPECT_EQ(ok.run(), OK);
+}
