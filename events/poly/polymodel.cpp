@@ -55,7 +55,8 @@ static void release_gains(void *block)
 }
 
 // The gains block holds n doubles (the AC gains) and, behind them, n exponents the model works
-// in, so that no load allocates.
+// in, so that no load allocates. The block ends in zero bytes: the cell is a string variable, and
+// a reader that takes it as text stops inside the block.
 static double *new_gains(CodeModelCall *call, int n)
 {
     CodeModelValue *cell = call->instVar[0]->element;
@@ -66,7 +67,7 @@ static double *new_gains(CodeModelCall *call, int n)
         vtmem_free(&cell->svalue);
     }
     size_t count = n > 0 ? (size_t)n : 1;
-    double *gains = (double *)vtmem_calloc(1, count * (sizeof(double) + sizeof(int)));
+    double *gains = (double *)vtmem_calloc(1, count * (sizeof(double) + sizeof(int)) + sizeof(double));
     cell->svalue = (char *)gains;
     if (inst) {
         inst->cleanupArg = gains;

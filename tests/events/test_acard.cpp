@@ -1,5 +1,6 @@
 // A cards and code-model .model cards read from decks, and the built-in poly in every analysis.
 #include "tests/frontend/cptest.h"
+#include "tests/input/inpfake.h"
 
 #include <cmath>
 #include <sstream>
@@ -49,7 +50,7 @@ protected:
                 break;
             }
         ckt_simulator.deleteCircuit(ckt);
-        inp_free_tables(tables);
+        inpfake::Circuit::free_names_of(tables);
         inp_free_cards(&deck);
         return error;
     }
