@@ -196,6 +196,9 @@ TEST_F(ACards, PolyOperatingPointAndAc)
     EXPECT_EQ(values("m2"), "14 14\n");  // 2 + 6x
     EXPECT_EQ(values("m4"), "3 3\n");    // d(xy)/dx = y; v3 has no AC part
     EXPECT_EQ(values("m5"), "4 4\n");    // |2 + 6(-1)|
+    run({"dc v1 0 3 1"});
+    EXPECT_EQ(values("v(2)"), "1 6 17 34\n");
+    EXPECT_EQ(values("v(4)"), "0 3 6 9\n");
     // repeated runs rebuild the gains without leaking
     run({"op"});
     EXPECT_EQ(values("v(2)"), "17\n");
