@@ -1,6 +1,6 @@
 // A cards and code-model .model cards read from decks, and the built-in poly in every analysis.
 #include "tests/frontend/cptest.h"
-#include "tests/input/inpfake.h"
+#include "tests/events/mifdeck.h"
 
 #include <cmath>
 #include <sstream>
@@ -26,33 +26,6 @@ protected:
             if (std::string(card->text).rfind(start, 0) == 0)
                 return card->errorText ? card->errorText : "<none>";
         return "<no card>";
-    }
-    // Builds the deck's circuit without running or listing it, and gives the error text of the
-    // card whose text begins so ("<none>" when it has none).
-    std::string build_error(const std::string &text, const char *start)
-    {
-        FILE *file = std::tmpfile();
-        std::fputs(text.c_str(), file);
-        std::rewind(file);
-        DeckCard *deck = nullptr;
-        inp_read_deck(file, &deck);
-        std::fclose(file);
-        SymbolTables *tables = inp_new_tables(32);
-        SimCircuit *ckt = nullptr;
-        ckt_simulator.CKTinit(&ckt);
-        inp_parse_models(ckt, deck->next, tables);
-        inp_parse_cards(ckt, deck->next, tables, nullptr);
-        inp_free_models();
-        std::string error = "<no card>";
-        for (DeckCard *card = deck; card; card = card->next)
-            if (std::string(card->text).rfind(start, 0) == 0) {
-                error = card->errorText ? card->errorText : "<none>";
-                break;
-            }
-        ckt_simulator.deleteCircuit(ckt);
-        inpfake::Circuit::free_names_of(tables);
-        inp_free_cards(&deck);
-        return error;
     }
     // The instance of the poly type with the name.
     CodeModelInstance *instance(const char *name)
@@ -102,7 +75,7 @@ TEST_F(ACards, EveryCardMessage)
          "Device already exists, existing one being used\n"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(build_error(std::string(source_cards) + c.cards + ".end\n", c.card), c.message) << c.cards;
+        EXPECT_EQ(mif_card_error(std::string(source_cards) + c.cards + ".end\n", c.card), c.message) << c.cards;
 }
 
 TEST_F(ACards, ConnectionsAndPortTypes)
@@ -158,9 +131,9 @@ TEST_F(ACards, ConnectionsAndPortTypes)
 TEST_F(ACards, UnknownParameterIsAWarning)
 {
     std::string deck = std::string(source_cards) + "a1 [1] 2 pm\n.model pm poly coef=[0 1] gain=3\n.end\n";
-    std::string warning = build_error(deck, ".model pm");
+    std::string warning = mif_card_error(deck, ".model pm");
     EXPECT_NE(warning.find("unrecognized parameter (gain) - ignored\n"), std::string::npos) << warning;
-    EXPECT_EQ(build_error(deck, "a1"), "<none>");
+    EXPECT_EQ(mif_card_error(deck, "a1"), "<none>");
     // the warning rides on the model card; the front end lists it like an error, so the run is
     // made from the deck without it
     load(std::string(source_cards) + "a1 [1] 2 pm\n.model pm poly coef=[0 1]\n.end\n");
