@@ -177,6 +177,31 @@ TEST_F(ACards, PolyOperatingPointAndAc)
     EXPECT_EQ(values("v(2)"), "17\n");
 }
 
+TEST_F(ACards, PolyCoefficientLists)
+{
+    struct Case {
+        const char *coef;
+        const char *value;    // v(2) at x = 2
+        double partial;       // kept for the AC gain
+    };
+    const Case cases[] = {
+        {"[0 1]", "2\n", 1.0},        // a unity voltage-controlled voltage source
+        {"[5]", "5\n", 0.0},          // a constant
+        {"[0 0 1]", "4\n", 4.0},      // x^2
+        {"[1 2 3]", "17\n", 14.0},
+        {"[-1 0.5k]", "999\n", 500.0},
+    };
+    for (const Case &c : cases) {
+        load(std::string("t\nv1 1 0 dc 2\nr1 1 0 1k\nr2 2 0 1k\na1 [1] 2 pm\n.model pm poly coef=") + c.coef +
+             "\n.end\n");
+        run({"op"});
+        EXPECT_EQ(values("v(2)"), c.value) << c.coef;
+        double *gains = (double *)instance("a1")->instVar[0]->element[0].svalue;
+        ASSERT_NE(gains, nullptr);
+        EXPECT_DOUBLE_EQ(gains[0], c.partial) << c.coef;
+    }
+}
+
 TEST_F(ACards, PolyTransientFollowsThePolynomial)
 {
     load("poly tran\nv1 1 0 dc 2 sin(2 1 1k)\nr1 1 0 1k\na1 [1] 2 pm\nr2 2 0 1k\n"
