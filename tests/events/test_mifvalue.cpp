@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,31 @@ TEST(MifTrunc, DividedDifferenceEstimate)
     // d(0) = 6e-27 / (1e-9 * 2e-9 * 3e-9) = 1; the charge tolerance 1e-3 * chgtol / 1e-9 dominates
     double tol = 1e-8;
     EXPECT_NEAR(second, std::sqrt(7 * tol / (1.0 * 0.08333333333)), 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MifReport, ConvergenceWarnings)
+{
+    struct Case {
+        int kind;
+        const char *text;
+        const char *printed;
+    };
+    const Case cases[] = {
+        {0, "", "\nWARNING: Convergence problems at node (a1).  \n"},
+        {2, "step", "\nWARNING: Convergence problems at branch current (a1).  step\n"},
+        {5, nullptr, "\nWARNING: Convergence problems at instance (a1).  \n"},
+        {6, "", "\nERROR: Internal error in ENHreport_conv_prob - impossible type\n"},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStdout();
+        ENHreport_conv_prob(c.kind, "a1", c.text);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.kind;
+    }
 }
 
 }  // namespace
