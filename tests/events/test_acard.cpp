@@ -202,6 +202,16 @@ TEST_F(ACards, PolyCoefficientLists)
     }
 }
 
+TEST_F(ACards, PolyInsideASubcircuit)
+{
+    load("t\nv1 1 0 dc 2\nr1 1 0 1k\nx1 1 2 sq\nx2 1 3 sq\nr2 2 0 1k\nr3 3 0 1k\n"
+         ".subckt sq in out\na1 [in] out pm\n.model pm poly coef=[1 2 3]\n.ends\n.end\n");
+    EXPECT_EQ(take_errors().find("rror"), std::string::npos);
+    run({"op"});
+    EXPECT_EQ(values("v(2)"), "17\n");
+    EXPECT_EQ(values("v(3)"), "17\n");
+}
+
 TEST_F(ACards, PolyTransientFollowsThePolynomial)
 {
     load("poly tran\nv1 1 0 dc 2 sin(2 1 1k)\nr1 1 0 1k\na1 [1] 2 pm\nr2 2 0 1k\n"
