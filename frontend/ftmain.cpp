@@ -15,6 +15,7 @@
 #include "frontend/cpvariable.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
+#include "input/inpacard.h"
 #include "input/inpckt.h"
 #include "input/inpfront.h"
 #include "input/inpsubckt.h"
@@ -117,6 +118,7 @@ void ft_install_seams()
     inp_front.pushControl = cp_pushcontrol;
     inp_front.popControl = cp_popcontrol;
     inp_install_rewrites();  // subcircuit expansion and POLY rewriting of decks
+    inp_front.parseADevice = parse_a_device;
 
     g_output_hooks.getStat = if_getstat;
     g_output_hooks.getSaves = ft_getsaves;

@@ -46,8 +46,6 @@ static constexpr DeviceType placeholder(const char *name, const char *descriptio
     static const char *record##_terminals[] = {__VA_ARGS__};                                          \
     static int record##_terminalCount = int(sizeof record##_terminals / sizeof *record##_terminals); \
     DeviceType record = placeholder(typeName, typeDescription, &record##_terminalCount, record##_terminals, flag)
-#define PLACEHOLDER_TYPE_NO_TERMINALS(record, typeName, typeDescription, flag) \
-    DeviceType record = placeholder(typeName, typeDescription, nullptr, nullptr, flag)
 
 PLACEHOLDER_TYPE(URCinfo, "URC", "Uniform R.C. line", 0, "P1", "P2", "Ref");
 extern DeviceType ASRCinfo;
@@ -75,7 +73,7 @@ PLACEHOLDER_TYPE(TRAinfo, "Tranline", "Lossless transmission line", 0, "P1+", "P
 extern DeviceType VCCSinfo;
 extern DeviceType VCVSinfo;
 extern DeviceType VSRCinfo;
-PLACEHOLDER_TYPE_NO_TERMINALS(POLYinfo, "poly", "2G6 compatible polynomial controlled sourc", 1);
+extern DeviceType POLYinfo;
 
 // The built-in node type "d", without its value routines until the event layer builds them;
 // like a device record above, its line then becomes `extern UdnInfo UDNd_info;`.
