@@ -20,7 +20,8 @@ int ShellRunCommand(const char *command)
     if (!command)
         return SearchPathA(nullptr, processor.c_str(), nullptr, 0, nullptr, nullptr) != 0 ||
                GetFileAttributesA(processor.c_str()) != INVALID_FILE_ATTRIBUTES;
-    std::string line = "\"" + processor + "\" /c " + command;
+    std::string line;
+    line.append(1, '"').append(processor).append("\" /c ").append(command);
     std::vector<char> writable(line.begin(), line.end());
     writable.push_back('\0');
     STARTUPINFOA startup{};
