@@ -1,0 +1,223 @@
+// MES devices in circuits: the drain current at the operating point for MESFET and HEMT models,
+// the asks, the common-source stage's AC gain and Miller gate current, its channel and flicker
+// noise, and a transient gate step that settles at the new operating point.
+#include <cmath>
+#include <complex>
+#include <string>
+
+#include "devices/semiconductor/mes/mesdefs.h"
+#include "kernel/noisedefs.h"
+#include "tests/kernel/smallsig_bench.h"
+
+using smallsig::PlotRecord;
+using C = std::complex<double>;
+
+namespace {
+
+MESinstance *mes(Instance *i) { return reinterpret_cast<MESinstance *>(i); }
+
+void expect_near_rel(double actual, double expected, double rel, const std::string &what = "")
+{
+    EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what << " expected " << expected;
+}
+
+const double FOUR_KT = 5.5224904e-23 * 300.15;
+const double RL = 400.0;
+// the default MESFET at vgs = 0: beta vgst (1 + denom) / denom^2 with vgst 2, denom 1.6
+const double GM0 = 2.5e-3 * 2 * 2.6 / (1.6 * 1.6);
+
+struct Bench : smallsig::Bench {
+    Instance *z1 = nullptr;
+    Instance *vg = nullptr;
+    Instance *vsrc(const char *name, const char *p, const char *n, double dc)
+    {
+        Instance *v = add("Vsource", name, {p, n});
+        EXPECT_EQ(set(v, "dc", dc), OK);
+        return v;
+    }
+    Instance *mesfet(const char *d, const char *g, const char *s)
+    {
+        z1 = add("MES", "z1", {d, g, s});
+        return z1;
+    }
+    ErrorCode model_flag(const char *keyword)
+    {
+        ParmValue v{};
+        v.iValue = 1;
+        Model *m = z1->model;
+        return ckt_set_model_param(keyword, &v, ckt, m->type, nullptr, &m);
+    }
+    const PlotRecord *plot(const std::string &prefix)
+    {
+        for (const PlotRecord &p : plots())
+            if (p.title.rfind(prefix, 0) == 0) return &p;
+        ADD_FAILURE() << "no plot " << prefix;
+        return nullptr;
+    }
+    // vdd through RL to the drain, the gate at vgs (ac 1), the source grounded
+    void stage(double vgs)
+    {
+        vsrc("vdd", "dd", "0", 5.0);
+        EXPECT_EQ(set(add("Resistor", "rl", {"dd", "d"}), "resistance", RL), OK);
+        vg = vsrc("vg", "g", "0", vgs);
+        EXPECT_EQ(set(vg, "acmag", 1.0), OK);
+        mesfet("d", "g", "0");
+    }
+};
+
+}  // namespace
+
+TEST(MesCircuits, OperatingPointDrainCurrents)
+{
+    struct Case {
+        bool hemt;
+        double vg, vd, id;
+    };
+    const Case cases[] = {
+        {false, 0.0, 5.0, 6.25e-3},
+        {false, 0.0, 0.75, 5.46875e-3},  // lfact = 1 - 0.5^3
+        {false, -1.0, 5.0, 2.5e-3 / 1.3},
+        {true, 0.0, 1.0, 211.344683006e-4},  // the HEMT current of 1 m gate width at area 1e-4
+        {true, 0.0, 0.1, 187.383835779e-4},
+    };
+    for (const Case &c : cases) {
+        Bench b;
+        b.vsrc("vg", "1", "0", c.vg);
+        b.vsrc("vd", "2", "0", c.vd);
+        b.mesfet("2", "1", "0");
+        if (c.hemt) {
+            ASSERT_EQ(b.model_flag("nht"), OK);
+            ASSERT_EQ(b.set(b.z1, "area", 1e-4), OK);
+        }
+        ASSERT_EQ(b.op(), OK);
+        const PlotRecord &op = b.plots().back();
+        expect_near_rel(-op.value("vd#branch"), c.id, 5e-4, "drain current");
+        // the current into the source is all the device takes in
+        const double cd = b.ask(b.z1, "cd"), cg = b.ask(b.z1, "cg");
+        EXPECT_DOUBLE_EQ(b.ask(b.z1, "iss"), -(cd + cg));
+        EXPECT_NEAR(b.ask(b.z1, "p"), cd * c.vd + cg * c.vg, 1e-9 * std::fabs(cd * c.vd));
+        expect_near_rel(b.ask(b.z1, "vgs"), c.vg, 1e-9);
+    }
+}
+
+TEST(MesCircuits, InternalNodesOfTheSeriesResistances)
+{
+    Bench b;
+    b.stage(0.0);
+    ASSERT_EQ(b.set_model(b.z1, "rd", 10.0), OK);
+    ASSERT_EQ(b.op(), OK);
+    ParmValue v{};
+    ASSERT_EQ(MESask(b.ckt, b.z1, MES_SOURCEPRIMENODE, &v, nullptr), OK);
+    EXPECT_EQ(v.iValue, b.z1->nodes[2]);  // no rs: the source itself
+    ASSERT_EQ(MESask(b.ckt, b.z1, MES_DRAINPRIMENODE, &v, nullptr), OK);
+    EXPECT_NE(v.iValue, b.z1->nodes[0]);
+    // saturated either way: the same current, 10 ohm lower drain
+    const PlotRecord &op = b.plots().back();
+    expect_near_rel(op.value("d"), 5.0 - RL * 6.25e-3, 1e-6, "drain");
+}
+
+TEST(MesCircuits, CommonSourceGainAndMillerGateCurrent)
+{
+    Bench b;
+    b.stage(0.0);
+    ASSERT_EQ(b.set_model(b.z1, "cgs", 1e-12), OK);
+    ASSERT_EQ(b.set_model(b.z1, "cgd", 2e-13), OK);
+    auto *ac = reinterpret_cast<ACJob *>(b.job(AN_AC, "ac"));
+    ac->stepType = STEP_LINEAR;
+    ac->numSteps = 1;
+    ac->startFreq = 1e3;
+    ac->stopFreq = 2e3;
+    ASSERT_EQ(b.run(), OK);
+    // the small-signal pass leaves the gate capacitances in the charge slots
+    const double *x = b.ckt->states[0] + b.z1->stateOffset;
+    double capgs, capgd;
+    MESgateCharge(0.0, 0.0 - (5.0 - RL * 6.25e-3), 1.0, 0.5, -2.0, 1e-12, 2e-13, &capgs, &capgd);
+    expect_near_rel(x[MES_QGS], capgs, 1e-6, "capgs");
+    expect_near_rel(x[MES_QGD], capgd, 1e-6, "capgd");
+    EXPECT_NEAR(x[MES_GM], GM0, 1e-9);
+
+    const PlotRecord *p = nullptr;
+    for (const PlotRecord &r : b.plots())
+        if (r.dataType == 8 && !r.points.empty()) p = &r;
+    ASSERT_NE(p, nullptr);
+    const double gain = -GM0 * RL;
+    for (size_t k = 0; k < 2; k++) {
+        const double w = 2 * M_PI * 1e3 * (k + 1);
+        const C vd(p->value("d", k, 0), p->value("d", k, 1));
+        expect_near_rel(vd.real(), gain, 1e-6, "gain");
+        // the gate takes j w (cgs + cgd (1 - A)); the source's branch current is its negative
+        const C ig(p->value("vg#branch", k, 0), p->value("vg#branch", k, 1));
+        expect_near_rel(-ig.imag(), w * (capgs + capgd * (1 - gain)), 1e-4, "gate");
+    }
+}
+
+TEST(MesCircuits, ChannelAndFlickerNoiseDensities)
+{
+    Bench b;
+    b.stage(0.0);
+    ASSERT_EQ(b.set_model(b.z1, "rd", 10.0), OK);
+    ParmValue kf{};
+    kf.rValue = 1e-14;
+    ASSERT_EQ(MESmParam(MES_MOD_KF, &kf, b.z1->model), OK);
+    auto *noise = reinterpret_cast<NoiseJob *>(b.job(AN_NOISE, "noise1"));
+    noise->output = static_cast<char *>(simbench::intern("d"));
+    noise->input = static_cast<char *>(simbench::intern("vg"));
+    noise->stepType = STEP_DECADE;
+    noise->startFreq = 10;
+    noise->stopFreq = 1000;
+    noise->numSteps = 1;
+    noise->ptsPerSum = 1;
+    ASSERT_EQ(b.run(), OK);
+    const PlotRecord *dens = b.plot("Noise Spectral");
+    ASSERT_NE(dens, nullptr);
+    const double cd = b.ask(b.z1, "cd");
+    for (size_t k = 0; k < 3; k++) {
+        const double f = 10 * std::pow(10.0, double(k));
+        // the channel current flows through RL alone
+        const double channel = FOUR_KT * 2.0 / 3.0 * GM0 * RL * RL;
+        const double flicker = 1e-14 * cd / f * RL * RL;
+        expect_near_rel(dens->value("onoise.z1.id", k), channel, 1e-5, "channel");
+        expect_near_rel(dens->value("onoise.z1.1overf", k), flicker, 1e-5, "flicker");
+        // rd's noise current circulates through rd: the current source of the channel takes none
+        EXPECT_LT(dens->value("onoise.z1.rd", k), 1e-9 * FOUR_KT / 10 * RL * RL);
+        EXPECT_EQ(dens->value("onoise.z1.rs", k), 0.0);
+        expect_near_rel(dens->value("onoise.z1", k),
+                        dens->value("onoise.z1.id", k) + dens->value("onoise.z1.1overf", k) +
+                            dens->value("onoise.z1.rd", k),
+                        1e-12, "total");
+    }
+    const PlotRecord *total = b.plot("Integrated Noise");
+    ASSERT_NE(total, nullptr);
+    expect_near_rel(total->value("onoise_total.z1.id"), FOUR_KT * 2.0 / 3.0 * GM0 * RL * RL * 990, 1e-5, "id");
+}
+
+TEST(MesCircuits, GateStepSettlesAtTheNewOperatingPoint)
+{
+    Bench b;
+    b.vsrc("vdd", "dd", "0", 5.0);
+    EXPECT_EQ(b.set(b.add("Resistor", "rl", {"dd", "d"}), "resistance", RL), OK);
+    Instance *vin = b.add("Vsource", "vin", {"in", "0"});
+    ASSERT_EQ(b.set_vector(vin, "pulse", {0.0, -1.0, 1e-9, 1e-10, 1e-10, 1.0, 2.0}), OK);
+    EXPECT_EQ(b.set(b.add("Resistor", "rg", {"in", "g"}), "resistance", 1e3), OK);
+    b.mesfet("d", "g", "0");
+    ASSERT_EQ(b.set_model(b.z1, "cgs", 1e-12), OK);
+    ASSERT_EQ(b.set_model(b.z1, "cgd", 2e-13), OK);
+    auto *tran = reinterpret_cast<TranJob *>(b.job(AN_TRAN, "tran"));
+    tran->step = 1e-10;
+    tran->finalTime = 3e-8;
+    ASSERT_EQ(b.run(), OK);
+    const PlotRecord &t = b.plots().back();
+    ASSERT_GT(t.points.size(), 10u);
+    // before the step the operating point, after it the current of vgs = -1
+    EXPECT_NEAR(t.value("d", 0), 5.0 - RL * 6.25e-3, 1e-6);
+    EXPECT_NEAR(t.value("d", t.points.size() - 1), 5.0 - RL * 2.5e-3 / 1.3, 1e-4);
+    // the gate capacitance slows the gate: 1 ns after the edge it is still on its way
+    bool between = false;
+    for (size_t k = 0; k < t.points.size(); k++) {
+        if (t.refs[k] > 1.6e-9 && t.refs[k] < 2.4e-9) {
+            const double g = t.value("g", k);
+            between = between || (g < -0.05 && g > -0.95);
+        }
+    }
+    EXPECT_TRUE(between);
+}
