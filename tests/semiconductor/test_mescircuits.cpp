@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <utility>
 
 #include "devices/semiconductor/mes/mesdefs.h"
 #include "kernel/noisedefs.h"
@@ -220,4 +221,88 @@ TEST(MesCircuits, GateStepSettlesAtTheNewOperatingPoint)
         }
     }
     EXPECT_TRUE(between);
+}
+
+namespace {
+
+// vg (dc v0, distof1 amplitude a) at the gate, the drain held at vd by its source, whose branch
+// carries the channel's distortion current.
+struct DistoBench : Bench {
+    explicit DistoBench(double v0, double a, double vd)
+    {
+        vg = vsrc("vg", "g", "0", v0);
+        EXPECT_EQ(set_vector(vg, "distof1", {a, 0.0}), OK);
+        vsrc("vd", "d", "0", vd);
+        mesfet("d", "g", "0");
+        auto *disto = reinterpret_cast<DistoJob *>(job(AN_DISTO, "disto1"));
+        ParmValue v{};
+        v.iValue = 1;
+        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, STEP_DECADE, &v), OK);
+        v.iValue = 1;
+        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 6, &v), OK);
+        v.rValue = 1e3;
+        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 4, &v), OK);
+        v.rValue = 1e4;
+        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 5, &v), OK);
+    }
+    C branch(const char *title, size_t k)
+    {
+        const PlotRecord *p = plot(title);
+        return p ? C(p->value("vd#branch", k, 0), p->value("vd#branch", k, 1)) : C(0);
+    }
+};
+
+}  // namespace
+
+TEST(MesCircuits, HarmonicsFollowTheTaylorCoefficientsOfTheChannelCurrent)
+{
+    // i = beta v^2 / (1 + b v) at v = vgst = 2: i'' = 2 beta / (1 + b v)^3, i''' = -6 b beta / (1 + b v)^4;
+    // a cos wt at the gate gives i'' a^2 / 4 at 2f and i''' a^3 / 24 at 3f
+    const double a = 0.01, beta = 2.5e-3, b = 0.3, den = 1 + b * 2;
+    DistoBench c(0.0, a, 5.0);
+    ASSERT_EQ(c.run(), OK);
+    const double d2 = 2 * beta / (den * den * den), d3 = 6 * b * beta / (den * den * den * den);
+    const double *k = mes(c.z1)->disto;
+    EXPECT_EQ(mes(c.z1)->mode, 1);
+    expect_near_rel(k[MES_CDR_X2], d2 / 2, 1e-12, "x2");
+    expect_near_rel(k[MES_CDR_X3], -d3 / 6, 1e-12, "x3");
+    EXPECT_EQ(k[MES_CDR_Y2], 0.0);  // saturated without channel-length modulation
+    EXPECT_EQ(k[MES_GGD2], 0.0);    // the gate-drain junction is far reverse-biased
+    for (size_t p = 0; p < 2; p++) {
+        expect_near_rel(std::abs(c.branch("DISTORTION - 2nd harmonic", p)), d2 * a * a / 4, 1e-6, "2nd");
+        expect_near_rel(std::abs(c.branch("DISTORTION - 3rd harmonic", p)), d3 * a * a * a / 24, 1e-6, "3rd");
+    }
+}
+
+// The stored drain coefficients are the partial derivatives of i(vgs, vds), also with drain and
+// source exchanged: compared with differences of the evaluator's own gm and gds.
+TEST(MesCircuits, DrainCoefficientsInBothModesMatchFiniteDifferences)
+{
+    const double h = 1e-5;
+    struct Point {
+        double vg, vd;
+        int mode;
+    };
+    for (const Point pt : {Point{-0.5, 0.8, 1}, Point{-0.5, -0.6, -1}, Point{-0.3, -2.0, -1}}) {
+        DistoBench c(pt.vg, 0.01, pt.vd);
+        ASSERT_EQ(c.set_model(c.z1, "lambda", 0.05), OK);
+        ASSERT_EQ(c.run(), OK);
+        const MESmodel *m = reinterpret_cast<MESmodel *>(c.z1->model);
+        auto at = [&](double vgs, double vds) {
+            double cd, gm, gds;
+            mes_fet_current(vgs, vgs - vds, m->beta, m->vto, m->alpha, m->b, m->lambda, &cd, &gm, &gds);
+            return std::pair{gm, gds};
+        };
+        const double vgs = pt.vg, vds = pt.vd;
+        const double ipp = (at(vgs + h, vds).first - at(vgs - h, vds).first) / (2 * h);
+        const double irr = (at(vgs, vds + h).second - at(vgs, vds - h).second) / (2 * h);
+        const double ipr = (at(vgs, vds + h).first - at(vgs, vds - h).first) / (2 * h);
+        const double *k = mes(c.z1)->disto;
+        EXPECT_EQ(mes(c.z1)->mode, pt.mode);
+        EXPECT_NEAR(k[MES_CDR_X], at(vgs, vds).first, 1e-12);
+        EXPECT_NEAR(k[MES_CDR_Y], at(vgs, vds).second, 1e-12);
+        EXPECT_NEAR(k[MES_CDR_X2], ipp / 2, 1e-6 * std::fabs(ipp) + 1e-12) << pt.vd;
+        EXPECT_NEAR(k[MES_CDR_Y2], irr / 2, 1e-6 * std::fabs(irr) + 1e-12) << pt.vd;
+        EXPECT_NEAR(k[MES_CDR_XY], ipr, 1e-6 * std::fabs(ipr) + 1e-12) << pt.vd;
+    }
 }

@@ -133,7 +133,7 @@ DeviceType MESinfo = {
     nullptr,      // senSlot4
     nullptr,      // senPrint
     nullptr,      // senSlot6
-    nullptr,      // disto
+    MESdisto,     // disto
     MESnoise,     // noise
     &MESiSize,
     &MESmSize,
