@@ -306,3 +306,152 @@ TEST(MesCircuits, DrainCoefficientsInBothModesMatchFiniteDifferences)
         EXPECT_NEAR(k[MES_CDR_XY], ipr, 1e-6 * std::fabs(ipr) + 1e-12) << pt.vd;
     }
 }
+
+// Each of the fifteen cells with its own stamp: rd and rs give distinct internal nodes, and the
+// small-signal values are set by hand in the states.
+TEST(MesCircuits, AcAndPoleZeroStamps)
+{
+    // the source on a node of its own: ground's cells are not kept
+    Bench b;
+    b.vsrc("vdd", "dd", "0", 5.0);
+    EXPECT_EQ(b.set(b.add("Resistor", "rl", {"dd", "d"}), "resistance", RL), OK);
+    b.vsrc("vg", "g", "0", 0.0);
+    b.vsrc("vs", "s", "0", 0.0);
+    b.mesfet("d", "g", "s");
+    ASSERT_EQ(b.set_model(b.z1, "rd", 4.0), OK);
+    ASSERT_EQ(b.set_model(b.z1, "rs", 5.0), OK);
+    ASSERT_EQ(b.set(b.z1, "area", 2.0), OK);
+    ASSERT_EQ(b.op(), OK);
+    MESinstance *h = mes(b.z1);
+    double *x = b.ckt->states[0] + b.z1->stateOffset;
+    const double gm = 3e-3, gds = 2e-4, ggs = 1e-9, ggd = 2e-9, cgs = 1e-12, cgd = 3e-13;
+    x[MES_GM] = gm;
+    x[MES_GDS] = gds;
+    x[MES_GGS] = ggs;
+    x[MES_GGD] = ggd;
+    x[MES_QGS] = cgs;
+    x[MES_QGD] = cgd;
+    double *cells[15] = {h->drainDrainPrimePtr,       h->gateDrainPrimePtr,      h->gateSourcePrimePtr,
+                         h->sourceSourcePrimePtr,     h->drainPrimeDrainPtr,     h->drainPrimeGatePtr,
+                         h->drainPrimeSourcePrimePtr, h->sourcePrimeGatePtr,     h->sourcePrimeSourcePtr,
+                         h->sourcePrimeDrainPrimePtr, h->drainDrainPtr,          h->gateGatePtr,
+                         h->sourceSourcePtr,          h->drainPrimeDrainPrimePtr, h->sourcePrimeSourcePrimePtr};
+    const double gdpr = 2.0 / 4.0, gspr = 2.0 / 5.0;
+    // cells in the order above: (conductance, capacitance factor of s)
+    struct Cell {
+        double g, c;
+    };
+    const Cell table[15] = {
+        {-gdpr, 0},          {-ggd, -cgd},  {-ggs, -cgs}, {-gspr, 0},        {-gdpr, 0},
+        {gm - ggd, -cgd},    {-gds - gm, 0}, {-ggs - gm, -cgs}, {-gspr, 0},  {-gds, 0},
+        {gdpr, 0},           {ggs + ggd, cgs + cgd}, {gspr, 0}, {ggd + gds + gdpr, cgd},
+        {gspr + gm + ggs + gds, cgs},
+    };
+    auto check = [&](double sr, double si, const char *what) {
+        for (int k = 0; k < 15; k++) {
+            const double re = table[k].g + table[k].c * sr, im = table[k].c * si;
+            EXPECT_NEAR(cells[k][0], re, 1e-12 * std::fabs(re) + 1e-30) << what << " cell " << k;
+            EXPECT_NEAR(cells[k][1], im, 1e-12 * std::fabs(im) + 1e-30) << what << " cell " << k;
+        }
+    };
+    auto clear = [&] {
+        for (double *cell : cells) cell[0] = cell[1] = 0.0;
+    };
+    clear();
+    b.ckt->omega = 1e6;
+    ASSERT_EQ(MESacLoad(b.z1->model, b.ckt), OK);
+    check(0.0, 1e6, "ac");
+    clear();
+    ParmComplex s = {3e5, 4e5};
+    ASSERT_EQ(MESpzLoad(b.z1->model, b.ckt, &s), OK);
+    check(3e5, 4e5, "pz");
+}
+
+// The first iterate of the operating point: -1 V on both junctions, 0 V for an instance that
+// is off; a bypassed instance stamps its stored values and leaves the states alone.
+TEST(MesCircuits, JunctionInitialisationAndBypass)
+{
+    for (int off : {0, 1}) {
+        Bench b;
+        b.stage(0.0);
+        ASSERT_EQ(b.op(), OK);
+        ParmValue v{};
+        v.iValue = off;
+        ASSERT_EQ(MESparam(MES_OFF, &v, b.z1, nullptr), OK);
+        double *x = b.ckt->states[0] + b.z1->stateOffset;
+        b.ckt->mode = MODE_DCOP | MODE_INITJCT;
+        ASSERT_EQ(MESload(b.z1->model, b.ckt), OK);
+        EXPECT_EQ(x[MES_VGS], off ? 0.0 : -1.0);
+        EXPECT_EQ(x[MES_VGD], off ? 0.0 : -1.0);
+        if (!off) {
+            // vgs = -1 conducts in a depletion device: vgst 1 and vds 0 give gds alone
+            EXPECT_NEAR(x[MES_GDS], 2.5e-3 * 2 / 1.3, 1e-12);
+        }
+        b.ckt->mode = MODE_DCOP | MODE_INITFIX;
+        ASSERT_EQ(MESload(b.z1->model, b.ckt), OK);
+        if (off) {
+            EXPECT_EQ(x[MES_VGS], 0.0);
+        }
+    }
+
+    Bench b;
+    b.stage(0.0);
+    ASSERT_EQ(b.op(), OK);
+    double *x = b.ckt->states[0] + b.z1->stateOffset;
+    // the stored values are those of the solution: a repeated load at it is bypassed
+    const int noncon = b.ckt->noncon;
+    const double stored[9] = {x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8]};
+    x[MES_GM] *= 1.0 + 1e-12;  // a trace of the stored value in the stamp, not a new evaluation
+    const double marked = x[MES_GM];
+    b.ckt->bypass = 1;
+    b.ckt->mode = MODE_DCOP | MODE_INITFLOAT;
+    ASSERT_EQ(MESload(b.z1->model, b.ckt), OK);
+    EXPECT_EQ(x[MES_GM], marked);
+    for (int k = 0; k < 9; k++) {
+        if (k != MES_GM) {
+            EXPECT_EQ(x[k], stored[k]) << k;
+        }
+    }
+    EXPECT_EQ(b.ckt->noncon, noncon);
+}
+
+TEST(MesCircuits, PTypeMirrorsTheCurrentsAndTheSecondOrderCoefficients)
+{
+    DistoBench n(0.0, 0.01, 5.0), p(0.0, 0.01, -5.0);
+    ParmValue v{};
+    v.iValue = 1;
+    ASSERT_EQ(MESmParam(MES_MOD_PMF, &v, p.z1->model), OK);
+    ASSERT_EQ(n.run(), OK);
+    ASSERT_EQ(p.run(), OK);
+    // the states are type-scaled: the same values
+    expect_near_rel(p.ask(p.z1, "cd"), n.ask(n.z1, "cd"), 1e-9, "cd");
+    const double *kn = mes(n.z1)->disto, *kp = mes(p.z1)->disto;
+    for (int k : {int(MES_CDR_X2), int(MES_GGS2)}) expect_near_rel(kp[k], -kn[k], 1e-9, "second order");
+    for (int k : {int(MES_CDR_X3), int(MES_GGS3)}) expect_near_rel(kp[k], kn[k], 1e-9, "third order");
+    expect_near_rel(std::abs(p.branch("DISTORTION - 2nd harmonic", 0)),
+                    std::abs(n.branch("DISTORTION - 2nd harmonic", 0)), 1e-6, "2nd");
+}
+
+// Output names are formatted by the name list's own bound, whatever the instance's name.
+TEST(MesCircuits, NoiseNamesOfALongInstanceName)
+{
+    Bench b;
+    b.vsrc("vdd", "dd", "0", 5.0);
+    EXPECT_EQ(b.set(b.add("Resistor", "rl", {"dd", "d"}), "resistance", RL), OK);
+    b.vg = b.vsrc("vg", "g", "0", 0.0);
+    EXPECT_EQ(b.set(b.vg, "acmag", 1.0), OK);
+    const std::string name(700, 'z');
+    b.z1 = b.add("MES", name.c_str(), {"d", "g", "0"});
+    auto *noise = reinterpret_cast<NoiseJob *>(b.job(AN_NOISE, "noise1"));
+    noise->output = static_cast<char *>(simbench::intern("d"));
+    noise->input = static_cast<char *>(simbench::intern("vg"));
+    noise->stepType = STEP_DECADE;
+    noise->startFreq = 10;
+    noise->stopFreq = 100;
+    noise->numSteps = 1;
+    noise->ptsPerSum = 1;
+    ASSERT_EQ(b.run(), OK);
+    const PlotRecord *dens = b.plot("Noise Spectral");
+    ASSERT_NE(dens, nullptr);
+    EXPECT_GT(dens->value("onoise", 0), 0.0);
+}
