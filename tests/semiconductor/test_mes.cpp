@@ -7,21 +7,17 @@
 #include <string>
 
 #include "devices/semiconductor/mes/mesdefs.h"
+#include "tests/semiconductor/test_mesbench.h"
 #include "kernel/noisedefs.h"
 #include "tests/kernel/smallsig_bench.h"
 
 using smallsig::Bench;
 using smallsig::PlotRecord;
 using C = std::complex<double>;
+using mesbench::expect_near_rel;
+using mesbench::mes;
 
 namespace {
-
-MESinstance *mes(Instance *i) { return reinterpret_cast<MESinstance *>(i); }
-
-void expect_near_rel(double actual, double expected, double rel, const std::string &what = "")
-{
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what << " expected " << expected;
-}
 
 ErrorCode set_real(MESmodel *m, int id, double v)
 {
@@ -300,7 +296,9 @@ TEST(MesCurrent, HemtStaysFiniteWhereTheSaturationVoltageExceedsTheOverdrive)
             const double q =
                 MEShemtGateCharge(vgs, vgs - vds, a.vdss, a.mvdss, a.dvdss, a.dmvdss, &m, &cgs, &cgd, 1e-4);
             for (double x : {a.cd, a.gm, a.gds, q, cgs, cgd}) ASSERT_TRUE(std::isfinite(x)) << vgs << " " << vds;
-            if (vds > 0) EXPECT_GE(a.cd, 0.0);
+            if (vds > 0) {
+                EXPECT_GE(a.cd, 0.0);
+            }
         }
     }
     // just above pinch-off the 2DEG part is off

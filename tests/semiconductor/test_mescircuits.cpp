@@ -7,20 +7,16 @@
 #include <utility>
 
 #include "devices/semiconductor/mes/mesdefs.h"
+#include "tests/semiconductor/test_mesbench.h"
 #include "kernel/noisedefs.h"
 #include "tests/kernel/smallsig_bench.h"
 
 using smallsig::PlotRecord;
 using C = std::complex<double>;
+using mesbench::expect_near_rel;
+using mesbench::mes;
 
 namespace {
-
-MESinstance *mes(Instance *i) { return reinterpret_cast<MESinstance *>(i); }
-
-void expect_near_rel(double actual, double expected, double rel, const std::string &what = "")
-{
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what << " expected " << expected;
-}
 
 const double FOUR_KT = 5.5224904e-23 * 300.15;
 const double RL = 400.0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "devices/mosfet/mosframe/mosframe.h"
 #include "devices/semiconductor/mes/mesdefs.h"
 #include "kernel/distoan.h"
 #include "kernel/distoderivs.h"
@@ -194,9 +195,7 @@ ErrorCode MESdistoSetup(Model *models, SimCircuit *ckt)
 
 namespace {
 
-struct Phasor {
-    double re, im;
-};
+using Phasor = MosPhasor;
 
 Phasor operator-(Phasor a, Phasor b) { return {a.re - b.re, a.im - b.im}; }
 
@@ -214,24 +213,6 @@ Controls controls(const double *re, const double *im, int gate, int dp, int sp, 
     c.ds = {re[dp] - re[sp], s * (im[dp] - im[sp])};
     c.gd = c.gs - c.ds;
     return c;
-}
-
-// One product of a single-variable nonlinearity: u1 at f1, u2 at f2 (conjugated for the
-// differences), u3 at 2f1, u4 at f1 - f2.
-Phasor product1(int mode, double c2, double c3, Phasor u1, Phasor u2, Phasor u3, Phasor u4)
-{
-    switch (mode) {
-    case DISTO_2F1:
-        return {disto1_2f1_re(c2, u1.re, u1.im), disto1_2f1_im(c2, u1.re, u1.im)};
-    case DISTO_3F1:
-        return {disto1_3f1_re(c2, c3, u1.re, u1.im, u3.re, u3.im), disto1_3f1_im(c2, c3, u1.re, u1.im, u3.re, u3.im)};
-    case DISTO_F1PLUSF2:
-    case DISTO_F1MINUSF2:
-        return {disto1_f12_re(c2, u1.re, u1.im, u2.re, u2.im), disto1_f12_im(c2, u1.re, u1.im, u2.re, u2.im)};
-    default:
-        return {disto1_2f12_re(c2, c3, u1.re, u1.im, u2.re, u2.im, u3.re, u3.im, u4.re, u4.im),
-                disto1_2f12_im(c2, c3, u1.re, u1.im, u2.re, u2.im, u3.re, u3.im, u4.re, u4.im)};
-    }
 }
 
 // One product of a function of two variables x, y (the three-variable kernels with the third
@@ -297,8 +278,8 @@ ErrorCode MESdisto(int mode, Model *models, SimCircuit *ckt)
             auto charge = [omega](Phasor q) { return Phasor{-omega * q.im, omega * q.re}; };
 
             load(dp, sp, product2(mode, c + MES_CDR_X2, a1.gs, a1.ds, a2.gs, a2.ds, a3.gs, a3.ds, a4.gs, a4.ds));
-            load(gate, sp, product1(mode, c[MES_GGS2], c[MES_GGS3], a1.gs, a2.gs, a3.gs, a4.gs));
-            load(gate, dp, product1(mode, c[MES_GGD2], c[MES_GGD3], a1.gd, a2.gd, a3.gd, a4.gd));
+            load(gate, sp, mos_disto1(mode, c[MES_GGS2], c[MES_GGS3], a1.gs, a2.gs, a3.gs, a4.gs));
+            load(gate, dp, mos_disto1(mode, c[MES_GGD2], c[MES_GGD3], a1.gd, a2.gd, a3.gd, a4.gd));
             load(gate, sp,
                  charge(product2(mode, c + MES_QGS_X2, a1.gs, a1.gd, a2.gs, a2.gd, a3.gs, a3.gd, a4.gs, a4.gd)));
             load(gate, dp,
