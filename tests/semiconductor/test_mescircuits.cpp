@@ -451,3 +451,61 @@ TEST(MesCircuits, NoiseNamesOfALongInstanceName)
     ASSERT_NE(dens, nullptr);
     EXPECT_GT(dens->value("onoise", 0), 0.0);
 }
+
+// A HEMT stage: the small-signal pass leaves the charge model's capacitances at the operating
+// point, and a gate step through a resistor settles at the new operating point.
+TEST(MesCircuits, HemtCapacitancesAndGateStep)
+{
+    const double area = 1e-4, rl = 20.0;
+    auto build = [&](Bench &b) {
+        b.vsrc("vdd", "dd", "0", 1.5);
+        EXPECT_EQ(b.set(b.add("Resistor", "rl", {"dd", "d"}), "resistance", rl), OK);
+        Instance *vin = b.add("Vsource", "vin", {"in", "0"});
+        EXPECT_EQ(b.set_vector(vin, "pulse", {0.0, -0.5, 1e-9, 1e-10, 1e-10, 1.0, 2.0}), OK);
+        EXPECT_EQ(b.set(vin, "acmag", 1.0), OK);
+        EXPECT_EQ(b.set(b.add("Resistor", "rg", {"in", "g"}), "resistance", 1e3), OK);
+        b.mesfet("d", "g", "0");
+        EXPECT_EQ(b.model_flag("nht"), OK);
+        EXPECT_EQ(b.set(b.z1, "area", area), OK);
+        EXPECT_EQ(b.set_model(b.z1, "cgsp", 1e-13), OK);
+    };
+    MESmodel model{};  // a copy: the first circuit goes before the second is built
+    const MESmodel *m = &model;
+    double vd0 = 0;
+    {
+        Bench b;
+        build(b);
+        auto *ac = reinterpret_cast<ACJob *>(b.job(AN_AC, "ac"));
+        ac->stepType = STEP_LINEAR;
+        ac->numSteps = 1;
+        ac->startFreq = 1e3;
+        ac->stopFreq = 2e3;
+        ASSERT_EQ(b.run(), OK);
+        model = *reinterpret_cast<const MESmodel *>(b.z1->model);
+        const double *x = b.ckt->states[0] + b.z1->stateOffset;
+        const double vgs = x[MES_VGS], vgd = x[MES_VGD];
+        double cd, gm, gds, s, ms, ds, dms, cgs, cgd;
+        MEShemtDrainCurrent(m, vgs - vgd, vgs, &cd, &gm, &gds, &s, &ms, &ds, &dms, m->beta * area,
+                            m->parasiticFactor * area);
+        MEShemtGateCharge(vgs, vgd, s, ms, ds, dms, m, &cgs, &cgd, area);
+        EXPECT_GT(cgs, 1e-17);
+        expect_near_rel(x[MES_QGS], cgs, 1e-9, "capgs");
+        expect_near_rel(x[MES_QGD], cgd, 1e-9, "capgd");
+        expect_near_rel(x[MES_GM], gm, 1e-9, "gm");
+        vd0 = 1.5 - rl * cd;
+    }
+    Bench b;
+    build(b);
+    auto *tran = reinterpret_cast<TranJob *>(b.job(AN_TRAN, "tran"));
+    tran->step = 1e-10;
+    tran->finalTime = 2e-8;
+    ASSERT_EQ(b.run(), OK);
+    const PlotRecord &t = b.plots().back();
+    EXPECT_NEAR(t.value("d", 0), vd0, 1e-6);
+    // the end: the drain current of vgs = -0.5 through rl
+    const double vd = t.value("d", t.points.size() - 1);
+    double cd, gm, gds, s, ms, ds, dms;
+    MEShemtDrainCurrent(m, vd, -0.5, &cd, &gm, &gds, &s, &ms, &ds, &dms, m->beta * area, m->parasiticFactor * area);
+    EXPECT_NEAR(vd, 1.5 - rl * cd, 1e-4);
+    EXPECT_GT(vd, vd0);
+}
