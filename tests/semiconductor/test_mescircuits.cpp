@@ -51,6 +51,16 @@ struct Bench : smallsig::Bench {
         ADD_FAILURE() << "no plot " << prefix;
         return nullptr;
     }
+    // two AC points, at 1 and 2 kHz
+    ErrorCode ac_1k_2k()
+    {
+        auto *ac = reinterpret_cast<ACJob *>(job(AN_AC, "ac"));
+        ac->stepType = STEP_LINEAR;
+        ac->numSteps = 1;
+        ac->startFreq = 1e3;
+        ac->stopFreq = 2e3;
+        return run();
+    }
     // vdd through RL to the drain, the gate at vgs (ac 1), the source grounded
     void stage(double vgs)
     {
@@ -119,12 +129,7 @@ TEST(MesCircuits, CommonSourceGainAndMillerGateCurrent)
     b.stage(0.0);
     ASSERT_EQ(b.set_model(b.z1, "cgs", 1e-12), OK);
     ASSERT_EQ(b.set_model(b.z1, "cgd", 2e-13), OK);
-    auto *ac = reinterpret_cast<ACJob *>(b.job(AN_AC, "ac"));
-    ac->stepType = STEP_LINEAR;
-    ac->numSteps = 1;
-    ac->startFreq = 1e3;
-    ac->stopFreq = 2e3;
-    ASSERT_EQ(b.run(), OK);
+    ASSERT_EQ(b.ac_1k_2k(), OK);
     // the small-signal pass leaves the gate capacitances in the charge slots
     const double *x = b.ckt->states[0] + b.z1->stateOffset;
     double capgs, capgd;
@@ -475,12 +480,7 @@ TEST(MesCircuits, HemtCapacitancesAndGateStep)
     {
         Bench b;
         build(b);
-        auto *ac = reinterpret_cast<ACJob *>(b.job(AN_AC, "ac"));
-        ac->stepType = STEP_LINEAR;
-        ac->numSteps = 1;
-        ac->startFreq = 1e3;
-        ac->stopFreq = 2e3;
-        ASSERT_EQ(b.run(), OK);
+        ASSERT_EQ(b.ac_1k_2k(), OK);
         model = *reinterpret_cast<const MESmodel *>(b.z1->model);
         const double *x = b.ckt->states[0] + b.z1->stateOffset;
         const double vgs = x[MES_VGS], vgd = x[MES_VGD];
