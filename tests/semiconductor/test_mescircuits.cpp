@@ -370,6 +370,21 @@ TEST(MesCircuits, AcAndPoleZeroStamps)
 
 // The first iterate of the operating point: -1 V on both junctions, 0 V for an instance that
 // is off; a bypassed instance stamps its stored values and leaves the states alone.
+// "off" only chooses the first guess: a conducting device held off in the fix state still reaches
+// its operating point, the current of the default MESFET at vgs = 0 (2.5m * 4 / 1.6).
+TEST(MesCircuits, OffDeviceLeavesTheFixStateAndConverges)
+{
+    Bench b;
+    b.vsrc("vg", "1", "0", 0.0);
+    b.vsrc("vd", "2", "0", 5.0);
+    b.mesfet("2", "1", "0");
+    ParmValue v{};
+    v.iValue = 1;
+    ASSERT_EQ(MESparam(MES_OFF, &v, b.z1, nullptr), OK);
+    ASSERT_EQ(b.op(), OK);
+    expect_near_rel(-b.plots().back().value("vd#branch"), 6.25e-3, 5e-4, "drain current");
+}
+
 TEST(MesCircuits, JunctionInitialisationAndBypass)
 {
     for (int off : {0, 1}) {

@@ -165,7 +165,9 @@ ErrorCode MESload(Model *models, SimCircuit *ckt)
                 }
             }
 
-            if (!((mode & MODE_INITFIX) && (mode & MODE_UIC)) && limited == 1) {
+            // a device held off in the fix state is set, not solved: counting it would keep the
+            // iteration in that state for ever
+            if (!((mode & MODE_INITFIX) && ((mode & MODE_UIC) || here->off)) && limited == 1) {
                 ckt->noncon++;
                 ckt->troubleElt = i;
             }
