@@ -16,9 +16,9 @@ struct MosChannel {
 
 // Per-instance quantities of the geometry step that the channel blocks read.
 struct MosGeometry {
-    double vt;         // thermal voltage at the instance temperature
-    double leff;       // l - 2 ld
-    double oxideCap;   // w leff Cox
+    double vt;        // thermal voltage at the instance temperature
+    double leff;      // l - 2 ld
+    double oxideCap;  // w leff Cox
 };
 
 // Where the levels part in the load: the junction charges are integrated at the first transient
@@ -30,7 +30,7 @@ struct MosLoadRules {
 
 // Junction charge and capacitance below and above the corner voltage.
 inline void mos_junction_charge(double v, double c0, double csw, double pb, double mj, double mjsw, double depCap,
-                            double f2, double f3, double f4, double *q, double *cap)
+                                double f2, double f3, double f4, double *q, double *cap)
 {
     if (c0 == 0.0 && csw == 0.0) {
         *q = 0.0;
@@ -211,11 +211,11 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 if (charges) {
                     double qbd, qbs;
                     mos_junction_charge(vbd, here->Cbd, here->Cbdsw, here->tBulkPot, model->bulkJctBotGradingCoeff,
-                                    model->bulkJctSideGradingCoeff, here->tDepCap, here->f2d, here->f3d, here->f4d,
-                                    &qbd, &here->capbd);
+                                        model->bulkJctSideGradingCoeff, here->tDepCap, here->f2d, here->f3d, here->f4d,
+                                        &qbd, &here->capbd);
                     mos_junction_charge(vbs, here->Cbs, here->Cbssw, here->tBulkPot, model->bulkJctBotGradingCoeff,
-                                    model->bulkJctSideGradingCoeff, here->tDepCap, here->f2s, here->f3s, here->f4s,
-                                    &qbs, &here->capbs);
+                                        model->bulkJctSideGradingCoeff, here->tDepCap, here->f2s, here->f3s, here->f4s,
+                                        &qbs, &here->capbs);
                     s0[q + MOS_QBD] = qbd;
                     s0[q + MOS_QBS] = qbs;
                     if ((mode & MODE_TRAN) ||
