@@ -73,10 +73,9 @@ ErrorCode MOS1temp(Model *models, SimCircuit *ckt)
 {
     for (Model *m = models; m; m = m->next) {
         auto *model = reinterpret_cast<Mos1Model *>(m);
-        const double p = model->type;
+        auto has = [model](uint32_t bit) { return (model->given & bit) != 0; };
         if (!(model->given & MOS1_MG_TNOM)) model->tnom = ckt->nominalTemp;
         const MosNominal nom = mos_nominal(model->tnom);
-        const double vtnom = nom.vtnom, egfet1 = nom.egfet1;
 
         if ((model->given & MOS1_MG_TOX) && model->oxideThickness != 0.0) {
             model->oxideCapFactor = 3.45314379969e-11 / model->oxideThickness;
@@ -86,27 +85,9 @@ ErrorCode MOS1temp(Model *models, SimCircuit *ckt)
             }
             if (model->given & MOS1_MG_NSUB) {
                 if (model->substrateDoping * 1e6 > 1.45e16) {
-                    if (!(model->given & MOS1_MG_PHI)) {
-                        model->phi = 2.0 * vtnom * std::log(model->substrateDoping * 1e6 / 1.45e16);
-                        model->phi = std::fmax(0.1, model->phi);
-                    }
-                    const double fermis = p * 0.5 * model->phi;
-                    double wkfng = 3.2;
-                    if (!(model->given & MOS1_MG_TPG)) model->gateType = 1;
-                    if (model->gateType != 0) {
-                        const double fermig = p * model->gateType * 0.5 * egfet1;
-                        wkfng = 3.25 + 0.5 * egfet1 - fermig;
-                    }
-                    const double wkfngs = wkfng - (3.25 + 0.5 * egfet1 + fermis);
-                    if (!(model->given & MOS1_MG_GAMMA))
-                        model->gamma =
-                            std::sqrt(3.3195592080504966e-23 * model->substrateDoping) / model->oxideCapFactor;
-                    if (!(model->given & MOS1_MG_VTO)) {
-                        if (!(model->given & MOS1_MG_NSS)) model->surfaceStateDensity = 0.0;
-                        const double vfb =
-                            wkfngs - model->surfaceStateDensity * 1e4 * MOS_CHARGE / model->oxideCapFactor;
-                        model->vt0 = vfb + p * (model->gamma * std::sqrt(model->phi) + model->phi);
-                    }
+                    mos_process_threshold(model, nom,
+                                          {has(MOS1_MG_PHI), has(MOS1_MG_TPG), has(MOS1_MG_GAMMA), has(MOS1_MG_VTO),
+                                           has(MOS1_MG_NSS)});
                 } else {
                     model->substrateDoping = 0.0;
                     mos_report(ERR_FATAL, "%s: Nsub < Ni", m->name);
@@ -117,7 +98,6 @@ ErrorCode MOS1temp(Model *models, SimCircuit *ckt)
             model->oxideCapFactor = 0.0;
         }
 
-        auto has = [model](uint32_t bit) { return (model->given & bit) != 0; };
         const MosTempGiven given = {has(MOS1_MG_CBD), has(MOS1_MG_CBS), has(MOS1_MG_CJ), has(MOS1_MG_CJSW),
                                     has(MOS1_MG_RD),  has(MOS1_MG_RS),  has(MOS1_MG_RSH)};
         for (Instance *i = m->instances; i; i = i->next) {

@@ -130,3 +130,34 @@ double mos_frame_temp_instance(const M *model, I *here, const MosNominal &nom, M
         here->sourceConductance = 0.0;
     return ratio;
 }
+
+// Which process parameters of the threshold were given.
+struct MosProcessGiven {
+    bool phi, tpg, gamma, vto, nss;
+};
+
+// Surface potential, body factor and threshold from the substrate doping, each only where not
+// given; the caller has checked that nsub exceeds the intrinsic density and set Cox.
+template <class M> void mos_process_threshold(M *model, const MosNominal &nom, MosProcessGiven given)
+{
+    const double p = model->type, egfet1 = nom.egfet1;
+    if (!given.phi) {
+        model->phi = 2.0 * nom.vtnom * std::log(model->substrateDoping * 1e6 / 1.45e16);
+        model->phi = std::fmax(0.1, model->phi);
+    }
+    const double fermis = p * 0.5 * model->phi;
+    double wkfng = 3.2;
+    if (!given.tpg) model->gateType = 1;
+    if (model->gateType != 0) {
+        const double fermig = p * model->gateType * 0.5 * egfet1;
+        wkfng = 3.25 + 0.5 * egfet1 - fermig;
+    }
+    const double wkfngs = wkfng - (3.25 + 0.5 * egfet1 + fermis);
+    if (!given.gamma)
+        model->gamma = std::sqrt(3.3195592080504966e-23 * model->substrateDoping) / model->oxideCapFactor;
+    if (!given.vto) {
+        if (!given.nss) model->surfaceStateDensity = 0.0;
+        const double vfb = wkfngs - model->surfaceStateDensity * 1e4 * MOS_CHARGE / model->oxideCapFactor;
+        model->vt0 = vfb + p * (model->gamma * std::sqrt(model->phi) + model->phi);
+    }
+}
