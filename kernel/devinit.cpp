@@ -68,7 +68,7 @@ PLACEHOLDER_TYPE(MESinfo, "MES", "GaAs MESFET model", 1, "Drain", "Gate", "Sourc
 extern DeviceType MOS1info;
 PLACEHOLDER_TYPE(MOS2info, "Mos2", "Level 2 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
 PLACEHOLDER_TYPE(MOS3info, "Mos3", "Level 3 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
-PLACEHOLDER_TYPE(MOS6info, "Mos6", "Level 6 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType MOS6info;
 extern DeviceType RESinfo;
 extern DeviceType SWinfo;
 PLACEHOLDER_TYPE(TRAinfo, "Tranline", "Lossless transmission line", 0, "P1+", "P1-", "P2+", "P2-");

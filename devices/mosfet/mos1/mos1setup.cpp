@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "devices/mosfet/mos1/mos1defs.h"
-#include "devices/mosfet/mosframe/mostemp.h"
+#include "devices/mosfet/mosframe/mossetup.h"
 #include "kernel/feback.h"
 
 ErrorCode MOS1setup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *states)
@@ -42,20 +42,9 @@ ErrorCode MOS1setup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *s
 
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<Mos1Instance *>(i);
-            i->stateOffset = *states;
-            *states += MOS_NUMSTATES;
-            if (!(here->flags & MOS_G_PD)) here->drainPerimiter = 0.0;
-            if (!(here->flags & MOS_G_PS)) here->sourcePerimiter = 0.0;
-            if (!(here->flags & MOS_G_ICVBS)) here->icVBS = 0.0;
-            if (!(here->flags & MOS_G_ICVDS)) here->icVDS = 0.0;
-            if (!(here->flags & MOS_G_ICVGS)) here->icVGS = 0.0;
-            here->von = 0.0;
-            here->vdsat = 0.0;
+            mos_frame_setup_defaults(here, states);
             if (!(here->flags & MOS_G_NRD) || here->drainSquares == 0.0) here->drainSquares = 1.0;
             if (!(here->flags & MOS_G_NRS) || here->sourceSquares == 0.0) here->sourceSquares = 1.0;
-            // a node equal to the external one is no internal node of an earlier set-up
-            if (here->dNodePrime == i->nodes[0]) here->dNodePrime = 0;
-            if (here->sNodePrime == i->nodes[2]) here->sNodePrime = 0;
             const bool drainRes =
                 model->drainResistance != 0.0 || (model->sheetResistance != 0.0 && here->drainSquares != 0.0);
             const bool sourceRes =
@@ -102,11 +91,7 @@ ErrorCode MOS1temp(Model *models, SimCircuit *ckt)
                                     has(MOS1_MG_RD),  has(MOS1_MG_RS),  has(MOS1_MG_RSH)};
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<Mos1Instance *>(i);
-            if (!(here->flags & MOS_G_TEMP)) here->temp = ckt->temperature;
-            if (!(here->flags & MOS_G_AD)) here->drainArea = ckt->defaultMosAD;
-            if (!(here->flags & MOS_G_L)) here->l = ckt->defaultMosL;
-            if (!(here->flags & MOS_G_AS)) here->sourceArea = ckt->defaultMosAS;
-            if (!(here->flags & MOS_G_W)) here->w = ckt->defaultMosW;
+            mos_frame_temp_defaults(here, ckt);
             if (here->l - 2.0 * model->latDiff <= 0.0)
                 mos_report(ERR_WARNING, "%s: effective channel length less than zero", m->name);
 

@@ -21,6 +21,34 @@ inline void mos_report(int severity, const char *format, const void *name)
     if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
 }
 
+// The instance's state slots and the defaults of what was not given; von and vdsat start at 0.
+template <class I> void mos_frame_setup_defaults(I *here, int *states)
+{
+    Instance *i = &here->head;
+    i->stateOffset = *states;
+    *states += MOS_NUMSTATES;
+    if (!(here->flags & MOS_G_PD)) here->drainPerimiter = 0.0;
+    if (!(here->flags & MOS_G_PS)) here->sourcePerimiter = 0.0;
+    if (!(here->flags & MOS_G_ICVBS)) here->icVBS = 0.0;
+    if (!(here->flags & MOS_G_ICVDS)) here->icVDS = 0.0;
+    if (!(here->flags & MOS_G_ICVGS)) here->icVGS = 0.0;
+    here->von = 0.0;
+    here->vdsat = 0.0;
+    // a node equal to the external one is no internal node of an earlier set-up
+    if (here->dNodePrime == i->nodes[0]) here->dNodePrime = 0;
+    if (here->sNodePrime == i->nodes[2]) here->sNodePrime = 0;
+}
+
+// The instance temperature and geometry from the circuit where not given.
+template <class I> void mos_frame_temp_defaults(I *here, const SimCircuit *ckt)
+{
+    if (!(here->flags & MOS_G_TEMP)) here->temp = ckt->temperature;
+    if (!(here->flags & MOS_G_AD)) here->drainArea = ckt->defaultMosAD;
+    if (!(here->flags & MOS_G_L)) here->l = ckt->defaultMosL;
+    if (!(here->flags & MOS_G_AS)) here->sourceArea = ckt->defaultMosAS;
+    if (!(here->flags & MOS_G_W)) here->w = ckt->defaultMosW;
+}
+
 struct MosNominal {
     double tnom, vtnom, fact1, egfet1, pbfact1;
 };
