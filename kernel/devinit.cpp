@@ -66,7 +66,7 @@ PLACEHOLDER_TYPE(JFETinfo, "JFET", "Junction Field effect transistor", 1, "Drain
 PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "P2+", "P2-");
 PLACEHOLDER_TYPE(MESinfo, "MES", "GaAs MESFET model", 1, "Drain", "Gate", "Source");
 extern DeviceType MOS1info;
-PLACEHOLDER_TYPE(MOS2info, "Mos2", "Level 2 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType MOS2info;
 PLACEHOLDER_TYPE(MOS3info, "Mos3", "Level 3 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
 extern DeviceType MOS6info;
 extern DeviceType RESinfo;

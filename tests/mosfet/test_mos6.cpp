@@ -7,23 +7,14 @@
 
 #include "devices/mosfet/mos6/mos6defs.h"
 #include "tests/mosfet/mos1bench.h"
-#include "tests/mosfet/mosring.h"
+#include "tests/mosfet/moslevels.h"
 
 using mos1test::expect_rel;
 
 namespace {
 
-// VDD d 0 <vdd>, VG g 0 <vg>, M1 d g 0 0 with l=10u w=20u.
-struct Common : mos1test::Bench {
-    Model *m = nullptr;
-    Instance *m1 = nullptr;
-    Common(mostest::Parms parms, double vg, double vdd, double acGate = 0.0)
-    {
-        m = model_of("Mos6", "mod", 1, parms);
-        m1 = device(m, "m1", "d", "g", "0", "0", 20e-6, 10e-6);
-        vsource("vdd", "d", "0", vdd);
-        vsource("vg", "g", "0", vg, acGate);
-    }
+struct Common : mostest::Common {
+    Common(mostest::Parms parms, double vg, double vdd) : mostest::Common("Mos6", parms, vg, vdd) {}
     Mos6Model *model6() { return reinterpret_cast<Mos6Model *>(m); }
     double mask(int id)
     {
@@ -148,26 +139,7 @@ TEST(Mos6Param, SetupDefaultsAndTemperaturePass)
 TEST(Mos6Circuits, NothingInAcAndARingRuns)
 {
     // the level-1 AC-gain deck: RL 10k from a 5 V supply, the gate at 2 V with ac 1
-    mos1test::Bench c;
-    Model *m = c.model_of("Mos6", "mod", 1, {{"vto", 1.0}});
-    c.device(m, "m1", "d", "g", "0", "0", 20e-6, 10e-6);
-    c.vsource("vdd", "vdd", "0", 5.0);
-    c.vsource("vg", "g", "0", 2.0, 1.0);
-    Instance *rl = c.add("Resistor", "rl", {"vdd", "d"});
-    ASSERT_EQ(c.set(rl, "resistance", 10e3), OK);
-    auto *ac = reinterpret_cast<ACJob *>(c.job(AN_AC, "ac"));
-    ac->stepType = STEP_DECADE;
-    ac->numSteps = 1;
-    ac->startFreq = 1e3;
-    ac->stopFreq = 2e3;
-    ASSERT_EQ(c.run(), OK);
-    bool seen = false;
-    for (const smallsig::PlotRecord &p : c.plots())
-        if (p.dataType == 8 && !p.points.empty()) {
-            EXPECT_EQ(std::abs(std::complex<double>(p.value("d", 0, 0), p.value("d", 0, 1))), 0.0);
-            seen = true;
-        }
-    EXPECT_TRUE(seen);
+    EXPECT_EQ(mostest::ac_gain("Mos6", {{"vto", 1.0}}), 0.0);
 
     mostest::ring_runs("Mos6", {{"vto", 0.7}, {"tox", 1e-7}, {"cgso", 2e-10}, {"cgdo", 2e-10}, {"cj", 1e-4}},
                        {{"vto", -0.7}, {"kc", 2e-5}, {"tox", 1e-7}, {"cgso", 2e-10}, {"cgdo", 2e-10}, {"cj", 1e-4}}, 5,

@@ -151,7 +151,13 @@ DeviceType MOS6info = {
     MOS6mPTable,
     1,  // flag word
 
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // code-model part
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,  // code-model part
 
     MOS6param,     // param
     MOS6mParam,    // mParam

@@ -80,8 +80,7 @@ ErrorCode MOS6mParam(int id, ParmValue *value, Model *inModel)
         model->gateType = value->iValue;
         mark(model, MOS6_MG_TPG);
         return OK;
-    default:
-        return E_BADPARM;
+    default: return E_BADPARM;
     }
 }
 
@@ -96,10 +95,7 @@ ErrorCode MOS6mAsk(SimCircuit *, Model *inModel, int id, ParmValue *value)
     }
     switch (id) {
     case MOS6_MOD_TPG: value->iValue = model->gateType; return OK;
-    case MOS6_MOD_TYPE:
-        value->sValue = const_cast<char *>(model->type < 1 ? "pmos" : "nmos");
-        return OK;
-    default:
-        return E_BADPARM;
+    case MOS6_MOD_TYPE: value->sValue = const_cast<char *>(model->type < 1 ? "pmos" : "nmos"); return OK;
+    default: return E_BADPARM;
     }
 }

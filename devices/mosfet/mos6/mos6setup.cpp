@@ -82,9 +82,9 @@ ErrorCode MOS6temp(Model *models, SimCircuit *ckt)
                     return E_BADPARM;
                 }
                 if (!has(MOS6_MG_GAMMA1)) model->gamma1 = 0.0;
-                mos_process_threshold(model, nom,
-                                      {has(MOS6_MG_PHI), has(MOS6_MG_TPG), has(MOS6_MG_GAMMA), has(MOS6_MG_VTO),
-                                       has(MOS6_MG_NSS)});
+                mos_process_threshold(
+                    model, nom,
+                    {has(MOS6_MG_PHI), has(MOS6_MG_TPG), has(MOS6_MG_GAMMA), has(MOS6_MG_VTO), has(MOS6_MG_NSS)});
             }
         } else {
             model->oxideCapFactor = 0.0;

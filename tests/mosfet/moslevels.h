@@ -1,7 +1,8 @@
-// An odd ring of CMOS inverters for any MOSFET level, started from alternating initial conditions,
-// and the check that its transient runs to the end and swings.
+// Test circuits for any MOSFET level: the common one-transistor bench of the hand values, and an
+// odd ring of CMOS inverters started from alternating initial conditions.
 #pragma once
 #include <algorithm>
+#include <complex>
 #include <string>
 
 #include "tests/mosfet/mos1bench.h"
@@ -9,6 +10,42 @@
 namespace mostest {
 
 using Parms = std::initializer_list<std::pair<const char *, double>>;
+
+// VDD d 0 <vdd>, VG g 0 <vg> (with an AC magnitude when asked), M1 d g 0 0 with l=10u w=20u.
+struct Common : mos1test::Bench {
+    Model *m = nullptr;
+    Instance *m1 = nullptr;
+    Common(const char *type, Parms parms, double vg, double vdd, int polarity = 1)
+    {
+        m = model_of(type, "mod", polarity, parms);
+        m1 = device(m, "m1", "d", "g", "0", "0", 20e-6, 10e-6);
+        vsource("vdd", "d", "0", vdd);
+        vsource("vg", "g", "0", vg);
+    }
+};
+
+// The AC-gain deck: RL 10k from 5 V to the drain, the gate at 2 V with ac 1, one point at 1 kHz;
+// gives |v(d)|, or -1 without an AC plot.
+inline double ac_gain(const char *type, Parms parms)
+{
+    mos1test::Bench c;
+    Model *m = c.model_of(type, "mod", 1, parms);
+    c.device(m, "m1", "d", "g", "0", "0", 20e-6, 10e-6);
+    c.vsource("vdd", "vdd", "0", 5.0);
+    c.vsource("vg", "g", "0", 2.0, 1.0);
+    Instance *rl = c.add("Resistor", "rl", {"vdd", "d"});
+    EXPECT_EQ(c.set(rl, "resistance", 10e3), OK);
+    auto *ac = reinterpret_cast<ACJob *>(c.job(AN_AC, "ac"));
+    ac->stepType = STEP_DECADE;
+    ac->numSteps = 1;
+    ac->startFreq = 1e3;
+    ac->stopFreq = 2e3;
+    EXPECT_EQ(c.run(), OK);
+    for (const smallsig::PlotRecord &p : c.plots())
+        if (p.dataType == 8 && !p.points.empty())
+            return std::abs(std::complex<double>(p.value("d", 0, 0), p.value("d", 0, 1)));
+    return -1.0;
+}
 
 // Runs a ring of `stages` inverters on 5 V with 0.2 pF per node for `stop` seconds; gives the
 // swing of node n0 over the second half.
