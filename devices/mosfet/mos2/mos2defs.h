@@ -188,6 +188,17 @@ enum : int {
 Mos2Inputs mos2_inputs(const Mos2Model *model, const Mos2Instance *here, double vt, double leff, double beta,
                        double oxideCap);
 
+// The second and third derivatives of the level-2 drain current in (vg, vb, vd) of the device's own
+// orientation, in the block's orders (xx yy zz xy yz xz, then xxx yyy zzz xxz xxy yyz xyy xzz yzz
+// xyz), from the evaluation run on values with derivatives; with its von, vdsat and path, and gds.
+struct Mos2Derivs {
+    double d2[6];
+    double d3[10];
+    double von, vdsat, gds;
+    Mos2Path path;
+};
+Mos2Derivs mos2_channel_derivs(const Mos2Inputs &in, double vg, double vb, double vd);
+
 extern const ParmRow MOS2pTable[];
 extern const ParmRow MOS2mPTable[];
 extern DeviceType MOS2info;
