@@ -5,6 +5,7 @@
 #include <complex>
 #include <string>
 
+#include "kernel/noisedefs.h"
 #include "tests/mosfet/mos1bench.h"
 
 namespace mostest {
@@ -46,6 +47,40 @@ inline double ac_gain(const char *type, Parms parms)
             return std::abs(std::complex<double>(p.value("d", 0, 0), p.value("d", 0, 1)));
     return -1.0;
 }
+
+// vdd 5 V through rl 4 k to the drain; the gate at 3 V (the noise input); one density point per
+// decade from 10 Hz to 1 kHz.
+struct NoiseBench : mos1test::Bench {
+    Instance *m1;
+    NoiseJob *noise;
+    NoiseBench(const char *type, Parms parms, Parms extra, double w, double l)
+    {
+        Model *m = model_of(type, "nch", 1, parms);
+        for (const auto &p : extra) {
+            ParmValue v{};
+            v.rValue = p.second;
+            EXPECT_EQ(ckt_set_model_param(p.first, &v, ckt, m->type, nullptr, &m), OK);
+        }
+        m1 = device(m, "m1", "d", "g", "0", "0", w, l);
+        vsource("vdd", "vdd", "0", 5.0);
+        vsource("vg", "g", "0", 3.0, 1.0);
+        EXPECT_EQ(set(add("Resistor", "rl", {"vdd", "d"}), "resistance", 4e3), OK);
+        noise = reinterpret_cast<NoiseJob *>(job(AN_NOISE, "noise1"));
+        noise->output = static_cast<char *>(simbench::intern("d"));
+        noise->input = static_cast<char *>(simbench::intern("vg"));
+        noise->stepType = STEP_DECADE;
+        noise->startFreq = 10;
+        noise->stopFreq = 1000;
+        noise->numSteps = 1;
+        noise->ptsPerSum = 1;
+    }
+    const smallsig::PlotRecord *densities()
+    {
+        for (const smallsig::PlotRecord &p : plots())
+            if (p.title.rfind("Noise Spectral", 0) == 0) return &p;
+        return nullptr;
+    }
+};
 
 // Runs a ring of `stages` inverters on 5 V with 0.2 pF per node for `stop` seconds; gives the
 // swing of node n0 over the second half.

@@ -218,3 +218,21 @@ TEST(Mos2Circuits, AcGainAndARingRun)
                               {"cgdo", 2e-10}, {"cj", 1e-4},  {"nfs", 1e11},  {"vmax", 5e4}};
     mostest::ring_runs("Mos2", n, p, 5, 100e-9);
 }
+
+TEST(Mos2Circuits, ChannelNoiseIsEightKTGmOverThree)
+{
+    // the square law, saturated: gm = beta vgst; level 2 always has Cox, here of its 1e-7 m default
+    const double w = 20e-6, l = 10e-6, beta = 2e-5 * w / l, gm = beta * 2.0, id = beta * 2.0 * 2.0 / 2;
+    mostest::NoiseBench c("Mos2", {{"vto", 1.0}, {"kp", 2e-5}}, {{"kf", 1e-25}}, w, l);
+    ASSERT_EQ(c.run(), OK);
+    const smallsig::PlotRecord *dens = c.densities();
+    ASSERT_NE(dens, nullptr);
+    expect_rel(c.ask(c.m1, "gm"), gm, 1e-9);
+    const double z = 1.0 / (1.0 / 4e3 + c.ask(c.m1, "gbd") + c.ask(c.m1, "gds"));
+    const double kT = 1.3806226e-23 * 300.15, cox = 3.45314379969e-4;
+    for (size_t k = 0; k < dens->refs.size(); k++) {
+        expect_rel(dens->value("onoise.m1.id", k), 8 * kT * gm / 3 * z * z, 1e-6, "8kT gm/3");
+        expect_rel(dens->value("onoise.m1.1overf", k), 1e-25 * id / (dens->refs[k] * w * l * cox * cox) * z * z, 1e-6,
+                   "1/f");
+    }
+}
