@@ -29,21 +29,31 @@ struct Common : mostest::Common {
 TEST(Mos6Load, DefaultLawGivesTheHandValues)
 {
     struct Case {
-        double vg, vdd, current, vdsat;
+        int polarity;
+        double vg, vdd, branch, vdsat;
     };
-    // beta = kc w / l = 1e-4; vdsat = kv sqrt(vgst); in triode h = x (2 - x) with x = vds / vdsat
+    // beta = kc w / l = 1e-4; vdsat = kv sqrt(vgst); in triode h = x (2 - x) with x = vds / vdsat.
     const Case cases[] = {
-        {2.0, 5.0, 1.0e-4, 2.0},
-        {3.0, 5.0, 2.0e-4, 2.82843},
-        {3.0, 1.0, 1.164214e-4, 2.82843},
+        {1, 2.0, 5.0, -1.0e-4, 2.0},
+        {1, 3.0, 5.0, -2.0e-4, 2.82843},
+        {1, 3.0, 1.0, -1.164214e-4, 2.82843},
+        {-1, -2.0, -5.0, 1.0e-4, -2.0},
     };
     for (const Case &k : cases) {
-        Common c({{"vto", 1.0}}, k.vg, k.vdd);
+        mostest::Common c("Mos6", {{"vto", k.polarity * 1.0}}, k.vg, k.vdd, k.polarity);
         c.job(AN_DCOP, "op");
         ASSERT_EQ(c.run(), OK);
-        expect_rel(-c.op_value("vdd#branch"), k.current, 5e-4, "i(vdd)");
+        expect_rel(c.op_value("vdd#branch"), k.branch, 5e-4, "i(vdd)");
         expect_rel(c.ask(c.m1, "vdsat"), k.vdsat, 1e-5, "vdsat");
     }
+    // a drain below the source exchanges the roles: vgst = (3 + 1) - 1 over 1 V, and the channel current
+    // reverses; the forward bulk-drain junction's current is apart from it
+    mostest::Common r("Mos6", {{"vto", 1.0}}, 3.0, -1.0);
+    r.job(AN_DCOP, "op");
+    ASSERT_EQ(r.run(), OK);
+    const double x = 1 / std::sqrt(12.0);
+    expect_rel(r.ask(r.m1, "id") + r.ask(r.m1, "ibd"), -3e-4 * x * (2 - x), 1e-9, "reversed channel");
+    expect_rel(r.ask(r.m1, "vdsat"), 2.0 * std::sqrt(3.0), 1e-9, "reversed vdsat");
 }
 
 TEST(Mos6Load, DerivativesMatchFiniteDifferences)
