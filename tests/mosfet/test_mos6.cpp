@@ -135,6 +135,18 @@ TEST(Mos6Param, SetupDefaultsAndTemperaturePass)
         auto *h = reinterpret_cast<Mos6Instance *>(c.m1);
         expect_rel(h->tKc, 600 * cox * 5e-5 / (ratio * std::sqrt(ratio)), 1e-14);
     }
+    // a sheet resistance without nrd makes no internal drain; the conductance of one square lands
+    // on the drain node itself, where its stamps cancel
+    {
+        Common c({{"vto", 1.0}, {"rsh", 10.0}}, 2.0, 5.0);
+        c.job(AN_DCOP, "op");
+        ASSERT_EQ(c.run(), OK);
+        auto *h = reinterpret_cast<Mos6Instance *>(c.m1);
+        EXPECT_EQ(h->dNodePrime, c.m1->nodes[0]);
+        EXPECT_DOUBLE_EQ(h->drainConductance, 0.1);
+        EXPECT_EQ(c.ask(c.m1, "rd"), 0.0);
+        expect_rel(-c.op_value("vdd#branch"), 1e-4, 1e-6, "no drain resistance in effect");
+    }
     // a doping below the intrinsic density stops the pass
     {
         Common c({{"tox", 1e-7}, {"nsub", 1e10}}, 2.0, 5.0);
