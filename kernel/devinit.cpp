@@ -64,9 +64,9 @@ PLACEHOLDER_TYPE(JFETinfo, "JFET", "Junction Field effect transistor", 1, "Drain
 PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "P2+", "P2-");
 extern DeviceType MESinfo;
 extern DeviceType MOS1info;
-PLACEHOLDER_TYPE(MOS2info, "Mos2", "Level 2 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType MOS2info;
 extern DeviceType MOS3info;
-PLACEHOLDER_TYPE(MOS6info, "Mos6", "Level 6 MOSfet model with Meyer capacitance model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType MOS6info;
 extern DeviceType RESinfo;
 extern DeviceType SWinfo;
 PLACEHOLDER_TYPE(TRAinfo, "Tranline", "Lossless transmission line", 0, "P1+", "P1-", "P2+", "P2-");

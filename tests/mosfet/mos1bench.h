@@ -17,8 +17,14 @@ struct Bench : smallsig::Bench {
     // A model of type Mos1; polarity -1 makes it p-channel. The parameters are real-valued rows.
     Model *model(const char *name, int polarity, std::initializer_list<std::pair<const char *, double>> parms)
     {
+        return model_of("Mos1", name, polarity, parms);
+    }
+    // The same for another MOSFET level's type.
+    Model *model_of(const char *type, const char *name, int polarity,
+                    std::initializer_list<std::pair<const char *, double>> parms)
+    {
         Model *m = nullptr;
-        EXPECT_EQ(newModel(ckt, ckt_type_index("Mos1"), &m, simbench::intern(name)), OK);
+        EXPECT_EQ(newModel(ckt, ckt_type_index(type), &m, simbench::intern(name)), OK);
         ParmValue flag{};
         flag.iValue = 1;
         EXPECT_EQ(ckt_set_model_param(polarity < 0 ? "pmos" : "nmos", &flag, ckt, m->type, nullptr, &m), OK);

@@ -8,6 +8,7 @@
 
 #include "kernel/noisedefs.h"
 #include "tests/mosfet/mos1bench.h"
+#include "tests/mosfet/moslevels.h"
 
 using mos1test::expect_rel;
 using smallsig::PlotRecord;
@@ -113,36 +114,10 @@ TEST(Mos1SmallSignal, GateCapacitancesAtAnOperatingPoint)
 
 namespace {
 
-// vdd 5 V through rl 4 k to the drain; the gate at 3 V (the noise input); saturated, lambda 0.
-struct NoiseBench : mos1test::Bench {
-    Instance *m1;
-    NoiseJob *noise;
-    NoiseBench(std::initializer_list<std::pair<const char *, double>> extra)
+struct NoiseBench : mostest::NoiseBench {
+    explicit NoiseBench(std::initializer_list<std::pair<const char *, double>> extra)
+        : mostest::NoiseBench("Mos1", {{"vto", VTO}, {"kp", KP}}, extra, W, L)
     {
-        Model *m = model("nch", 1, {{"vto", VTO}, {"kp", KP}});
-        for (const auto &p : extra) {
-            ParmValue v{};
-            v.rValue = p.second;
-            EXPECT_EQ(ckt_set_model_param(p.first, &v, ckt, m->type, nullptr, &m), OK);
-        }
-        m1 = device(m, "m1", "d", "g", "0", "0", W, L);
-        vsource("vdd", "vdd", "0", 5.0);
-        vsource("vg", "g", "0", 3.0, 1.0);
-        EXPECT_EQ(set(add("Resistor", "rl", {"vdd", "d"}), "resistance", 4e3), OK);
-        noise = reinterpret_cast<NoiseJob *>(job(AN_NOISE, "noise1"));
-        noise->output = static_cast<char *>(simbench::intern("d"));
-        noise->input = static_cast<char *>(simbench::intern("vg"));
-        noise->stepType = STEP_DECADE;
-        noise->startFreq = 10;
-        noise->stopFreq = 1000;
-        noise->numSteps = 1;
-        noise->ptsPerSum = 1;
-    }
-    const PlotRecord *densities()
-    {
-        for (const PlotRecord &p : plots())
-            if (p.title.rfind("Noise Spectral", 0) == 0) return &p;
-        return nullptr;
     }
 };
 
