@@ -37,15 +37,7 @@ struct DistoCE : Bench {
         } else {
             q1 = q("q1", "qm", "vcc", "b", "0");
         }
-        auto *disto = reinterpret_cast<DistoJob *>(job(AN_DISTO, "disto1"));
-        ParmValue v{};
-        v.iValue = 1;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, STEP_DECADE, &v), OK);
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 6, &v), OK);
-        v.rValue = 1e3;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 4, &v), OK);
-        v.rValue = 1e4;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 5, &v), OK);
+        disto_1k_10k();
     }
     C out(const char *title, const char *name, size_t k)
     {

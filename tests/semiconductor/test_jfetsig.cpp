@@ -209,15 +209,7 @@ struct DistoStage : Bench {
         vsrc("vd", "d", "0", vds);
         // swapped: the device's drain terminal on ground and its source at the supply
         j1 = swapped ? j("j1", "jm", "0", "g", "d") : j("j1", "jm", "d", "g", "0");
-        auto *disto = reinterpret_cast<DistoJob *>(job(AN_DISTO, "disto1"));
-        ParmValue v{};
-        v.iValue = 1;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, STEP_DECADE, &v), OK);
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 6, &v), OK);
-        v.rValue = 1e3;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 4, &v), OK);
-        v.rValue = 1e4;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 5, &v), OK);
+        disto_1k_10k();
     }
     C branch(const char *title, size_t k)
     {
