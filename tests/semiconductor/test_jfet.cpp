@@ -316,3 +316,15 @@ TEST(JfetLoad, TransientWithGateChargesOfBothModels)
         EXPECT_NEAR(-p.value("vd#branch", 1), 1e-4, 1e-8) << cmod;
     }
 }
+
+TEST(JfetLoad, AnInstanceHeldOffStillLetsTheOperatingPointConverge)
+{
+    // j2 starts off beside j1: both conduct 1e-4 A per unit area at vgs -1 once the fix state ends
+    Stage c(-1.0, 10.0);
+    Instance *j2 = c.j("j2", "jm", "d", "g", "0");
+    ASSERT_EQ(c.set(j2, "area", 3.0), OK);
+    ASSERT_EQ(c.iflag(j2, "off", 1), OK);
+    const double id = c.drain_current();
+    EXPECT_NEAR(id, 4e-4, 1e-8);
+    EXPECT_NEAR(c.ask(j2, "id"), 3e-4, 1e-8);
+}

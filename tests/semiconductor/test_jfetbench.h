@@ -33,6 +33,12 @@ struct Bench : smallsig::Bench {
         Model *m = inst->model;
         return ckt_set_model_param(keyword, &v, ckt, m->type, nullptr, &m);
     }
+    ErrorCode iflag(Instance *inst, const char *keyword, int value)
+    {
+        ParmValue v{};
+        v.iValue = value;
+        return ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
+    }
     Instance *vsrc(const char *name, const char *p, const char *n, double dc)
     {
         Instance *v = add("Vsource", name, {p, n});

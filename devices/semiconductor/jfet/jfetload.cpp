@@ -279,7 +279,8 @@ ErrorCode JFETload(Model *models, SimCircuit *ckt)
                 }
             }
 
-            if (!((mode & MODE_INITFIX) && (mode & MODE_UIC)) && limited == 1) {
+            // an instance held off by the fix state is not counted, or that state would never end
+            if (!((mode & MODE_INITFIX) && ((mode & MODE_UIC) || off)) && limited == 1) {
                 ckt->noncon++;
                 ckt->troubleElt = i;
             }
