@@ -190,9 +190,15 @@ TEST(BjtDisto, BaseResistanceCases)
     const Case cases[] = {{0, 0, 0}, {50, 50, 0}, {200, 20, 0}, {200, 20, 1e-4}};
     for (const Case &k : cases) {
         DistoCE c(0.65, 1e-3, 0.0);
-        if (k.rb) ASSERT_EQ(c.set_model(c.q1, "rb", k.rb), OK);
-        if (k.rbm) ASSERT_EQ(c.set_model(c.q1, "rbm", k.rbm), OK);
-        if (k.irb) ASSERT_EQ(c.set_model(c.q1, "irb", k.irb), OK);
+        if (k.rb) {
+            ASSERT_EQ(c.set_model(c.q1, "rb", k.rb), OK);
+        }
+        if (k.rbm) {
+            ASSERT_EQ(c.set_model(c.q1, "rbm", k.rbm), OK);
+        }
+        if (k.irb) {
+            ASSERT_EQ(c.set_model(c.q1, "irb", k.irb), OK);
+        }
         ASSERT_EQ(c.set_model(c.q1, "vaf", 50.0), OK);
         ASSERT_EQ(c.run(), OK);
         const double *t = bjt(c.q1)->ibb_taylor;

@@ -26,7 +26,9 @@ struct Stage : Bench {
         vg = vsrc("vg", "g", "0", vgs);
         vd = vsrc("vd", "d", "0", vds);
         j1 = j("j1", "jm", "d", "g", "0");
-        if (pChannel) EXPECT_EQ(mflag(j1, "pjf", 1), OK);
+        if (pChannel) {
+            EXPECT_EQ(mflag(j1, "pjf", 1), OK);
+        }
     }
     // the drain current into the device: minus the drain source's branch current
     double drain_current()

@@ -148,9 +148,8 @@ bool current_dependent_rb(double ibdc, double xjrb, double rbpr, double rbpi, co
 
 ErrorCode BJTdistoSetup(Model *models, SimCircuit *ckt)
 {
-    DistoDerivs idP{}, idQ{}, idR{};
+    DistoDerivs idP{}, idR{};
     idP.d1_p = 1.0;
-    idQ.d1_q = 1.0;
     idR.d1_r = 1.0;
     const double gmin = ckt->gmin;
     const double *v = ckt->rhsOld;
