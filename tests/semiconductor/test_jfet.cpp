@@ -330,3 +330,28 @@ TEST(JfetLoad, AnInstanceHeldOffStillLetsTheOperatingPointConverge)
     EXPECT_NEAR(id, 4e-4, 1e-8);
     EXPECT_NEAR(c.ask(j2, "id"), 3e-4, 1e-8);
 }
+
+TEST(JfetLoad, DrainFeedbackFollowsTheDrainWithItsRelaxationTime)
+{
+    // vd steps from 5 V to 10 V at 0.1 us; lfgamma 0.05 raises vgst by 0.05 vdf. With tau = 0 the
+    // feedback potential is vds at once, with tau = 1 ms it keeps about its value before the step
+    for (double tau : {0.0, 1e-3}) {
+        Bench b;
+        b.vsrc("vg", "g", "0", 0.0);
+        Instance *vd = b.add("Vsource", "vd", {"d", "0"});
+        ASSERT_EQ(b.set_vector(vd, "pulse", {5.0, 10.0, 1e-7, 1e-9, 1e-9, 1.0, 2.0}), OK);
+        Instance *j1 = b.j("j1", "jm", "d", "g", "0");
+        ASSERT_EQ(b.set_model(j1, "lfgamma", 0.05), OK);
+        ASSERT_EQ(b.set_model(j1, "tau", tau), OK);
+        auto *t = reinterpret_cast<TranJob *>(b.job(AN_TRAN, "tran"));
+        t->step = 1e-8;
+        t->finalTime = 1e-6;
+        ASSERT_EQ(b.run(), OK) << tau;
+        const PlotRecord &p = b.plots().back();
+        const double vdf = b.ask(j1, "vdf");
+        const double expectVdf = tau == 0.0 ? 10.0 : 5.0;
+        EXPECT_NEAR(vdf, expectVdf, tau == 0.0 ? 1e-9 : 0.01) << tau;
+        const double vgst = 2.0 + 0.05 * vdf;
+        EXPECT_NEAR(-p.value("vd#branch", p.refs.size() - 1), 1e-4 * vgst * vgst, 1e-3 * 1e-4 * vgst * vgst) << tau;
+    }
+}
