@@ -252,3 +252,32 @@ TEST(BjtDisto, ExcessPhaseDelaysTheCollectorTermAndOtherModesAreRefused)
         EXPECT_NEAR(std::abs(ratio - std::polar(1.0, -2 * w1 * td)), 0.0, 1e-6) << k << " " << ratio;
     }
 }
+
+TEST(BjtDisto, CurrentDependentBaseResistanceIsReversedFromItsVoltageSeries)
+{
+    // with irb the resistance rbm + 3 (rb - rbm) (tan z - z) / (z tan^2 z), z a function of the
+    // base current, gives the voltage change a1 w + a2 w^2 + a3 w^3 (a1 = rbb, a2 = rbb',
+    // a3 = rbb'' / 2 at the DC base current); the current's series is its reversal:
+    // z coefficient 1/a1, z^2 coefficient -a2/a1^3, z^3 coefficient (2 a2^2 - a1 a3)/a1^5
+    const double rb = 200, rbm = 20, irb = 1e-6;
+    DistoCE c(0.7, 1e-3, 0.0);
+    ASSERT_EQ(c.set_model(c.q1, "rb", rb), OK);
+    ASSERT_EQ(c.set_model(c.q1, "rbm", rbm), OK);
+    ASSERT_EQ(c.set_model(c.q1, "irb", irb), OK);
+    ASSERT_EQ(c.run(), OK);
+    const double ib = c.ask(c.q1, "ib");
+    auto rbb = [&](double i) {
+        const double u = i / irb;
+        const double z = (std::sqrt(1 + 14.59025 * u) - 1) / (2.4317 * std::sqrt(u));
+        const double t = std::tan(z);
+        return rbm + 3 * (rb - rbm) * (t - z) / (z * t * t);
+    };
+    const double h = 1e-3 * ib;
+    const double a1 = rbb(ib);
+    const double a2 = (rbb(ib + h) - rbb(ib - h)) / (2 * h);
+    const double a3 = (rbb(ib + h) - 2 * a1 + rbb(ib - h)) / (h * h) / 2;
+    const double *t = bjt(c.q1)->ibb_taylor;
+    expect_near_rel(t[2], 1 / a1, 1e-5, "z");
+    expect_near_rel(t[5], -a2 / (a1 * a1 * a1), 1e-4, "z2");
+    expect_near_rel(t[11], (2 * a2 * a2 - a1 * a3) / std::pow(a1, 5), 1e-3, "z3");
+}
