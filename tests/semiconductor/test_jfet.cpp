@@ -41,6 +41,24 @@ struct Stage : Bench {
 
 }  // namespace
 
+TEST(JfetParam, TheTypeRecordAndItsTables)
+{
+    Bench b;  // registers the device types
+    const DeviceType *dev = DEVices[ckt_type_index("JFET")];
+    ASSERT_NE(dev, nullptr);
+    EXPECT_STREQ(dev->description, "Junction Field effect transistor");
+    EXPECT_EQ(*dev->instanceParmCount, 27);
+    EXPECT_EQ(*dev->modelParmCount, 35);
+    EXPECT_EQ(*dev->terminalCount, 3);
+    EXPECT_EQ(dev->classFlag, 1);
+    EXPECT_EQ(dev->pzSetup, dev->setup);
+    EXPECT_EQ(dev->convTest, nullptr);
+    EXPECT_EQ(dev->disto, JFETdisto);
+    // the initial-condition rows are AC-marked and hidden; "vto" is a second keyword
+    EXPECT_EQ(JFETparms[1].type, 0x204b004u);
+    EXPECT_EQ(JFETmParms[4].type & 0x200000u, 0x200000u);
+}
+
 TEST(JfetParam, ModelDefaultsTypeFlagsAndIcVector)
 {
     Stage c(0.0, 1.0);

@@ -3,7 +3,7 @@
 
 const ParmRow JFETparms[] = {
     {"off", JFET_OFF, 0x2003001, "Device initially off"},
-    {"ic", JFET_IC, 0x200b004, "Initial VDS,VGS vector"},
+    {"ic", JFET_IC, 0x204b004, "Initial VDS,VGS vector"},
     {"area", JFET_AREA, 0x2003004, "Area factor"},
     {"ic-vds", JFET_IC_VDS, 0x2043004, "Initial D-S voltage"},
     {"ic-vgs", JFET_IC_VGS, 0x2043004, "Initial G-S voltage"},
