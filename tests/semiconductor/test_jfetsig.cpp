@@ -265,3 +265,41 @@ TEST(JfetSmallSignal, DistortionCoefficientsMatchDifferencesOfTheSquareLaw)
     EXPECT_EQ(JFETdisto(2, c.j1->model, c.ckt), E_BADPARM);
     EXPECT_EQ(JFETdisto(9, c.j1->model, c.ckt), E_BADPARM);
 }
+
+TEST(JfetSmallSignal, GateChargesAddAQuadratureGateCurrentAtTheProduct)
+{
+    // vgs -0.5, vgd -10.5: the depletion charges' second-order terms C / (4 pb u), u = 1 - v/pb,
+    // C = cj / sqrt(u); the gate's 2nd harmonic is 2 w2 (capgs2 + capgd2) (a/2)^2 in quadrature
+    const double a = 0.05, cgs = 2e-12, cgd = 1e-12;
+    auto term = [](double cj, double v) {
+        const double u = 1 - v;
+        return cj / std::sqrt(u) / (4 * u);
+    };
+    {
+        DistoStage c(-0.5, 10.0, a);
+        ASSERT_EQ(c.set_model(c.j1, "cgs", cgs), OK);
+        ASSERT_EQ(c.set_model(c.j1, "cgd", cgd), OK);
+        ASSERT_EQ(c.run(), OK);
+        const JFETinstance *h = jfet(c.j1);
+        expect_near_rel(h->capgs2, term(cgs, -0.5), 1e-9, "capgs2");
+        expect_near_rel(h->capgd2, term(cgd, -10.5), 1e-9, "capgd2");
+        expect_near_rel(h->capgs3, h->capgs2 / (2 * 1.5), 1e-9, "capgs3");
+        for (size_t k = 0; k < 2; k++) {
+            const double w2 = 2 * 2 * M_PI * (k == 0 ? 1e3 : 1e4);
+            C ig;
+            for (const PlotRecord &p : c.plots()) {
+                if (p.title == "DISTORTION - 2nd harmonic") ig = C(p.value("v1#branch", k, 0), p.value("v1#branch", k, 1));
+            }
+            expect_near_rel(std::fabs(ig.imag()), 2 * w2 * (h->capgs2 + h->capgd2) * a * a / 4, 1e-6, "quadrature");
+            EXPECT_NEAR(ig.real(), 0.0, 1e-6 * std::fabs(ig.imag()));
+        }
+    }
+    // without capacitances the gate carries no distortion current
+    DistoStage c(-0.5, 10.0, a);
+    ASSERT_EQ(c.run(), OK);
+    for (const PlotRecord &p : c.plots()) {
+        if (p.title == "DISTORTION - 2nd harmonic") {
+            EXPECT_NEAR(std::abs(C(p.value("v1#branch", 0, 0), p.value("v1#branch", 0, 1))), 0.0, 1e-20);
+        }
+    }
+}
