@@ -60,7 +60,7 @@ extern DeviceType DIOinfo;
 extern DeviceType INDinfo;
 extern DeviceType MUTinfo;
 extern DeviceType ISRCinfo;
-PLACEHOLDER_TYPE(JFETinfo, "JFET", "Junction Field effect transistor", 1, "Drain", "Gate", "Source");
+extern DeviceType JFETinfo;
 PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "P2+", "P2-");
 extern DeviceType MESinfo;
 extern DeviceType MOS1info;

@@ -125,6 +125,25 @@ struct Bench : simbench::Circuit {
         return setAnalysisParm(ckt, j, id, &v);
     }
     ErrorCode run(int restart = 1) { return doAnalyses(ckt, restart, task); }
+    // A distortion job "disto1" of one point per decade from 1 kHz to 10 kHz; f2overf1 > 0 also
+    // asks for the intermodulation products.
+    AnalysisJob *disto_1k_10k(double f2overf1 = 0.0)
+    {
+        AnalysisJob *j = job(AN_DISTO, "disto1");
+        ParmValue v{};
+        v.iValue = 1;
+        EXPECT_EQ(setAnalysisParm(ckt, j, STEP_DECADE, &v), OK);
+        EXPECT_EQ(setAnalysisParm(ckt, j, 6, &v), OK);
+        v.rValue = 1e3;
+        EXPECT_EQ(setAnalysisParm(ckt, j, 4, &v), OK);
+        v.rValue = 1e4;
+        EXPECT_EQ(setAnalysisParm(ckt, j, 5, &v), OK);
+        if (f2overf1 > 0.0) {
+            v.rValue = f2overf1;
+            EXPECT_EQ(setAnalysisParm(ckt, j, 7, &v), OK);
+        }
+        return j;
+    }
     std::vector<PlotRecord> &plots() { return rec().plots; }
 };
 

@@ -17,7 +17,7 @@ TEST(BjtParam, TablesHaveTheirRowCounts)
     EXPECT_EQ(*dev->terminalCount, 4);
     EXPECT_EQ(dev->classFlag, 0);
     EXPECT_EQ(dev->pzSetup, dev->setup);
-    EXPECT_EQ(dev->disto, nullptr);
+    EXPECT_EQ(dev->disto, BJTdisto);
 }
 
 TEST(BjtParam, InstanceValuesAndTheIcVector)

@@ -268,16 +268,7 @@ struct DistoBench : Bench {
         EXPECT_EQ(set_vector(v1, "distof1", {a, 0.0}), OK);
         d1 = add("Diode", "d1", {"in", "m"});
         EXPECT_EQ(set(add("Vsource", "vs", {"m", "0"}), "dc", 0.0), OK);
-        auto *disto = reinterpret_cast<DistoJob *>(job(AN_DISTO, "disto1"));
-        ParmValue v{};
-        v.iValue = 1;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, STEP_DECADE, &v), OK);
-        v.iValue = 1;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 6, &v), OK);
-        v.rValue = 1e3;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 4, &v), OK);
-        v.rValue = 1e4;
-        EXPECT_EQ(setAnalysisParm(ckt, &disto->head, 5, &v), OK);
+        disto_1k_10k();
     }
     C branch(const char *title, size_t k)
     {

@@ -93,6 +93,15 @@ struct BJTinstance {
 
     // per source: last log density, integrated output noise, integrated input noise
     double nVar[3][BJT_NSRCS];
+
+    // Taylor coefficients at the operating point for the distortion analysis (bjtdisto.cpp)
+    double icc_taylor[19];    // collector current in vbe, vbc, delayed vbe
+    double ib_taylor[9];      // base current in vbe, vbc
+    double ibb_taylor[19];    // base-resistance current in vbe, vbc, vbb
+    double qbe_taylor[9];     // base-emitter charge in vbe, vbc
+    double qbc_taylor[3];     // intrinsic base-collector charge in vbc
+    double qbx_taylor[3];     // extrinsic base-collector charge in vbx
+    double qcs_taylor[3];     // collector-substrate charge in vsc
 };
 
 struct BJTmodel {
@@ -278,3 +287,5 @@ ErrorCode BJTsetic(Model *models, SimCircuit *ckt);
 ErrorCode BJTconvTest(Model *models, SimCircuit *ckt);
 ErrorCode BJTnoise(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data,
                    double *outNoiseDensity);
+ErrorCode BJTdistoSetup(Model *models, SimCircuit *ckt);
+ErrorCode BJTdisto(int mode, Model *models, SimCircuit *ckt);

@@ -163,7 +163,7 @@ DeviceType BJTinfo = {
     nullptr,      // senSlot4
     nullptr,      // senPrint
     nullptr,      // senSlot6
-    nullptr,      // disto: not built yet
+    BJTdisto,     // disto
     BJTnoise,     // noise
     &BJTiSize,
     &BJTmSize,

@@ -2,9 +2,9 @@
 // point, and the currents they inject at each product frequency.
 #include <cmath>
 
+#include "devices/semiconductor/devdisto.h"
 #include "devices/semiconductor/diode/diodefs.h"
 #include "kernel/distoan.h"
-#include "kernel/distokernels.h"
 
 ErrorCode DIOdistoSetup(Model *models, SimCircuit *ckt)
 {
@@ -56,71 +56,29 @@ ErrorCode DIOdistoSetup(Model *models, SimCircuit *ckt)
     return OK;
 }
 
-namespace {
-
-struct Phasor {
-    double re, im;
-};
-
-Phasor at(const double *re, const double *im, int pos, int neg)
-{
-    return {re[pos] - re[neg], im[pos] - im[neg]};
-}
-
-// One product term of a single controlling variable: the coefficients c2, c3 with the phasors.
-Phasor product(int mode, double c2, double c3, Phasor x, Phasor x2, Phasor y, Phasor x12)
-{
-    switch (mode) {
-    case DISTO_2F1:
-        return {disto1_2f1_re(c2, x.re, x.im), disto1_2f1_im(c2, x.re, x.im)};
-    case DISTO_3F1:
-        return {disto1_3f1_re(c2, c3, x.re, x.im, x2.re, x2.im), disto1_3f1_im(c2, c3, x.re, x.im, x2.re, x2.im)};
-    case DISTO_F1PLUSF2:
-        return {disto1_f12_re(c2, x.re, x.im, y.re, y.im), disto1_f12_im(c2, x.re, x.im, y.re, y.im)};
-    case DISTO_F1MINUSF2:
-        return {disto1_f12_re(c2, x.re, x.im, y.re, -y.im), disto1_f12_im(c2, x.re, x.im, y.re, -y.im)};
-    default:  // DISTO_2F1MINUSF2
-        return {disto1_2f12_re(c2, c3, x.re, x.im, y.re, -y.im, x2.re, x2.im, x12.re, x12.im),
-                disto1_2f12_im(c2, c3, x.re, x.im, y.re, -y.im, x2.re, x2.im, x12.re, x12.im)};
-    }
-}
-
-}  // namespace
-
 ErrorCode DIOdisto(int mode, Model *models, SimCircuit *ckt)
 {
     if (mode == DISTO_SETUP) return DIOdistoSetup(models, ckt);
     if (mode < DISTO_2F1 || mode > DISTO_2F1MINUSF2) return E_BADPARM;
-    const auto *job = reinterpret_cast<const DistoJob *>(ckt->curJob);
     // without the first-order response there is nothing to inject
-    if (!job || job->head.type != AN_DISTO || !job->f1Re || !job->f1Im) return OK;
+    const DistoJob *job = disto_running_job(ckt);
+    if (!job) return OK;
     const double omega = ckt->omega;
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<DIOinstance *>(i);
             const int prime = here->posPrimeNode, neg = i->nodes[1];
-            const bool needF2 = mode >= DISTO_F1PLUSF2;
-            const Phasor zero = {0.0, 0.0};
-            const Phasor x = at(job->f1Re, job->f1Im, prime, neg);
-            const Phasor x2 = (mode == DISTO_3F1 || mode == DISTO_2F1MINUSF2) && job->twoF1Re
-                                  ? at(job->twoF1Re, job->twoF1Im, prime, neg)
-                                  : zero;
-            const Phasor y = needF2 && job->f2Re ? at(job->f2Re, job->f2Im, prime, neg) : zero;
-            const Phasor x12 = mode == DISTO_2F1MINUSF2 && job->diffRe ? at(job->diffRe, job->diffIm, prime, neg) : zero;
-
-            Phasor current = product(mode, here->id_x2, here->id_x3, x, x2, y, x12);
+            const DistoInputs x = disto_inputs(job, mode, prime, neg);
+            DistoPhasor current = disto_one_var(mode, here->id_x2, here->id_x3, x);
             const double k2 = here->cjnc_x2 + here->cdif_x2;
             const double k3 = here->cjnc_x3 + here->cdif_x3;
             if (k2 != 0.0) {
-                const Phasor q = product(mode, k2, k3, x, x2, y, x12);
-                current.re -= omega * q.im;
-                current.im += omega * q.re;
+                const DistoPhasor q = disto_charge_current(omega, disto_one_var(mode, k2, k3, x));
+                current.re += q.re;
+                current.im += q.im;
             }
             // the current flows from the internal anode to the cathode
-            ckt->rhs[prime] -= current.re;
-            ckt->irhs[prime] -= current.im;
-            ckt->rhs[neg] += current.re;
-            ckt->irhs[neg] += current.im;
+            disto_inject(ckt, prime, neg, current);
         }
     }
     return OK;
