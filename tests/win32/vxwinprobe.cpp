@@ -409,6 +409,33 @@ int scenario_billboard_start()
     return failures;
 }
 
+// A fatal exit (here a deck with a card error) ends the process after the shutdown, with the
+// windows shown or not: nothing returns to a caller that expects the run to go on.
+int scenario_fatal_exit()
+{
+    const char *const BAD = "bad card\nV1 1 0 DC 1\nR1 1 0 1k\nY1 1 0 5\n.op\n.end\n";
+    for (const char *mode : {"/na", "/x"}) {
+        Board board;
+        if (!board.open(true)) {
+            check(false, "the helper creates a billboard");
+            return failures;
+        }
+        std::memset(board.bytes, 0, BILLBOARD_BYTES);
+        board.bytes[48] = 7;
+        std::string dir = folder(std::string("fatal_exit") + (mode[2] ? "_na" : "_x"));
+        write_file(dir + "\\bad.ckt", BAD);
+        Running run = start(program, std::string(mode) + " bad.ckt", dir);
+        int status = finish(run, 20000);
+        std::string label = std::string(mode) + " bad.ckt: ";
+        check(status == 1, label + "ends by itself with status 1 (got " + std::to_string(status) + ")");
+        check(run.boxes.empty(), label + "no box");
+        check(read_file(dir + "\\bad.ERR").find("unknown device type") != std::string::npos,
+              label + "bad.ERR holds the card error");
+        check(board.bytes[48] == 0 && board.bytes[55] == 0, label + "the shutdown released the billboard");
+    }
+    return failures;
+}
+
 // ---- the windows of "/x": the test script takes the screenshot between "ready" and "done" ----
 
 struct FoundWindows {
@@ -661,6 +688,7 @@ int main(int argc, char **argv)
         {"billboard_alive", scenario_billboard_alive},
         {"billboard_start", scenario_billboard_start},
         {"quit_during_run", scenario_quit_during_run},
+        {"fatal_exit", scenario_fatal_exit},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
     };
