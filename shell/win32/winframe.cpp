@@ -3,6 +3,7 @@
 #include "shell/win32/winshell.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/batchrun.h"
@@ -17,6 +18,10 @@ int windowMenuCounter = IDM_FIRST_CHILD;
 constexpr UINT IPC_NOTIFY_MESSAGE = WM_USER + 200;
 
 HWND simControlWindow() { return nullptr; }  // Simulation Control is not built yet
+
+HWND *measWindows = nullptr;
+int measSlots = 0;  // slots in use, empty ones included
+int measCapacity = 0;
 
 // The edit control the Edit menu works on: the active text window's, or what the active
 // window answers to WM_USER + 1.
@@ -173,7 +178,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_CREATE: {
         mainWindow = window;
         mainMenu = GetMenu(window);
-        windowMenu = GetSubMenu(mainMenu, 4);
+        // counted from the end: a maximised MDI child puts its own popup in front
+        windowMenu = FindWindowMenuPopup(mainMenu, -2);
         CLIENTCREATESTRUCT client = {windowMenu, IDM_FIRST_CHILD};
         mdiClient = CreateWindowExA(0, "mdiclient", nullptr,
                                     WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | MDIS_ALLCHILDSTYLES,
@@ -183,6 +189,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_DESTROY:
         PostQuitMessage(0);
+        std::free(measWindows);
+        measWindows = nullptr;
+        measSlots = measCapacity = 0;
         // a run that goes on until the next pump prints to no window
         mainWindow = nullptr;
         errorsWindow = outputWindow = simStatusWindow = memPane = nullptr;
@@ -264,6 +273,45 @@ int BLD_TranslateMessage(MSG *msg)
     if (mdiClient && TranslateMDISysAccel(mdiClient, msg))
         return 1;
     return 0;
+}
+
+HMENU FindWindowMenuPopup(HMENU menu, int position)
+{
+    if (position >= 0)
+        if (HMENU popup = GetSubMenu(menu, position))
+            return popup;
+    HMENU last = nullptr, beforeLast = nullptr;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
+        if (HMENU popup = GetSubMenu(menu, i)) {
+            beforeLast = last;
+            last = popup;
+        }
+    }
+    return position == -2 && beforeLast ? beforeLast : last;
+}
+
+void MeasWinRegistryOpen()
+{
+    measCapacity = 1;
+    measSlots = 0;
+    measWindows = static_cast<HWND *>(CheckAlloc(std::calloc(measCapacity, sizeof(HWND))));
+}
+
+void MeasWinRegister(HWND window)
+{
+    if (measSlots == measCapacity) {
+        measCapacity = measCapacity ? 2 * measCapacity : 1;
+        measWindows = static_cast<HWND *>(
+            CheckAlloc(std::realloc(measWindows, measCapacity * sizeof(HWND))));
+    }
+    measWindows[measSlots++] = window;
+}
+
+void MeasWinUnregister(HWND window)
+{
+    for (int i = 0; i < measSlots; i++)
+        if (measWindows[i] == window)
+            measWindows[i] = nullptr;
 }
 
 void CloseMainWindow()
