@@ -14,7 +14,7 @@ namespace {
 
 UINT toolbarMessage = 0;
 UINT helpMessage = 0;
-int windowMenuCounter = IDM_FIRST_CHILD;
+int windowMenuCounter = IDM_FIRST_WINDOW_ITEM;
 constexpr UINT IPC_NOTIFY_MESSAGE = WM_USER + 200;
 
 HWND simControlWindow() { return nullptr; }  // Simulation Control is not built yet
@@ -110,6 +110,7 @@ int BLD_MenuCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+// Owned windows go behind "Simulation Control", in front of the MDI client's own list.
 BOOL CALLBACK add_window_menu_item(HWND window, LPARAM lParam)
 {
     HMENU menu = reinterpret_cast<HMENU>(lParam);
@@ -118,12 +119,13 @@ BOOL CALLBACK add_window_menu_item(HWND window, LPARAM lParam)
     char title[256];
     if (GetWindowTextA(window, title, sizeof title) <= 0 || !std::strcmp(title, "Simulation Control"))
         return TRUE;
-    if (windowMenuCounter == IDM_FIRST_CHILD)
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    if (windowMenuCounter == IDM_FIRST_WINDOW_ITEM)
+        InsertMenuA(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     windowMenuCounter++;
+    int count = windowMenuCounter - IDM_FIRST_WINDOW_ITEM;  // this item's place, from 1
     char item[300];
-    std::snprintf(item, sizeof item, "&%d %s", windowMenuCounter - 11997, title);
-    AppendMenuA(menu, MF_STRING, windowMenuCounter, item);
+    std::snprintf(item, sizeof item, "&%d %s", count + 3, title);
+    InsertMenuA(menu, 1 + count, MF_BYPOSITION | MF_STRING, windowMenuCounter, item);
     return TRUE;
 }
 
@@ -131,13 +133,12 @@ void BLD_BuildWindowMenu()
 {
     if (!windowMenu)
         return;
-    for (int id = windowMenuCounter; id > IDM_FIRST_CHILD; id--)
+    for (int id = windowMenuCounter; id > IDM_FIRST_WINDOW_ITEM; id--)
         DeleteMenu(windowMenu, id, MF_BYCOMMAND);
-    if (windowMenuCounter > IDM_FIRST_CHILD) {
-        // the separator behind "Simulation Control"
+    if (windowMenuCounter > IDM_FIRST_WINDOW_ITEM &&
+        (GetMenuState(windowMenu, 1, MF_BYPOSITION) & MF_SEPARATOR))
         DeleteMenu(windowMenu, 1, MF_BYPOSITION);
-    }
-    windowMenuCounter = IDM_FIRST_CHILD;
+    windowMenuCounter = IDM_FIRST_WINDOW_ITEM;
     EnumThreadWindows(GetCurrentThreadId(), add_window_menu_item,
                       reinterpret_cast<LPARAM>(windowMenu));
 }
@@ -153,7 +154,7 @@ int BLD_WindowMenuCommand(WPARAM wParam)
         }
         return 1;
     }
-    if (id > IDM_FIRST_CHILD && static_cast<int>(id) <= windowMenuCounter) {
+    if (id > IDM_FIRST_WINDOW_ITEM && static_cast<int>(id) <= windowMenuCounter) {
         char item[300];
         if (GetMenuStringA(windowMenu, id, item, sizeof item, MF_BYCOMMAND) <= 0)
             return 1;

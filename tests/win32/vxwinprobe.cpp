@@ -669,6 +669,80 @@ int scenario_menu()
     return failures;
 }
 
+// ---- the Window menu, the Edit menu and the accelerators ----
+
+struct DialogScan {
+    DWORD pid;
+    const char *caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_dialog(HWND window, LPARAM lParam)
+{
+    DialogScan *scan = reinterpret_cast<DialogScan *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char cls[64] = "", caption[256] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+    if (pid == scan->pid && !std::strcmp(cls, "#32770") && !std::strcmp(caption, scan->caption)) {
+        scan->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND mdi_child_with_id(HWND client, LONG_PTR id)
+{
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtrA(child, GWLP_ID) == id)
+            return child;
+    return nullptr;
+}
+
+HWND active_child(HWND client)
+{
+    return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+}
+
+// The open-file dialog of an empty command line is a window the frame owns, so the Window menu
+// lists it: its item must not take the id of one of the MDI client's child items.
+int scenario_window_menu()
+{
+    std::string dir = folder("window_menu");
+    Running sim = start(program, "", dir);
+    FoundWindows found = {sim.info.dwProcessId};
+    DialogScan open = {sim.info.dwProcessId, "Open Spice CKT"};
+    DWORD begin = GetTickCount();
+    while ((!found.frame || !open.found) && GetTickCount() - begin < 15000) {
+        Sleep(50);
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        if (!open.found)
+            EnumWindows(find_dialog, reinterpret_cast<LPARAM>(&open));
+    }
+    check(found.frame && open.found, "the frame and the open-file dialog show");
+    HWND client = found.frame ? FindWindowExA(found.frame, nullptr, "MDIClient", nullptr) : nullptr;
+    HWND first = client ? mdi_child_with_id(client, 12000) : nullptr;
+    HWND second = client ? mdi_child_with_id(client, 12001) : nullptr;
+    check(first && second, "the MDI children have the ids 12000 and 12001");
+    if (open.found && first && second) {
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
+        for (int pass = 0; pass < 2; pass++) {
+            HWND target = pass ? first : second;
+            SendMessageA(found.frame, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(found.frame)), 0);
+            SendMessageA(found.frame, WM_COMMAND, GetWindowLongPtrA(target, GWLP_ID), 0);
+            check(active_child(client) == target,
+                  "the MDI client's Window-menu item activates its child (pass " +
+                      std::to_string(pass + 1) + ")");
+        }
+    }
+    int status = finish(sim, 20000);
+    check(status >= 0, "the program ends after its boxes");
+    check(has_box({status, sim.boxes, dir}, " FileOpen FAILed!"), "cancelling the dialog still reports");
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -689,6 +763,7 @@ int main(int argc, char **argv)
         {"billboard_start", scenario_billboard_start},
         {"quit_during_run", scenario_quit_during_run},
         {"fatal_exit", scenario_fatal_exit},
+        {"window_menu", scenario_window_menu},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
     };
