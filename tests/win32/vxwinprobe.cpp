@@ -318,17 +318,28 @@ bool map_simulator_board(Board *board, Running &sim)
     return board->bytes != nullptr;
 }
 
+// "/n rc.ckt" in a folder of its own, left running once its batch run has ended; false when
+// its billboard cannot be mapped (the simulator is then ended).
+bool start_idle_simulator(const std::string &name, Running *sim, Board *board)
+{
+    std::string dir = folder(name);
+    write_file(dir + "\\rc.ckt", DIVIDER);
+    *sim = start(program, "/n rc.ckt", dir);
+    if (!map_simulator_board(board, *sim))
+        return false;
+    wait_for("the circuit loaded and the batch run ended", 10000,
+             [](const unsigned char *p) { return p[55] == 1 && p[50] == 0 && (p[48] & 2); },
+             board->bytes);
+    return true;
+}
+
 int scenario_billboard_alive()
 {
-    std::string dir = folder("billboard_alive");
-    write_file(dir + "\\rc.ckt", DIVIDER);
-    Running sim = start(program, "/n rc.ckt", dir);
+    Running sim;
     Board board;
-    if (!map_simulator_board(&board, sim))
+    if (!start_idle_simulator("billboard_alive", &sim, &board))
         return failures;
     const unsigned char *b = board.bytes;
-    wait_for("the circuit loaded and the batch run ended", 10000,
-             [](const unsigned char *p) { return p[55] == 1 && p[50] == 0 && (p[48] & 2); }, b);
     check((b[48] & 3) == 3, "byte 48 & 3 == 3 (opened and alive)");
     check(b[53] == 1, "byte 53 == 1");
     check(b[55] == 1, "byte 55 == 1 (circuit loaded)");
@@ -606,6 +617,29 @@ void check_resources()
     FreeLibrary(module);
 }
 
+// Waits until the batch run of "/x" has ended and error text reaches the "Errors and Status"
+// window (the sibling action 4005 prints a line there); its boxes are closed meanwhile.
+HWND wait_for_error_routing(Running &sim, FoundWindows *found)
+{
+    std::set<HWND> seen;
+    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
+    DWORD begin = GetTickCount();
+    // Before the first batch run ends the message goes to the .ERR file; after it, to the window.
+    while (GetTickCount() - begin < 30000) {
+        Sleep(100);
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        if (!found->frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(found));
+        if (!found->frame)
+            continue;
+        HWND errors = find_child(found->frame, "Errors and Status");
+        PostMessageA(found->frame, WM_COMMAND, 4005, 0);
+        if (edit_text(errors).find("Target task is not running.\r\n") != std::string::npos)
+            return errors;
+    }
+    return nullptr;
+}
+
 int scenario_menu()
 {
     check_resources();
@@ -615,24 +649,8 @@ int scenario_menu()
     write_file(dir + "\\rc.ckt", DIVIDER);
     Running sim = start(program, "/x rc.ckt", dir);
     FoundWindows found = {sim.info.dwProcessId};
-    std::set<HWND> seen;
-    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
-    HWND errors = nullptr;
-    bool routed = false;
-    DWORD begin = GetTickCount();
-    // Before the first batch run ends the message goes to rc.ERR; after it, to the window.
-    while (!routed && GetTickCount() - begin < 30000) {
-        Sleep(100);
-        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
-        if (!found.frame)
-            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
-        if (!found.frame)
-            continue;
-        errors = find_child(found.frame, "Errors and Status");
-        PostMessageA(found.frame, WM_COMMAND, 4005, 0);
-        routed = edit_text(errors).find("Target task is not running.\r\n") != std::string::npos;
-    }
-    check(routed, "after the batch run, error text goes to the Errors and Status window");
+    HWND errors = wait_for_error_routing(sim, &found);
+    check(errors != nullptr, "after the batch run, error text goes to the Errors and Status window");
     bool boxShown = false;
     for (const std::string &b : sim.boxes)
         boxShown |= b.find("Faild to create the ipc billboard") != std::string::npos;
@@ -743,6 +761,111 @@ int scenario_window_menu()
     return failures;
 }
 
+std::string clipboard_text()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char *p = static_cast<const char *>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void press_ctrl(char key)
+{
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+}
+
+template <typename Done>
+bool wait_until(DWORD timeoutMs, Done done)
+{
+    DWORD begin = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - begin > timeoutMs)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// The Ctrl accelerators pressed on the keyboard reach the Edit commands and Exit of the frame.
+int scenario_accelerators()
+{
+    // without a billboard the sibling action of wait_for_error_routing reports in the window
+    HANDLE squatter = CreateMutexA(nullptr, FALSE, BILLBOARD_NAME);
+    std::string dir = folder("accelerators");
+    write_file(dir + "\\rc.ckt", DIVIDER);
+    Running sim = start(program, "/x rc.ckt", dir);
+    FoundWindows found = {sim.info.dwProcessId};
+    HWND errors = wait_for_error_routing(sim, &found);
+    HWND output = found.frame ? find_child(found.frame, "Output") : nullptr;
+    HWND client = found.frame ? FindWindowExA(found.frame, nullptr, "MDIClient", nullptr) : nullptr;
+    check(errors && output && client, "the frame and its text windows are up");
+    if (errors && output && client) {
+        SetForegroundWindow(found.frame);
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(errors), 0);
+        SendMessageA(errors, WM_USER, 10025, 0);
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        std::string shown = edit_text(errors);
+        press_ctrl('C');
+        check(wait_until(5000, [&] { return clipboard_text() == shown; }),
+              "Ctrl+C copies the selected text of Errors and Status");
+
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(output), 0);
+        press_ctrl('V');
+        check(wait_until(5000, [&] { return edit_text(output).find(shown) != std::string::npos; }),
+              "Ctrl+V pastes it into Output");
+
+        press_ctrl('Z');
+        check(wait_until(5000, [&] { return edit_text(output).find(shown) == std::string::npos; }),
+              "Ctrl+Z undoes the paste");
+
+        press_ctrl('Q');
+    }
+    check(finish(sim, 10000) == 0, "Ctrl+Q ends the program with status 0");
+    if (squatter)
+        CloseHandle(squatter);
+    return failures;
+}
+
+// An operating-system exception (here an access violation in a thread started at an address
+// with no code) is reported in a box with its code, and the shutdown runs.
+int scenario_exception()
+{
+    Running sim;
+    Board board;
+    if (!start_idle_simulator("exception", &sim, &board))
+        return failures;
+    const unsigned char *b = board.bytes;
+    HANDLE thread = CreateRemoteThread(sim.info.hProcess, nullptr, 0,
+                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(16), nullptr, 0,
+                                       nullptr);
+    check(thread != nullptr, "a faulting thread starts in the simulator");
+    if (thread)
+        CloseHandle(thread);
+    int status = finish(sim, 10000);
+    check(status == 1, "the exception ends the program with status 1 (got " + std::to_string(status) + ")");
+    check(sim.boxes.size() == 1 && sim.boxes[0].find("Operating System Error") != std::string::npos &&
+              sim.boxes[0].find("Terminating Application Voltrax4") != std::string::npos &&
+              sim.boxes[0].find("Errorcode C0000005") != std::string::npos,
+          "one box: Operating System Error ... Errorcode C0000005" +
+              (sim.boxes.empty() ? std::string() : " (got \"" + sim.boxes[0] + "\")"));
+    check(b[48] == 0 && b[55] == 0, "the shutdown released the billboard");
+    check_divider_listing(work + "\\exception\\rc.OUT");
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -764,6 +887,8 @@ int main(int argc, char **argv)
         {"quit_during_run", scenario_quit_during_run},
         {"fatal_exit", scenario_fatal_exit},
         {"window_menu", scenario_window_menu},
+        {"accelerators", scenario_accelerators},
+        {"exception", scenario_exception},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
     };
