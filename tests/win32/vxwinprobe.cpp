@@ -796,18 +796,39 @@ bool wait_until(DWORD timeoutMs, Done done)
     return true;
 }
 
+// "/x rc.ckt" without a billboard (an object of another kind holds its name, so the sibling
+// action of wait_for_error_routing reports in the window), once error text reaches Errors.
+struct Interactive {
+    HANDLE squatter = CreateMutexA(nullptr, FALSE, BILLBOARD_NAME);
+    Running sim;
+    FoundWindows found = {};
+    HWND errors = nullptr;
+    HWND client = nullptr;
+    explicit Interactive(const std::string &name)
+    {
+        std::string dir = folder(name);
+        write_file(dir + "\\rc.ckt", DIVIDER);
+        sim = start(program, "/x rc.ckt", dir);
+        found.pid = sim.info.dwProcessId;
+        errors = wait_for_error_routing(sim, &found);
+        if (found.frame)
+            client = FindWindowExA(found.frame, nullptr, "MDIClient", nullptr);
+    }
+    ~Interactive()
+    {
+        if (squatter)
+            CloseHandle(squatter);
+    }
+};
+
 // The Ctrl accelerators pressed on the keyboard reach the Edit commands and Exit of the frame.
 int scenario_accelerators()
 {
-    // without a billboard the sibling action of wait_for_error_routing reports in the window
-    HANDLE squatter = CreateMutexA(nullptr, FALSE, BILLBOARD_NAME);
-    std::string dir = folder("accelerators");
-    write_file(dir + "\\rc.ckt", DIVIDER);
-    Running sim = start(program, "/x rc.ckt", dir);
-    FoundWindows found = {sim.info.dwProcessId};
-    HWND errors = wait_for_error_routing(sim, &found);
+    Interactive run("accelerators");
+    Running &sim = run.sim;
+    FoundWindows &found = run.found;
+    HWND errors = run.errors, client = run.client;
     HWND output = found.frame ? find_child(found.frame, "Output") : nullptr;
-    HWND client = found.frame ? FindWindowExA(found.frame, nullptr, "MDIClient", nullptr) : nullptr;
     check(errors && output && client, "the frame and its text windows are up");
     if (errors && output && client) {
         SetForegroundWindow(found.frame);
@@ -834,8 +855,6 @@ int scenario_accelerators()
         press_ctrl('Q');
     }
     check(finish(sim, 10000) == 0, "Ctrl+Q ends the program with status 0");
-    if (squatter)
-        CloseHandle(squatter);
     return failures;
 }
 
@@ -866,6 +885,92 @@ int scenario_exception()
     return failures;
 }
 
+// A thread in the program at start with arg; its exit code, or ~0u when it did not run.
+DWORD run_remote(HANDLE process, LPTHREAD_START_ROUTINE start, void *arg)
+{
+    HANDLE thread = CreateRemoteThread(process, nullptr, 0, start, arg, 0, nullptr);
+    if (!thread)
+        return ~0u;
+    DWORD code = ~0u;
+    if (WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0)
+        GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    return code;
+}
+
+// The enabled Edit items as the hook reads them inside the program; ~0u on failure.
+DWORD edit_menu_state(HANDLE process)
+{
+    char path[MAX_PATH] = "";
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    char *slash = length ? std::strrchr(path, '\\') : nullptr;
+    if (!slash || slash + 15 >= path + MAX_PATH)
+        return ~0u;
+    std::strcpy(slash + 1, "vxwinhook.dll");
+    HMODULE local = LoadLibraryA(path);
+    FARPROC routine = local ? GetProcAddress(local, "EditMenuState") : nullptr;
+    void *remotePath = VirtualAllocEx(process, nullptr, sizeof path, MEM_COMMIT, PAGE_READWRITE);
+    if (!routine || !remotePath || !WriteProcessMemory(process, remotePath, path, sizeof path, nullptr))
+        return ~0u;
+    FARPROC loader = GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA");
+    DWORD base = run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<uintptr_t>(loader)), remotePath);
+    VirtualFreeEx(process, remotePath, 0, MEM_RELEASE);
+    if (!base || base == ~0u)
+        return ~0u;
+    uintptr_t offset = reinterpret_cast<uintptr_t>(routine) - reinterpret_cast<uintptr_t>(local);
+    return run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(base + offset), nullptr);
+}
+
+void set_clipboard_text(const char *text)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    if (text) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+        if (char *p = block ? static_cast<char *>(GlobalLock(block)) : nullptr) {
+            std::strcpy(p, text);
+            GlobalUnlock(block);
+            SetClipboardData(CF_TEXT, block);
+        }
+    }
+    CloseClipboard();
+}
+
+// The Edit items follow the active text window's selection and the clipboard each time a menu
+// opens: bits Undo 1, Cut 2, Copy 4, Paste 8, Select All 16.
+int scenario_edit_menu()
+{
+    Interactive run("edit_menu");
+    Running &sim = run.sim;
+    FoundWindows &found = run.found;
+    HWND errors = run.errors, client = run.client;
+    HWND edit = errors ? FindWindowExA(errors, nullptr, "Edit", nullptr) : nullptr;
+    check(client && edit, "the frame and Errors and Status are up");
+    if (client && edit) {
+        SetForegroundWindow(found.frame);
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(errors), 0);
+        SendMessageA(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+        struct Case { bool selected; const char *clipboard; DWORD enabled; const char *what; };
+        const Case cases[] = {
+            {true, "text", 2 | 4 | 8 | 16, "a selection and text on the clipboard"},
+            {false, "text", 8 | 16, "no selection: Cut and Copy greyed"},
+            {true, nullptr, 2 | 4 | 16, "an empty clipboard: Paste greyed"},
+            {false, nullptr, 16, "neither: only Select All"},
+        };
+        for (const Case &c : cases) {
+            SendMessageA(edit, EM_SETSEL, 0, c.selected ? -1 : 0);
+            set_clipboard_text(c.clipboard);
+            DWORD state = edit_menu_state(sim.info.hProcess);
+            check(state == c.enabled, std::string("Edit menu with ") + c.what + " (got " +
+                                          std::to_string(static_cast<long>(state)) + ")");
+        }
+        PostMessageA(found.frame, WM_COMMAND, 10006, 0);
+    }
+    check(finish(sim, 10000) == 0, "Exit ends the program with status 0");
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -889,6 +994,7 @@ int main(int argc, char **argv)
         {"window_menu", scenario_window_menu},
         {"accelerators", scenario_accelerators},
         {"exception", scenario_exception},
+        {"edit_menu", scenario_edit_menu},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
     };
