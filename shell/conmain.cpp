@@ -83,6 +83,7 @@ int main(int argc, char **argv)
 {
     StreamWaitHook = end_pauses;
     ckt_simulator.version = " ver. 4f3.6";
+    startFreeMemory = GetFreeMemory();
     std::string line;
     for (int i = 1; i < argc; i++) {
         if (i > 1)

@@ -52,9 +52,14 @@ extern int32_t g_batch_done;
 extern int32_t g_option_t;            // "-t": listings leave out run-specific text
 extern int32_t g_simctrl_run;
 
+// Ends the process after one more idle step and the shutdown; it does not return.
 int AppFatalExit(int code);
 void MarkRunError();
 void MeasWinUpdateAll();
+
+// ---- memory figures of the resource report ----
+uint64_t GetFreeMemory();          // bytes available now
+extern uint64_t startFreeMemory;   // GetFreeMemory() when the shell started
 
 // ---- shared object heap (1 MB) ----
 void *SharedAlloc(uint32_t size);

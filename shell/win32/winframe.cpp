@@ -3,6 +3,7 @@
 #include "shell/win32/winshell.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/batchrun.h"
@@ -13,10 +14,14 @@ namespace {
 
 UINT toolbarMessage = 0;
 UINT helpMessage = 0;
-int windowMenuCounter = IDM_FIRST_CHILD;
+int windowMenuCounter = IDM_FIRST_WINDOW_ITEM;
 constexpr UINT IPC_NOTIFY_MESSAGE = WM_USER + 200;
 
 HWND simControlWindow() { return nullptr; }  // Simulation Control is not built yet
+
+HWND *measWindows = nullptr;
+int measSlots = 0;  // slots in use, empty ones included
+int measCapacity = 0;
 
 // The edit control the Edit menu works on: the active text window's, or what the active
 // window answers to WM_USER + 1.
@@ -105,6 +110,7 @@ int BLD_MenuCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+// Owned windows go behind "Simulation Control", in front of the MDI client's own list.
 BOOL CALLBACK add_window_menu_item(HWND window, LPARAM lParam)
 {
     HMENU menu = reinterpret_cast<HMENU>(lParam);
@@ -113,12 +119,13 @@ BOOL CALLBACK add_window_menu_item(HWND window, LPARAM lParam)
     char title[256];
     if (GetWindowTextA(window, title, sizeof title) <= 0 || !std::strcmp(title, "Simulation Control"))
         return TRUE;
-    if (windowMenuCounter == IDM_FIRST_CHILD)
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    if (windowMenuCounter == IDM_FIRST_WINDOW_ITEM)
+        InsertMenuA(menu, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
     windowMenuCounter++;
+    int count = windowMenuCounter - IDM_FIRST_WINDOW_ITEM;  // this item's place, from 1
     char item[300];
-    std::snprintf(item, sizeof item, "&%d %s", windowMenuCounter - 11997, title);
-    AppendMenuA(menu, MF_STRING, windowMenuCounter, item);
+    std::snprintf(item, sizeof item, "&%d %s", count + 3, title);
+    InsertMenuA(menu, 1 + count, MF_BYPOSITION | MF_STRING, windowMenuCounter, item);
     return TRUE;
 }
 
@@ -126,13 +133,12 @@ void BLD_BuildWindowMenu()
 {
     if (!windowMenu)
         return;
-    for (int id = windowMenuCounter; id > IDM_FIRST_CHILD; id--)
+    for (int id = windowMenuCounter; id > IDM_FIRST_WINDOW_ITEM; id--)
         DeleteMenu(windowMenu, id, MF_BYCOMMAND);
-    if (windowMenuCounter > IDM_FIRST_CHILD) {
-        // the separator behind "Simulation Control"
+    if (windowMenuCounter > IDM_FIRST_WINDOW_ITEM &&
+        (GetMenuState(windowMenu, 1, MF_BYPOSITION) & MF_SEPARATOR))
         DeleteMenu(windowMenu, 1, MF_BYPOSITION);
-    }
-    windowMenuCounter = IDM_FIRST_CHILD;
+    windowMenuCounter = IDM_FIRST_WINDOW_ITEM;
     EnumThreadWindows(GetCurrentThreadId(), add_window_menu_item,
                       reinterpret_cast<LPARAM>(windowMenu));
 }
@@ -148,7 +154,7 @@ int BLD_WindowMenuCommand(WPARAM wParam)
         }
         return 1;
     }
-    if (id > IDM_FIRST_CHILD && static_cast<int>(id) <= windowMenuCounter) {
+    if (id > IDM_FIRST_WINDOW_ITEM && static_cast<int>(id) <= windowMenuCounter) {
         char item[300];
         if (GetMenuStringA(windowMenu, id, item, sizeof item, MF_BYCOMMAND) <= 0)
             return 1;
@@ -173,7 +179,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_CREATE: {
         mainWindow = window;
         mainMenu = GetMenu(window);
-        windowMenu = GetSubMenu(mainMenu, 4);
+        // counted from the end: a maximised MDI child puts its own popup in front
+        windowMenu = FindWindowMenuPopup(mainMenu, -2);
         CLIENTCREATESTRUCT client = {windowMenu, IDM_FIRST_CHILD};
         mdiClient = CreateWindowExA(0, "mdiclient", nullptr,
                                     WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE | MDIS_ALLCHILDSTYLES,
@@ -183,6 +190,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_DESTROY:
         PostQuitMessage(0);
+        std::free(measWindows);
+        measWindows = nullptr;
+        measSlots = measCapacity = 0;
         // a run that goes on until the next pump prints to no window
         mainWindow = nullptr;
         errorsWindow = outputWindow = simStatusWindow = memPane = nullptr;
@@ -264,6 +274,45 @@ int BLD_TranslateMessage(MSG *msg)
     if (mdiClient && TranslateMDISysAccel(mdiClient, msg))
         return 1;
     return 0;
+}
+
+HMENU FindWindowMenuPopup(HMENU menu, int position)
+{
+    if (position >= 0)
+        if (HMENU popup = GetSubMenu(menu, position))
+            return popup;
+    HMENU last = nullptr, beforeLast = nullptr;
+    for (int i = 0, n = GetMenuItemCount(menu); i < n; i++) {
+        if (HMENU popup = GetSubMenu(menu, i)) {
+            beforeLast = last;
+            last = popup;
+        }
+    }
+    return position == -2 && beforeLast ? beforeLast : last;
+}
+
+void MeasWinRegistryOpen()
+{
+    measCapacity = 1;
+    measSlots = 0;
+    measWindows = static_cast<HWND *>(CheckAlloc(std::calloc(measCapacity, sizeof(HWND))));
+}
+
+void MeasWinRegister(HWND window)
+{
+    if (measSlots == measCapacity) {
+        measCapacity = measCapacity ? 2 * measCapacity : 1;
+        measWindows = static_cast<HWND *>(
+            CheckAlloc(std::realloc(measWindows, measCapacity * sizeof(HWND))));
+    }
+    measWindows[measSlots++] = window;
+}
+
+void MeasWinUnregister(HWND window)
+{
+    for (int i = 0; i < measSlots; i++)
+        if (measWindows[i] == window)
+            measWindows[i] = nullptr;
 }
 
 void CloseMainWindow()

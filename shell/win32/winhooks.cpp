@@ -73,23 +73,21 @@ bool PumpMessages()
     return true;
 }
 
-// One more idle step, then the main window closes; without one (start-up has not built it, or
-// it is gone) the shutdown runs and the process ends.
+// One more idle step, the main window closes, the shutdown runs and the process ends: callers
+// such as the allocator count on never seeing this return. A fatal exit met inside that last
+// idle step ends the process at once with the first code.
 int AppFatalExit(int code)
 {
     static bool closing = false;
-    if (closing)
-        return code;
-    closing = true;
-    IdleStep(idleHost);
-    if (mainWindow && IsWindow(mainWindow)) {
+    static int firstCode = 0;
+    if (!closing) {
+        closing = true;
+        firstCode = code;
+        IdleStep(idleHost);
         CloseMainWindow();
-    } else {
-        RunShutdown();
-        ExitProcess(static_cast<UINT>(code));
     }
-    closing = false;
-    return code;
+    RunShutdown();
+    ExitProcess(static_cast<UINT>(firstCode));
 }
 
 void BusyCursorOn()

@@ -189,6 +189,15 @@ void message_loop()
 
 }  // namespace
 
+void *CheckAlloc(void *pointer)
+{
+    if (!pointer) {
+        MessageBoxA(nullptr, "Memory allocation failed!", "", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
+        ExitProcess(1);
+    }
+    return pointer;
+}
+
 FILE *OpenProgramFile(const char *name, const char *mode)
 {
     int share = mode[0] == 'w' || mode[0] == 'a' ? _SH_DENYRW : _SH_DENYWR;
@@ -245,6 +254,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     BillboardOpen(&refused);
     if (refused)
         return 0;
+    startFreeMemory = GetFreeMemory();
     SetProgramDirectory();
     ReadPathVariable();
     dialogScale = HIWORD(GetDialogBaseUnits()) / 16.0;
@@ -257,6 +267,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         RunShutdown();
         return 0;
     }
+    MeasWinRegistryOpen();
     BLD_LoadAccelerators();
     create_main_children();
     const std::string line = commandLine ? commandLine : "";

@@ -22,3 +22,6 @@
 #define IDM_SIM_CONTROL 10026
 #define IDC_TEXT_EDIT 10024
 #define IDM_FIRST_CHILD 12000
+// The Window menu's items for owned windows: a range of their own, apart from the ids the MDI
+// client gives its children's items from IDM_FIRST_CHILD up.
+#define IDM_FIRST_WINDOW_ITEM 13000

@@ -32,6 +32,14 @@ int BLD_LoadAccelerators();
 int BLD_TranslateMessage(MSG *msg);
 void CloseMainWindow();
 
+// The popup at position; for -2 the second-to-last popup there is, and for a position that holds
+// no popup the last one. Null when the menu has none.
+HMENU FindWindowMenuPopup(HMENU menu, int position);
+// The Measurements windows open; a removed one leaves an empty slot.
+void MeasWinRegistryOpen();
+void MeasWinRegister(HWND window);
+void MeasWinUnregister(HWND window);
+
 // ---- main windows (winchild.cpp) ----
 ATOM BLD_RegisterSimStatClass(HINSTANCE instance);
 ATOM BLD_RegisterMemPaneClass(HINSTANCE instance);
@@ -46,6 +54,8 @@ void MemPaneDrawBanner(HDC dc, const RECT &client);
 
 // ---- start-up and run state (winmain.cpp, winhooks.cpp) ----
 void ShowErrorLine(const char *text, int alert);
+// The pointer; for a null one a box says so and the process ends with status 1.
+void *CheckAlloc(void *pointer);
 bool PumpMessages();
 void BusyCursorOn();
 void BusyCursorOff();

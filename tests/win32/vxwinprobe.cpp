@@ -318,17 +318,28 @@ bool map_simulator_board(Board *board, Running &sim)
     return board->bytes != nullptr;
 }
 
+// "/n rc.ckt" in a folder of its own, left running once its batch run has ended; false when
+// its billboard cannot be mapped (the simulator is then ended).
+bool start_idle_simulator(const std::string &name, Running *sim, Board *board)
+{
+    std::string dir = folder(name);
+    write_file(dir + "\\rc.ckt", DIVIDER);
+    *sim = start(program, "/n rc.ckt", dir);
+    if (!map_simulator_board(board, *sim))
+        return false;
+    wait_for("the circuit loaded and the batch run ended", 10000,
+             [](const unsigned char *p) { return p[55] == 1 && p[50] == 0 && (p[48] & 2); },
+             board->bytes);
+    return true;
+}
+
 int scenario_billboard_alive()
 {
-    std::string dir = folder("billboard_alive");
-    write_file(dir + "\\rc.ckt", DIVIDER);
-    Running sim = start(program, "/n rc.ckt", dir);
+    Running sim;
     Board board;
-    if (!map_simulator_board(&board, sim))
+    if (!start_idle_simulator("billboard_alive", &sim, &board))
         return failures;
     const unsigned char *b = board.bytes;
-    wait_for("the circuit loaded and the batch run ended", 10000,
-             [](const unsigned char *p) { return p[55] == 1 && p[50] == 0 && (p[48] & 2); }, b);
     check((b[48] & 3) == 3, "byte 48 & 3 == 3 (opened and alive)");
     check(b[53] == 1, "byte 53 == 1");
     check(b[55] == 1, "byte 55 == 1 (circuit loaded)");
@@ -406,6 +417,33 @@ int scenario_billboard_start()
     run_with_board("billboard_batch", 0, 1, "rc.ckt", &batch);
     check(batch.status >= 0, "byte 49 = 1 with no mode word: the batch runs and the program exits");
     check_divider_listing(batch.dir + "\\rc.OUT");
+    return failures;
+}
+
+// A fatal exit (here a deck with a card error) ends the process after the shutdown, with the
+// windows shown or not: nothing returns to a caller that expects the run to go on.
+int scenario_fatal_exit()
+{
+    const char *const BAD = "bad card\nV1 1 0 DC 1\nR1 1 0 1k\nY1 1 0 5\n.op\n.end\n";
+    for (const char *mode : {"/na", "/x"}) {
+        Board board;
+        if (!board.open(true)) {
+            check(false, "the helper creates a billboard");
+            return failures;
+        }
+        std::memset(board.bytes, 0, BILLBOARD_BYTES);
+        board.bytes[48] = 7;
+        std::string dir = folder(std::string("fatal_exit") + (mode[2] ? "_na" : "_x"));
+        write_file(dir + "\\bad.ckt", BAD);
+        Running run = start(program, std::string(mode) + " bad.ckt", dir);
+        int status = finish(run, 20000);
+        std::string label = std::string(mode) + " bad.ckt: ";
+        check(status == 1, label + "ends by itself with status 1 (got " + std::to_string(status) + ")");
+        check(run.boxes.empty(), label + "no box");
+        check(read_file(dir + "\\bad.ERR").find("unknown device type") != std::string::npos,
+              label + "bad.ERR holds the card error");
+        check(board.bytes[48] == 0 && board.bytes[55] == 0, label + "the shutdown released the billboard");
+    }
     return failures;
 }
 
@@ -579,6 +617,29 @@ void check_resources()
     FreeLibrary(module);
 }
 
+// Waits until the batch run of "/x" has ended and error text reaches the "Errors and Status"
+// window (the sibling action 4005 prints a line there); its boxes are closed meanwhile.
+HWND wait_for_error_routing(Running &sim, FoundWindows *found)
+{
+    std::set<HWND> seen;
+    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
+    DWORD begin = GetTickCount();
+    // Before the first batch run ends the message goes to the .ERR file; after it, to the window.
+    while (GetTickCount() - begin < 30000) {
+        Sleep(100);
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        if (!found->frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(found));
+        if (!found->frame)
+            continue;
+        HWND errors = find_child(found->frame, "Errors and Status");
+        PostMessageA(found->frame, WM_COMMAND, 4005, 0);
+        if (edit_text(errors).find("Target task is not running.\r\n") != std::string::npos)
+            return errors;
+    }
+    return nullptr;
+}
+
 int scenario_menu()
 {
     check_resources();
@@ -588,24 +649,8 @@ int scenario_menu()
     write_file(dir + "\\rc.ckt", DIVIDER);
     Running sim = start(program, "/x rc.ckt", dir);
     FoundWindows found = {sim.info.dwProcessId};
-    std::set<HWND> seen;
-    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
-    HWND errors = nullptr;
-    bool routed = false;
-    DWORD begin = GetTickCount();
-    // Before the first batch run ends the message goes to rc.ERR; after it, to the window.
-    while (!routed && GetTickCount() - begin < 30000) {
-        Sleep(100);
-        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
-        if (!found.frame)
-            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
-        if (!found.frame)
-            continue;
-        errors = find_child(found.frame, "Errors and Status");
-        PostMessageA(found.frame, WM_COMMAND, 4005, 0);
-        routed = edit_text(errors).find("Target task is not running.\r\n") != std::string::npos;
-    }
-    check(routed, "after the batch run, error text goes to the Errors and Status window");
+    HWND errors = wait_for_error_routing(sim, &found);
+    check(errors != nullptr, "after the batch run, error text goes to the Errors and Status window");
     bool boxShown = false;
     for (const std::string &b : sim.boxes)
         boxShown |= b.find("Faild to create the ipc billboard") != std::string::npos;
@@ -642,6 +687,290 @@ int scenario_menu()
     return failures;
 }
 
+// ---- the Window menu, the Edit menu and the accelerators ----
+
+struct DialogScan {
+    DWORD pid;
+    const char *caption;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK find_dialog(HWND window, LPARAM lParam)
+{
+    DialogScan *scan = reinterpret_cast<DialogScan *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char cls[64] = "", caption[256] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+    if (pid == scan->pid && !std::strcmp(cls, "#32770") && !std::strcmp(caption, scan->caption)) {
+        scan->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND mdi_child_with_id(HWND client, LONG_PTR id)
+{
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtrA(child, GWLP_ID) == id)
+            return child;
+    return nullptr;
+}
+
+HWND active_child(HWND client)
+{
+    return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+}
+
+// The open-file dialog of an empty command line is a window the frame owns, so the Window menu
+// lists it: its item must not take the id of one of the MDI client's child items.
+int scenario_window_menu()
+{
+    std::string dir = folder("window_menu");
+    Running sim = start(program, "", dir);
+    FoundWindows found = {sim.info.dwProcessId};
+    DialogScan open = {sim.info.dwProcessId, "Open Spice CKT"};
+    DWORD begin = GetTickCount();
+    while ((!found.frame || !open.found) && GetTickCount() - begin < 15000) {
+        Sleep(50);
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        if (!open.found)
+            EnumWindows(find_dialog, reinterpret_cast<LPARAM>(&open));
+    }
+    check(found.frame && open.found, "the frame and the open-file dialog show");
+    HWND client = found.frame ? FindWindowExA(found.frame, nullptr, "MDIClient", nullptr) : nullptr;
+    HWND first = client ? mdi_child_with_id(client, 12000) : nullptr;
+    HWND second = client ? mdi_child_with_id(client, 12001) : nullptr;
+    check(first && second, "the MDI children have the ids 12000 and 12001");
+    if (open.found && first && second) {
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
+        for (int pass = 0; pass < 2; pass++) {
+            HWND target = pass ? first : second;
+            SendMessageA(found.frame, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(found.frame)), 0);
+            SendMessageA(found.frame, WM_COMMAND, GetWindowLongPtrA(target, GWLP_ID), 0);
+            check(active_child(client) == target,
+                  "the MDI client's Window-menu item activates its child (pass " +
+                      std::to_string(pass + 1) + ")");
+        }
+    }
+    int status = finish(sim, 20000);
+    check(status >= 0, "the program ends after its boxes");
+    check(has_box({status, sim.boxes, dir}, " FileOpen FAILed!"), "cancelling the dialog still reports");
+    return failures;
+}
+
+std::string clipboard_text()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char *p = static_cast<const char *>(GlobalLock(data))) {
+            text = p;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void press_ctrl(char key)
+{
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+}
+
+template <typename Done>
+bool wait_until(DWORD timeoutMs, Done done)
+{
+    DWORD begin = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - begin > timeoutMs)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+// "/x rc.ckt" without a billboard (an object of another kind holds its name, so the sibling
+// action of wait_for_error_routing reports in the window), once error text reaches Errors.
+struct Interactive {
+    HANDLE squatter = CreateMutexA(nullptr, FALSE, BILLBOARD_NAME);
+    Running sim;
+    FoundWindows found = {};
+    HWND errors = nullptr;
+    HWND client = nullptr;
+    explicit Interactive(const std::string &name)
+    {
+        std::string dir = folder(name);
+        write_file(dir + "\\rc.ckt", DIVIDER);
+        sim = start(program, "/x rc.ckt", dir);
+        found.pid = sim.info.dwProcessId;
+        errors = wait_for_error_routing(sim, &found);
+        if (found.frame)
+            client = FindWindowExA(found.frame, nullptr, "MDIClient", nullptr);
+    }
+    ~Interactive()
+    {
+        if (squatter)
+            CloseHandle(squatter);
+    }
+};
+
+// The Ctrl accelerators pressed on the keyboard reach the Edit commands and Exit of the frame.
+int scenario_accelerators()
+{
+    Interactive run("accelerators");
+    Running &sim = run.sim;
+    FoundWindows &found = run.found;
+    HWND errors = run.errors, client = run.client;
+    HWND output = found.frame ? find_child(found.frame, "Output") : nullptr;
+    check(errors && output && client, "the frame and its text windows are up");
+    if (errors && output && client) {
+        SetForegroundWindow(found.frame);
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(errors), 0);
+        SendMessageA(errors, WM_USER, 10025, 0);
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        std::string shown = edit_text(errors);
+        press_ctrl('C');
+        check(wait_until(5000, [&] { return clipboard_text() == shown; }),
+              "Ctrl+C copies the selected text of Errors and Status");
+
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(output), 0);
+        press_ctrl('V');
+        check(wait_until(5000, [&] { return edit_text(output).find(shown) != std::string::npos; }),
+              "Ctrl+V pastes it into Output");
+
+        press_ctrl('Z');
+        check(wait_until(5000, [&] { return edit_text(output).find(shown) == std::string::npos; }),
+              "Ctrl+Z undoes the paste");
+
+        press_ctrl('Q');
+    }
+    check(finish(sim, 10000) == 0, "Ctrl+Q ends the program with status 0");
+    return failures;
+}
+
+// An operating-system exception (here an access violation in a thread started at an address
+// with no code) is reported in a box with its code, and the shutdown runs.
+int scenario_exception()
+{
+    Running sim;
+    Board board;
+    if (!start_idle_simulator("exception", &sim, &board))
+        return failures;
+    const unsigned char *b = board.bytes;
+    HANDLE thread = CreateRemoteThread(sim.info.hProcess, nullptr, 0,
+                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(16), nullptr, 0,
+                                       nullptr);
+    check(thread != nullptr, "a faulting thread starts in the simulator");
+    if (thread)
+        CloseHandle(thread);
+    int status = finish(sim, 10000);
+    check(status == 1, "the exception ends the program with status 1 (got " + std::to_string(status) + ")");
+    check(sim.boxes.size() == 1 && sim.boxes[0].find("Operating System Error") != std::string::npos &&
+              sim.boxes[0].find("Terminating Application Voltrax4") != std::string::npos &&
+              sim.boxes[0].find("Errorcode C0000005") != std::string::npos,
+          "one box: Operating System Error ... Errorcode C0000005" +
+              (sim.boxes.empty() ? std::string() : " (got \"" + sim.boxes[0] + "\")"));
+    check(b[48] == 0 && b[55] == 0, "the shutdown released the billboard");
+    check_divider_listing(work + "\\exception\\rc.OUT");
+    return failures;
+}
+
+// A thread in the program at start with arg; its exit code, or ~0u when it did not run.
+DWORD run_remote(HANDLE process, LPTHREAD_START_ROUTINE start, void *arg)
+{
+    HANDLE thread = CreateRemoteThread(process, nullptr, 0, start, arg, 0, nullptr);
+    if (!thread)
+        return ~0u;
+    DWORD code = ~0u;
+    if (WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0)
+        GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    return code;
+}
+
+// The enabled Edit items as the hook reads them inside the program; ~0u on failure.
+DWORD edit_menu_state(HANDLE process)
+{
+    char path[MAX_PATH] = "";
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    char *slash = length ? std::strrchr(path, '\\') : nullptr;
+    if (!slash || slash + 15 >= path + MAX_PATH)
+        return ~0u;
+    std::strcpy(slash + 1, "vxwinhook.dll");
+    HMODULE local = LoadLibraryA(path);
+    FARPROC routine = local ? GetProcAddress(local, "EditMenuState") : nullptr;
+    void *remotePath = VirtualAllocEx(process, nullptr, sizeof path, MEM_COMMIT, PAGE_READWRITE);
+    if (!routine || !remotePath || !WriteProcessMemory(process, remotePath, path, sizeof path, nullptr))
+        return ~0u;
+    FARPROC loader = GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA");
+    DWORD base = run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<uintptr_t>(loader)), remotePath);
+    VirtualFreeEx(process, remotePath, 0, MEM_RELEASE);
+    if (!base || base == ~0u)
+        return ~0u;
+    uintptr_t offset = reinterpret_cast<uintptr_t>(routine) - reinterpret_cast<uintptr_t>(local);
+    return run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(base + offset), nullptr);
+}
+
+void set_clipboard_text(const char *text)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    if (text) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+        if (char *p = block ? static_cast<char *>(GlobalLock(block)) : nullptr) {
+            std::strcpy(p, text);
+            GlobalUnlock(block);
+            SetClipboardData(CF_TEXT, block);
+        }
+    }
+    CloseClipboard();
+}
+
+// The Edit items follow the active text window's selection and the clipboard each time a menu
+// opens: bits Undo 1, Cut 2, Copy 4, Paste 8, Select All 16.
+int scenario_edit_menu()
+{
+    Interactive run("edit_menu");
+    Running &sim = run.sim;
+    FoundWindows &found = run.found;
+    HWND errors = run.errors, client = run.client;
+    HWND edit = errors ? FindWindowExA(errors, nullptr, "Edit", nullptr) : nullptr;
+    check(client && edit, "the frame and Errors and Status are up");
+    if (client && edit) {
+        SetForegroundWindow(found.frame);
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(errors), 0);
+        SendMessageA(edit, EM_EMPTYUNDOBUFFER, 0, 0);
+        struct Case { bool selected; const char *clipboard; DWORD enabled; const char *what; };
+        const Case cases[] = {
+            {true, "text", 2 | 4 | 8 | 16, "a selection and text on the clipboard"},
+            {false, "text", 8 | 16, "no selection: Cut and Copy greyed"},
+            {true, nullptr, 2 | 4 | 16, "an empty clipboard: Paste greyed"},
+            {false, nullptr, 16, "neither: only Select All"},
+        };
+        for (const Case &c : cases) {
+            SendMessageA(edit, EM_SETSEL, 0, c.selected ? -1 : 0);
+            set_clipboard_text(c.clipboard);
+            DWORD state = edit_menu_state(sim.info.hProcess);
+            check(state == c.enabled, std::string("Edit menu with ") + c.what + " (got " +
+                                          std::to_string(static_cast<long>(state)) + ")");
+        }
+        PostMessageA(found.frame, WM_COMMAND, 10006, 0);
+    }
+    check(finish(sim, 10000) == 0, "Exit ends the program with status 0");
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -661,6 +990,11 @@ int main(int argc, char **argv)
         {"billboard_alive", scenario_billboard_alive},
         {"billboard_start", scenario_billboard_start},
         {"quit_during_run", scenario_quit_during_run},
+        {"fatal_exit", scenario_fatal_exit},
+        {"window_menu", scenario_window_menu},
+        {"accelerators", scenario_accelerators},
+        {"exception", scenario_exception},
+        {"edit_menu", scenario_edit_menu},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
     };
