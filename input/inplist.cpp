@@ -181,7 +181,9 @@ void com_listing(WordList *args)
     if (kind != LIST_DECK) {
         if (cp_seams.outInit)
             cp_seams.outInit();
-        Lister{OutputStream}.put("\t" + std::string(ft_curckt->name ? ft_curckt->name : "") + "\n\n");
+        std::string title(1, '\t');
+        title.append(ft_curckt->name ? ft_curckt->name : "").append("\n\n");
+        Lister{OutputStream}.put(title);
     }
     inp_list(OutputStream, expand ? ft_curckt->deck : ft_curckt->origDeck, ft_curckt->optionCards,
              kind);
