@@ -7,6 +7,7 @@
 
 #include "frontend/cpcsh.h"
 #include "frontend/cpdefs.h"
+#include "frontend/ftcmds.h"
 #include "frontend/cpvariable.h"
 #include "frontend/ftrun.h"
 #include "input/inplist.h"
@@ -88,6 +89,15 @@ CommandEntry table[] = {
      "listing [logical] [physical] [deck] [expand]", "listing", "Prints the current circuit", 5},
     {"edit", com_edit, 0, 1, 1, {ALL_FILES, 0, 0, 0}, 0x2000, 0, 1, nullptr, "!edit [filename]", "",
      "Edit a spice deck and then load it in", 5},
+    {"show", com_show, 0, 1, 0, SAME4(C(KW_DEVICES)), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "show [ref-des] [letter] [all] : parameters", "show q1 r : p",
+     "Prints out operating point information for devices", 1},
+    {"showmod", com_showmod, 0, 1, 0, SAME4(C(KW_DEVICES)), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "showmod [ref-des] [letter] [all] : parameters", "showmod q",
+     "Prints out operating point information for models", 1},
+    {"alter", com_alter, 0, 1, 0, SAME4(C(KW_DEVICES)), 0x2000, 3, CP_UNLIMITED, nullptr,
+     "alter @model[parameter] or @ref-des[parameter] = vector or expression",
+     "alter @r1[resistance] = v(3) + 1k", "Changes a component or model parameter value", 5},
     {"resume", com_resume, 0, 1, 0, NOARGS, 0x2000, 0, 0, nullptr, "resume", "resume",
      "Continue after a stop.", 3},
     // state
