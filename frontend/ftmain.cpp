@@ -14,6 +14,7 @@
 #include "frontend/cpseams.h"
 #include "frontend/cpvariable.h"
 #include "frontend/ftcmds.h"
+#include "frontend/ftparse.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
 #include "input/inpacard.h"
@@ -130,6 +131,7 @@ void ft_install_seams()
     g_output_hooks.popControl = cp_popcontrol;
     g_if_devparmvars = if_devparmvars;
     ft_cmd_seams.expandDevnames = ft_expanddevnames;
+    ft_parse_seams.udfSubst = ft_udfsubst;
 
     for (const CommandEntry *row = cp_commands; row->name; row++)
         cp_addcommand(row->name, row->argClasses[0], row->argClasses[1], row->argClasses[2],
