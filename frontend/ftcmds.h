@@ -53,10 +53,10 @@ int ft_memreport();
 void ft_printdone();
 void ft_rusagetick();
 void ft_checkjobs();
-// Free memory at program start, in bytes; the shell sets it at start-up.
+void ft_quitwarnings();
+// Free memory at program start, in bytes, taken by main.
 extern long ft_startmemory;
 long GetFreeMemoryBytes();
-extern unsigned long ft_starttick;
 
 // ---- help ----
 void com_oldhelp(WordList *args);

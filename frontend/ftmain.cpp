@@ -132,6 +132,9 @@ void ft_install_seams()
     g_if_devparmvars = if_devparmvars;
     ft_cmd_seams.expandDevnames = ft_expanddevnames;
     ft_parse_seams.udfSubst = ft_udfsubst;
+    ft_cmd_seams.quit = com_quit;
+    ft_cmd_seams.rusageTick = ft_rusagetick;
+    ft_cmd_seams.checkJobs = ft_checkjobs;
 
     for (const CommandEntry *row = cp_commands; row->name; row++)
         cp_addcommand(row->name, row->argClasses[0], row->argClasses[1], row->argClasses[2],
@@ -158,6 +161,7 @@ int ft_main(int argc, char **argv)
     OutputStream = cp_std_out = stdout;
     ErrorStream = cp_std_err = stderr;
     g_output_hooks.startTicks = TickCount();
+    ft_startmemory = GetFreeMemoryBytes();
 
     switch (DEVinit()) {
     case 1:
