@@ -62,5 +62,7 @@ long GetFreeMemoryBytes();
 void com_oldhelp(WordList *args);
 void com_newhelp(WordList *args);
 void com_help(WordList *args);
+// Writes the help database (index and topic file) of the command table into the folder; 0 when written.
+int ft_helpwrite(const char *directory);
 // Shows the help topics of the subjects (or "main") from the database in the directory.
 void ft_helpbrowser(const char *directory, WordList *subjects);
