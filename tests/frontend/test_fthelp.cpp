@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/cpcsh.h"
 #include "frontend/ftcmds.h"
 
 namespace {
@@ -67,6 +68,12 @@ TEST_F(Help, UsageListings)
     EXPECT_EQ(take_output(), "tran tran tstep tstop tstart tmax\n\n");
     cp_evloop("oldhelp nosuch");
     EXPECT_EQ(take_output(), "Sorry, no help for nosuch.\n\n");
+    WordList *words = make_list({"echo", "hi"});
+    cp_aliasdefine("greet", words);
+    cp_wlfree(words);
+    cp_evloop("oldhelp greet");
+    cp_aliasremove("greet");
+    EXPECT_EQ(take_output(), "greet is aliased to echo hi\n\n");
 
     cp_evloop("oldhelp");
     std::string shortList = take_output();
