@@ -1,8 +1,10 @@
 // The help commands: usage listings from the command table, the text help browser over index
 // and topic files, and the writer of the help database made from the command table.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>

@@ -66,6 +66,12 @@ TEST_F(Show, DefaultListsOnlyFlaggedTypesAndAllListsEveryType)
 TEST_F(Show, DiodeRowsAndModelListing)
 {
     load_quiet(diode_deck);
+    // before any analysis a computed value has no cells of its own, and no default row
+    cp_evloop("show d1 : vd");
+    EXPECT_EQ(take_output(), " Diode: Junction Diode model\n device    d1       \n model     dmod     \n"
+                             " vd         ---------\n\n");
+    cp_evloop("show d1");
+    EXPECT_EQ(take_output().find(" vd "), std::string::npos);
     cp_evloop("op");
     take_output();
     cp_evloop("show d1 : area off");
