@@ -13,6 +13,8 @@
 #include "frontend/cpdefs.h"
 #include "frontend/cpseams.h"
 #include "frontend/cpvariable.h"
+#include "frontend/ftcmds.h"
+#include "frontend/ftparse.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
 #include "input/inpacard.h"
@@ -128,6 +130,11 @@ void ft_install_seams()
     g_output_hooks.pushControl = cp_pushcontrol;
     g_output_hooks.popControl = cp_popcontrol;
     g_if_devparmvars = if_devparmvars;
+    ft_cmd_seams.expandDevnames = ft_expanddevnames;
+    ft_parse_seams.udfSubst = ft_udfsubst;
+    ft_cmd_seams.quit = com_quit;
+    ft_cmd_seams.rusageTick = ft_rusagetick;
+    ft_cmd_seams.checkJobs = ft_checkjobs;
 
     for (const CommandEntry *row = cp_commands; row->name; row++)
         cp_addcommand(row->name, row->argClasses[0], row->argClasses[1], row->argClasses[2],
@@ -154,6 +161,7 @@ int ft_main(int argc, char **argv)
     OutputStream = cp_std_out = stdout;
     ErrorStream = cp_std_err = stderr;
     g_output_hooks.startTicks = TickCount();
+    ft_startmemory = GetFreeMemoryBytes();
 
     switch (DEVinit()) {
     case 1:

@@ -2,6 +2,7 @@
 // which it reaches front-end commands that are built apart from it.
 #pragma once
 #include <cstdio>
+#include <string>
 
 struct WordList;
 struct SimulatorInterface;
@@ -30,6 +31,8 @@ void ft_mkpath(char **place, const char *directory, const char *name, const char
 void ft_envlookup(char **place, const char *name);
 int ft_inputhook(int request, void *reply);
 
+// The program's own folder, set by the shell: the help database is looked for there after "helppath".
+extern std::string ft_program_dir;
 extern char *ft_exec_dir;
 extern char *ft_lib_dir;
 extern char *ft_news_file;

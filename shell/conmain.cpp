@@ -3,6 +3,7 @@
 // run once, and then (unless in batch mode) runs command lines from standard input.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "frontend/cpcommands.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv)
     for (std::string &word : args.argv)
         frontArgs.push_back(&word[0]);
     frontArgs.push_back(nullptr);
+    ft_program_dir = std::filesystem::path(argv[0]).parent_path().string();
     int status = ft_main(static_cast<int>(args.argv.size()), frontArgs.data());
     if (!ft_curckt) {
         FlushProgramStreams();

@@ -65,6 +65,7 @@ void SetProgramDirectory()
     size_t slash = full.find_last_of('\\');
     if (slash != std::string::npos)
         programDirectory = full.substr(0, slash + 1);
+    ft_program_dir = programDirectory;
 }
 
 void ReadPathVariable()
