@@ -294,7 +294,7 @@ ErrorCode EVTinit(SimCircuit *ckt)
     return error;
 }
 
-static void evt_free_registration(EvtCktData *evt)
+void evt_free_registration(EvtCktData *evt)
 {
     for (EvtNodeEntry *n = evt->nodes; n; n = n->next) {
         vtmem_free(&n->name);
@@ -331,11 +331,4 @@ static void evt_free_registration(EvtCktData *evt)
     evt->call_queue = EvtCallQueue{};
     evt->eval_queue = EvtEvalQueue{};
     evt->output_queue = EvtOutputQueue{};
-}
-
-void EVTfree(SimCircuit *ckt)
-{
-    if (!ckt || !ckt->evt)
-        return;
-    evt_free_registration(ckt->evt);
 }

@@ -141,3 +141,30 @@ void EVTqueue_output(SimCircuit *ckt, int outputIndex, int typeIndex, EvtOutputE
 void EVTapply_output(SimCircuit *ckt, int outputIndex, void *value);
 ErrorCode EVTload_inst(SimCircuit *ckt, int instIndex);
 void EVTnew_value_record(SimCircuit *ckt, int nodeIndex, const EvtNodeValue *source, EvtNodeValue **link);
+
+// Shared by the passes and the alternation: the convergence report of every output still
+// changing, a warning through the front end, and the release of one run's queues and histories.
+void evt_report_changed_outputs(EvtCktData *evt);
+void evt_warn(const char *text);
+void evt_free_run_data(SimCircuit *ckt);
+void evt_free_registration(EvtCktData *evt);
+
+// The pending list keeps only elements with events after done_pos; next_time their earliest.
+template <typename Queue> void evt_rebuild_pending(Queue &q)
+{
+    int kept = 0;
+    q.next_time = 1e30;
+    for (int k = 0; k < q.pending_count; k++) {
+        int i = q.pending_list[k];
+        auto *next = *q.done_pos[i];
+        if (!next) {
+            q.pending[i] = 0;
+            continue;
+        }
+        q.pending_list[kept++] = i;
+        if (next->event_time < q.next_time)
+            q.next_time = next->event_time;
+    }
+    q.pending_count = kept;
+}
+

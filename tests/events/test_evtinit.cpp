@@ -56,9 +56,11 @@ TEST_F(EventSetup, RegistersNodesPortsOutputsAndLimits)
     EXPECT_EQ(x->port_count, 4);
     EXPECT_EQ(x->inverted, 0);
     int numbers = 0;
-    for (int i = 0; i < e->output_count; i++)
-        if (e->output_by_index[i]->node_index == 0)
+    for (int i = 0; i < e->output_count; i++) {
+        if (e->output_by_index[i]->node_index == 0) {
             EXPECT_EQ(e->output_by_index[i]->output_number, numbers++);
+        }
+    }
     EXPECT_EQ(numbers, 3);
     EvtNodeEntry *y = node("y");
     EXPECT_EQ(y->inverted, 0);  // the inverted port drives y: only inputs mark the node
@@ -85,7 +87,8 @@ TEST_F(EventSetup, InvertedInputAndRepeatedReader)
 TEST_F(EventSetup, RegistrationErrors)
 {
     // a second node type without an invert routine
-    static UdnInfo plain = {"plain", "no inversion"};
+    static UdnInfo plain = {"plain", "no inversion", nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
     ASSERT_LT(g_evt_udn_count, EVT_MAX_UDN_TYPES);
     g_evt_udn_info[g_evt_udn_count++] = &plain;
     load("t\na1 x y inv\n.model inv dinv\n.end\n");
