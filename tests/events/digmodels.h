@@ -8,6 +8,7 @@
 #include "events/mifdefs.h"
 #include "tests/events/mifdeck.h"
 #include "events/mifinfo.h"
+#include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 
 namespace digmodels {
@@ -74,8 +75,13 @@ inline void adc_bridge(CodeModelCall *call)
 inline void dac_bridge(CodeModelCall *call)
 {
     CodeModelPort *out = call->conn[1]->port[0];
-    if (call->callKind == 1)
-        return;  // the analog side reads the settled input at each load
+    if (call->callKind == 1) {
+        // the analog side reads the settled input at each load; a step must end on a change
+        // made ahead of the analog time (the hybrid calls after a solution come at its time)
+        if (call->analysisKind == 2 && call->time > call->info->circuit->time)
+            ckt_set_break(call->info->circuit, call->time);
+        return;
+    }
     Digital *in = in_value(call, 0);
     double high = call->param[1]->isDefault ? 1.0 : param(call, 1);
     out->output.rvalue = in->state == 1 ? high : in->state == 2 ? high / 2 : 0.0;

@@ -9,7 +9,10 @@
 
 #include "events/evtkernel.h"
 #include "kernel/cktdefs.h"
+#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
+
+extern UdnInfo UDNd_info;
 
 namespace {
 
@@ -122,6 +125,128 @@ TEST_F(EventKernel, OutputDelayOfZeroIsRefused)
     std::vector<double> v = vector("v(n1)");
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v.back(), 1.0);  // b keeps its operating-point value
+}
+
+// Two inverters in a loop, set up afresh after an operating point; node b is 0, node a 1; output
+// 0 drives a, output 1 drives b.
+class EventQueues : public EventKernel {
+protected:
+    void SetUp() override
+    {
+        EventKernel::SetUp();
+        load("q\nv1 x 0 dc 1\nr1 x 0 1k\na0 b a inv\na1 a b inv\n.model inv dinv\n.end\n");
+        run({"op"});
+        ckt = ft_curckt->ckt;
+        ASSERT_EQ(EVTsetup(ckt), OK);
+        g_mif_info.analysisKind = 2;
+        g_mif_info.evalPoint = 0.0;
+    }
+    void TearDown() override
+    {
+        g_mif_info.analysisKind = 0;
+        EventKernel::TearDown();
+    }
+    std::vector<double> calls(int inst)
+    {
+        std::vector<double> times;
+        for (EvtCallEvent *r = evt()->call_queue.first[inst]; r; r = r->next)
+            times.push_back(r->event_time);
+        return times;
+    }
+    // Posts a strong value on an output, as a model's scheduled change would.
+    EvtOutputEvent *post(int output, int state, double posted, double at)
+    {
+        EvtOutputEvent *r = (EvtOutputEvent *)vtmem_calloc(1, sizeof(EvtOutputEvent));
+        UDNd_info.create(&r->value);
+        *(digmodels::Digital *)r->value = {state, 0};
+        EVTqueue_output(ckt, output, 0, r, posted, at);
+        return r;
+    }
+    int settled_state(int node) { return ((digmodels::Digital *)evt()->node_hist->settled[node].value)->state; }
+    SimCircuit *ckt = nullptr;
+};
+
+TEST_F(EventQueues, CallRequestsKeepTimeOrderOnce)
+{
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e30);
+    EVTqueue_inst_call(ckt, 0, 0.0, 1e-9);
+    EVTqueue_inst_call(ckt, 0, 0.0, 5e-10);
+    EVTqueue_inst_call(ckt, 0, 0.0, 1e-9);
+    EXPECT_EQ(calls(0), (std::vector<double>{5e-10, 1e-9}));
+    EXPECT_EQ(EVTnext_event_time(ckt), 5e-10);
+    EVTdequeue_due(ckt, 5e-10);
+    EXPECT_EQ(evt()->call_queue.call_count, 1);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);
+}
+
+TEST_F(EventQueues, EarlierPostingCancelsLaterChange)
+{
+    EvtOutputEvent *late = post(0, 1, 0.0, 2e-9);
+    EvtOutputEvent *early = post(0, 0, 0.5e-9, 1e-9);
+    EXPECT_EQ(late->removed, 1);
+    EXPECT_EQ(late->removed_time, 0.5e-9);
+    EXPECT_EQ(early->removed, 0);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);
+    EVTdequeue_due(ckt, 1e-9);
+    EXPECT_EQ(settled_state(1), 0);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e30);  // the cancelled change is passed over
+    EXPECT_EQ(evt()->output_queue.pending_count, 0);
+}
+
+TEST_F(EventQueues, EqualChangeMarksNothing)
+{
+    digmodels::Digital same = {0, 3};  // the initial 0u
+    EVTapply_output(ckt, 0, &same);
+    EXPECT_EQ(evt()->output_queue.changed_count, 0);
+    digmodels::Digital one = {1, 0};
+    EVTapply_output(ckt, 0, &one);
+    EXPECT_EQ(evt()->output_queue.changed_count, 1);
+}
+
+TEST_F(EventQueues, RollbackReturnsAppliedEventToPending)
+{
+    EVTsave_point(ckt, 0, 0.0);
+    post(0, 1, 0.5e-9, 1e-9);
+    EVTcommit_time(ckt, 0.5e-9);
+    g_mif_info.evalPoint = 1e-9;
+    EVTdequeue_due(ckt, 1e-9);
+    ASSERT_EQ(EVTevent_pass(ckt), OK);
+    EXPECT_EQ(settled_state(1), 1);
+    // a1 read a and posted b = 0 for 2n, at 1n
+    EXPECT_EQ(EVTnext_event_time(ckt), 2e-9);
+    ASSERT_NE(evt()->node_hist->first[1]->next, nullptr);
+    EXPECT_EQ(evt()->node_hist->first[1]->next->step, 1e-9);
+
+    EVTrollback_time(ckt, 0.8e-9);
+    EXPECT_EQ(settled_state(1), 0);  // the initial 0u again
+    EXPECT_EQ(((digmodels::Digital *)evt()->node_hist->work[1].value)->strength, 3);
+    EXPECT_EQ(evt()->node_hist->first[1]->next, nullptr);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);  // pending again; the 2n change posted later is gone
+    EXPECT_EQ(evt()->output_queue.first[1], nullptr);
+    EXPECT_EQ(evt()->counters->tran_rollbacks, 1);
+}
+
+// The same ring with an RC load: cut steps after applied events roll back and the waveform
+// matches a run held to small fixed steps, up to the sampling of the bridge.
+TEST_F(EventKernel, RolledBackRunMatchesSmallSteps)
+{
+    const char *rc = "ring\nr1 n1 0 1k\nc1 n1 0 0.5p\na1 a b inv\na2 b c inv\na3 c d inv\nad d n0 dac\n"
+                     "r0 n0 n1 1k\nab n1 a adc\n.model inv dinv\n.model dac dacb\n.model adc adcb delay=1p level=0.25\n"
+                     ".options noopalter\n";
+    load(std::string(rc) + ".tran 0.1n 20n 0 0.05n\n.end\n");
+    run({"run"});
+    int rollbacks = evt()->counters->tran_rollbacks;
+    std::vector<double> coarse = crossings("v(n1)", 0.25);
+    load(std::string(rc) + ".tran 0.01n 20n 0 0.01n\n.end\n");
+    run({"run"});
+    std::vector<double> fine = crossings("v(n1)", 0.25);
+    EXPECT_GT(rollbacks, 0);
+    ASSERT_GE(fine.size(), 4u) << take_errors();
+    ASSERT_EQ(coarse.size(), fine.size());
+    // a lost or repeated event would move a half period by a gate delay (1n); the bridge's
+    // sampling of the analog node may lag by one step (0.05n)
+    for (size_t i = 1; i < fine.size(); i++)
+        EXPECT_NEAR(coarse[i] - coarse[i - 1], fine[i] - fine[i - 1], 0.05e-9) << i;
 }
 
 }  // namespace
