@@ -160,6 +160,13 @@ SimCircuit *if_buildckt(DeckCard *deck, SymbolTables **tables)
     inp_free_models();
     if ((err = EVTinit(ckt))) {
         ft_simerror(err, "EVTinit");
+        // the circuit is given up with its task
+        s->deleteTask(ckt, task);
+        s->deleteCircuit(ckt);
+        if (circuit) {
+            circuit->defaultTask = circuit->currentTask = nullptr;
+            circuit->defaultOptions = circuit->currentOptions = nullptr;
+        }
         return nullptr;
     }
     return ckt;

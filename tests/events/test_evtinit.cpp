@@ -127,4 +127,12 @@ TEST_F(EventSetup, AnalogOnlyDeckLeavesEventDataEmpty)
     EXPECT_EQ(evt()->call_queue.first, nullptr);
 }
 
+TEST_F(EventSetup, OptionsReplaceTheLimits)
+{
+    load("t\na1 x y inv\na2 y x inv\n.model inv dinv\n.options maxevtiter=7 maxopalter=9\n.end\n");
+    ASSERT_NE(ft_curckt, nullptr);
+    EXPECT_EQ(evt()->pass_limit, 7);
+    EXPECT_EQ(evt()->alternation_limit, 9);
+}
+
 }  // namespace

@@ -64,9 +64,16 @@ TEST_F(EventKernel, RingThroughBridgesToggles)
 
 TEST_F(EventKernel, UnsettledFeedbackWarnsAtTheOperatingPoint)
 {
-    load(std::string(ring_deck) + ".end\n");
-    testing::internal::CaptureStdout();
+    // the alternation runs on its own, as the operating-point driver calls it
+    load(std::string(ring_deck) + ".options noopalter\n.end\n");
     run({"op"});
+    SimCircuit *ckt = ft_curckt->ckt;
+    evt()->alternate_at_op = 1;
+    ASSERT_EQ(EVTsetup(ckt), OK);
+    take_errors();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(EVTop_alternation(ckt, MODE_DCOP | MODE_INITJCT, MODE_DCOP | MODE_INITFLOAT, ckt->dcMaxIter, 1),
+              E_ITERLIM);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(take_errors().find("Warning: Too many analog/event-driven solution alternations"), std::string::npos);
     EXPECT_EQ(evt()->counters->op_alternations, evt()->alternation_limit);
