@@ -102,6 +102,16 @@ TEST_F(EventKernel, OperatingPointSettlesAfterTwoAlternations)
     EXPECT_EQ(h->first[0]->next, nullptr);
 }
 
+// A sweep through the threshold of the bridge: the inverted digital value comes back as 1 V,
+// then 0 V above 0.5 V.
+TEST_F(EventKernel, DcSweepFollowsTheThreshold)
+{
+    load("sweep\nv1 in 0 dc 0\nr1 n1 0 1k\nab in a adc\na1 a b inv\nad b n1 dac\n"
+         ".model inv dinv\n.model dac dacb\n.model adc adcb\n.dc v1 0 1 0.25\n.end\n");
+    run({"run"});
+    EXPECT_EQ(vector("v(n1)"), (std::vector<double>{1.0, 1.0, 1.0, 0.0, 0.0})) << take_errors();
+}
+
 // A pulse clock through a bridge; the flip-flop's inverted output feeds its input.
 TEST_F(EventKernel, FlipFlopDividesTheClock)
 {
@@ -231,6 +241,28 @@ TEST_F(EventQueues, RollbackReturnsAppliedEventToPending)
     EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);  // pending again; the 2n change posted later is gone
     EXPECT_EQ(evt()->output_queue.first[1], nullptr);
     EXPECT_EQ(evt()->counters->tran_rollbacks, 1);
+}
+
+// Node q has two drivers: a weak zero against the initial 0u still resolves to 0u.
+TEST_F(EventKernel, UnchangedResolutionCallsNoReaderButKeepsHistory)
+{
+    load("two\nv1 x 0 dc 1\nr1 x 0 1k\na0 p q inv\na1 p q inv\na2 q r inv\n.model inv dinv\n.end\n");
+    run({"op"});
+    SimCircuit *ckt = ft_curckt->ckt;
+    ASSERT_EQ(EVTsetup(ckt), OK);
+    g_mif_info.analysisKind = 2;
+    g_mif_info.evalPoint = 2e-9;
+    digmodels::Digital weak = {0, 2};
+    EVTapply_output(ckt, 0, &weak);
+    ASSERT_EQ(evt()->output_queue.changed_count, 1);
+    EXPECT_EQ(EVTevent_pass(ckt), OK);
+    EXPECT_EQ(evt()->counters->tran_calls, 0);
+    EvtNodeValue *record = evt()->node_hist->first[1];
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->step, 2e-9);
+    EXPECT_EQ(((digmodels::Digital *)record->value)->strength, 3);
+    EXPECT_EQ(((digmodels::Digital *)record->output_values[0])->strength, 2);
+    g_mif_info.analysisKind = 0;
 }
 
 // The same ring with an RC load: cut steps after applied events roll back and the waveform
