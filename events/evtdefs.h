@@ -97,6 +97,11 @@ struct EvtCktData {
     int32_t alternate_at_op;     // 1 at creation; "noopalter" clears it
 };
 
+// Builds the event tables, queue arrays and limits of a built circuit; 100 for a node that is
+// both analog and event-driven (its message pending).
+ErrorCode EVTinit(SimCircuit *ckt);
+// Frees every registration entry, table, queue and history of the circuit's event data.
+void EVTfree(SimCircuit *ckt);
 // Event set-up before the analyses of a run; 0 for a circuit without event instances.
 ErrorCode EVTsetup(SimCircuit *ckt);
 

@@ -309,6 +309,28 @@ inline bool makes_input_branch(const CodeModelConnection *conn, int type)
 {
     return conn->isInput && (type == MIF_CURRENT || type == MIF_DIFF_CURRENT);
 }
+// Calls visit(connection, port) for every port that is not null of every connection that is not null.
+template <typename Visit> void mif_each_port(CodeModelInstance *inst, Visit &&visit)
+{
+    for (int c = 0; c < inst->connCount; c++) {
+        CodeModelConnection *conn = inst->conn[c];
+        if (conn->isNull)
+            continue;
+        for (int p = 0; p < conn->size; p++)
+            if (!conn->port[p]->isNull)
+                visit(conn, conn->port[p]);
+    }
+}
+// The instance's connection, parameter and instance-variable arrays in a model call.
+inline void mif_call_arrays(CodeModelCall &call, CodeModelInstance *inst)
+{
+    call.connCount = inst->connCount;
+    call.conn = inst->conn;
+    call.paramCount = inst->paramCount;
+    call.param = inst->param;
+    call.instVarCount = inst->instVarCount;
+    call.instVar = inst->instVar;
+}
 // Calls visit(port) for every port that is not null of every output connection that is not null.
 template <typename Visit> void mif_each_output(CodeModelInstance *inst, Visit &&visit)
 {

@@ -233,12 +233,7 @@ ErrorCode MIFload(Model *models, SimCircuit *ckt)
                 read_inputs(ckt, inst);
             clear_outputs(inst);
 
-            call.connCount = inst->connCount;
-            call.conn = inst->conn;
-            call.paramCount = inst->paramCount;
-            call.param = inst->param;
-            call.instVarCount = inst->instVarCount;
-            call.instVar = inst->instVar;
+            mif_call_arrays(call, inst);
             call.info = &info;
             info.autoPartialCall = 0;
             g_mif_info = info;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "events/evtdefs.h"
 #include "frontend/cpdefs.h"
 #include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
@@ -157,6 +158,17 @@ SimCircuit *if_buildckt(DeckCard *deck, SymbolTables **tables)
     inp_parse_models(ckt, cardsAfterTitle, symbols);
     inp_parse_cards(ckt, cardsAfterTitle, symbols, task);
     inp_free_models();
+    if ((err = EVTinit(ckt))) {
+        ft_simerror(err, "EVTinit");
+        // the circuit is given up with its task
+        s->deleteTask(ckt, task);
+        s->deleteCircuit(ckt);
+        if (circuit) {
+            circuit->defaultTask = circuit->currentTask = nullptr;
+            circuit->defaultOptions = circuit->currentOptions = nullptr;
+        }
+        return nullptr;
+    }
     return ckt;
 }
 

@@ -2,6 +2,7 @@
 // overrides, ~ inversion, null) and model name, into a code-model instance.
 #include <cstring>
 
+#include "events/evtkernel.h"
 #include "input/inpacard.h"
 #include "input/inpsim.h"
 #include "kernel/vtmem.h"
@@ -93,8 +94,9 @@ void enter_node(ACard &a, const char *text, char **name, int *number)
 }
 
 // Reads one port of a connection, starting at the present token.
-bool parse_port(ACard &a, CodeModelConnection *conn, const CodeModelConnInfo &info, int type, const char *typeName)
+bool parse_port(ACard &a, int index, const CodeModelConnInfo &info, int type, const char *typeName)
 {
+    CodeModelConnection *conn = a.inst->conn[index];
     if (a.kind == MIF_TOK_PERCENT && !get_port_type(a, info, &type, &typeName))
         return false;
     CodeModelPort *port = (CodeModelPort *)vtmem_calloc(1, sizeof(CodeModelPort));
@@ -129,7 +131,10 @@ bool parse_port(ACard &a, CodeModelConnection *conn, const CodeModelConnInfo &in
     } else if (mif_analog_type(type)) {
         enter_node(a, a.token, &port->node1, &port->eqNode1);
     } else if (type == MIF_DIGITAL || type == MIF_USER_DEFINED) {
-        return a.fail("ERROR - event-driven connections need the event kernel");
+        const char *error = nullptr;
+        EVTadd_connection(a.ckt, a.inst, a.token, typeName, index, conn->size - 1, &error);
+        if (error)
+            return a.fail(error);
     } else {
         return a.fail("INTERNAL ERROR - Impossible connection type");
     }
@@ -181,7 +186,7 @@ bool parse_connection(ACard &a, int index, const CodeModelConnInfo &info)
             return a.fail("ERROR - Scalar connection expected, [ found");
         if (a.kind == MIF_TOK_RBRACKET)
             return a.fail("ERROR - Unexpected ]");
-        return parse_port(a, conn, info, type, typeName);
+        return parse_port(a, index, info, type, typeName);
     }
     if (a.kind == MIF_TOK_PERCENT && !get_port_type(a, info, &type, &typeName))
         return false;
@@ -193,7 +198,7 @@ bool parse_connection(ACard &a, int index, const CodeModelConnInfo &info)
             return a.fail("Missing ] in array connection");
         if (a.kind == MIF_TOK_LBRACKET)
             return a.fail("ERROR - Unexpected [ - Arrays of arrays not allowed");
-        if (!parse_port(a, conn, info, type, typeName))
+        if (!parse_port(a, index, info, type, typeName))
             return false;
     }
     a.next();

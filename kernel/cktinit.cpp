@@ -122,6 +122,7 @@ ErrorCode deleteCircuit(SimCircuit *ckt)
     if (ckt->enh)
         ckt_release(ckt->enh->shuntList);
     ckt_release(ckt->enh);
+    EVTfree(ckt);
     ckt_release(ckt->evt);
     ckt_release(ckt->stats);
     ckt_release(ckt->modelLists);

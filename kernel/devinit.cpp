@@ -75,16 +75,7 @@ extern DeviceType VCVSinfo;
 extern DeviceType VSRCinfo;
 extern DeviceType POLYinfo;
 
-// The built-in node type "d", without its value routines until the event layer builds them;
-// like a device record above, its line then becomes `extern UdnInfo UDNd_info;`.
-static constexpr UdnInfo udn_placeholder(const char *name, const char *description)
-{
-    UdnInfo type{};
-    type.name = name;
-    type.description = description;
-    return type;
-}
-UdnInfo UDNd_info = udn_placeholder("d", "12 state digital data");
+extern UdnInfo UDNd_info;
 
 // The fixed registration order; a type's position here is its device type number when
 // DEVinit runs on an empty table.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "events/mifdefs.h"
 #include "input/inpdefs.h"
 #include "kernel/simiface.h"
 #include "tests/input/inpfake.h"
@@ -33,4 +34,22 @@ inline std::string mif_card_error(const std::string &text, const char *start)
     inpfake::Circuit::free_names_of(tables);  // the names belong to whoever interned them
     inp_free_cards(&deck);
     return error;
+}
+
+// Puts the program's generic routines into the slots of a test code-model type, as the loader does.
+inline void mif_fill_slots(DeviceType &t)
+{
+    t.mParam = MIFmParam;
+    t.load = MIFload;
+    t.setup = MIFsetup;
+    t.unsetup = MIFunsetup;
+    t.trunc = MIFtrunc;
+    t.acLoad = MIFload;
+    t.destroy = MIFdestroy;
+    t.mDelete = MIFmDelete;
+    t.deleteInst = MIFdelete;
+    t.mAsk = MIFmAsk;
+    t.ask = MIFask;
+    t.pzLoad = MIFpzLoad;
+    t.convTest = MIFconvTest;
 }

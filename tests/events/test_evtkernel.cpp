@@ -1,0 +1,291 @@
+// The event kernel at work: operating points that alternate analog and event solutions, event
+// passes in a transient, output cancellation, commitment and roll-back.
+#include "tests/frontend/cptest.h"
+#include "tests/events/digmodels.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "events/evtkernel.h"
+#include "kernel/cktdefs.h"
+#include "kernel/vtmem.h"
+#include "output/vecdefs.h"
+
+extern UdnInfo UDNd_info;
+
+namespace {
+
+class EventKernel : public FrontEnd {
+protected:
+    void SetUp() override
+    {
+        FrontEnd::SetUp();
+        digmodels::register_types(&ft_sim->numDevices);
+    }
+    EvtCktData *evt() { return ft_curckt->ckt->evt; }
+    std::vector<double> vector(const char *name)
+    {
+        std::vector<double> values;
+        DataVector *v = vec_get(name);
+        if (v && v->realData)
+            values.assign(v->realData, v->realData + v->length);
+        return values;
+    }
+    // Times at which the waveform crosses the level, rising or falling.
+    std::vector<double> crossings(const char *name, double level)
+    {
+        std::vector<double> t = vector("time"), v = vector(name), at;
+        for (size_t i = 1; i < t.size() && i < v.size(); i++)
+            if ((v[i - 1] - level) * (v[i] - level) < 0)
+                at.push_back(t[i - 1] + (level - v[i - 1]) * (t[i] - t[i - 1]) / (v[i] - v[i - 1]));
+        return at;
+    }
+};
+
+const char ring_deck[] = "ring\nr1 n1 0 1k\na1 a b inv\na2 b c inv\na3 c d inv\nad d n1 dac\nab n1 a adc\n"
+                         ".model inv dinv\n.model dac dacb\n.model adc adcb delay=1p\n";
+
+// Three 1n inverters close through the bridges: each half period is the three delays, the 1p
+// bridge and at most one analog step (0.05n) before the bridge sees the new voltage.
+TEST_F(EventKernel, RingThroughBridgesToggles)
+{
+    load(std::string(ring_deck) + ".options noopalter\n.tran 0.1n 20n 0 0.05n\n.end\n");
+    run({"run"});
+    std::vector<double> at = crossings("v(n1)", 0.5);
+    ASSERT_GE(at.size(), 5u) << take_errors();
+    for (size_t i = 1; i < at.size(); i++) {
+        EXPECT_GE(at[i] - at[i - 1], 3.0e-9);
+        EXPECT_LE(at[i] - at[i - 1], 3.06e-9);
+    }
+    EXPECT_NEAR((at[4] - at[0]) / 2, 6.05e-9, 0.06e-9);
+    EXPECT_EQ(evt()->counters->op_alternations, 1);  // one cycle without alternation
+}
+
+TEST_F(EventKernel, UnsettledFeedbackWarnsAtTheOperatingPoint)
+{
+    // the alternation runs on its own, as the operating-point driver calls it
+    load(std::string(ring_deck) + ".options noopalter\n.end\n");
+    run({"op"});
+    SimCircuit *ckt = ft_curckt->ckt;
+    evt()->alternate_at_op = 1;
+    ASSERT_EQ(EVTsetup(ckt), OK);
+    take_errors();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(EVTop_alternation(ckt, MODE_DCOP | MODE_INITJCT, MODE_DCOP | MODE_INITFLOAT, ckt->dcMaxIter, 1),
+              E_ITERLIM);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(take_errors().find("Warning: Too many analog/event-driven solution alternations"), std::string::npos);
+    EXPECT_EQ(evt()->counters->op_alternations, evt()->alternation_limit);
+    EXPECT_EQ(evt()->alternation_limit, 3);  // two hybrid output ports + 1
+    EXPECT_NE(out.find("Convergence problems at node (a).  \n    Instance: ab\n    Connection: out\n    Port: 0"),
+              std::string::npos)
+        << out;
+}
+
+// The bridge reads 0 V at the junction-initialised first pass; the second cycle corrects it.
+TEST_F(EventKernel, OperatingPointSettlesAfterTwoAlternations)
+{
+    load("two\nv1 in 0 dc 1\nr1 n1 0 1k\nab in a adc\na1 a b inv\nad b n1 dac\n"
+         ".model inv dinv\n.model dac dacb\n.model adc adcb\n.end\n");
+    run({"op"});
+    EXPECT_EQ(evt()->counters->op_alternations, 2);
+    std::vector<double> v = vector("v(n1)");
+    ASSERT_EQ(v.size(), 1u) << take_errors();
+    EXPECT_EQ(v[0], 0.0);
+    // the stored operating point: a is 1s, b 0s
+    EvtNodeHistory *h = evt()->node_hist;
+    ASSERT_NE(h->first[0], nullptr);
+    EXPECT_EQ(h->first[0]->at_op, 1);
+    EXPECT_EQ(((digmodels::Digital *)h->first[0]->value)->state, 1);
+    EXPECT_EQ(((digmodels::Digital *)h->first[1]->value)->state, 0);
+    EXPECT_EQ(h->first[0]->next, nullptr);
+}
+
+// A sweep through the threshold of the bridge: the inverted digital value comes back as 1 V,
+// then 0 V above 0.5 V.
+TEST_F(EventKernel, DcSweepFollowsTheThreshold)
+{
+    load("sweep\nv1 in 0 dc 0\nr1 n1 0 1k\nab in a adc\na1 a b inv\nad b n1 dac\n"
+         ".model inv dinv\n.model dac dacb\n.model adc adcb\n.dc v1 0 1 0.25\n.end\n");
+    run({"run"});
+    EXPECT_EQ(vector("v(n1)"), (std::vector<double>{1.0, 1.0, 1.0, 0.0, 0.0})) << take_errors();
+}
+
+// A pulse clock through a bridge; the flip-flop's inverted output feeds its input.
+TEST_F(EventKernel, FlipFlopDividesTheClock)
+{
+    load("div\nv1 clk 0 pulse(0 1 1n 0.1n 0.1n 4.9n 10n)\nr1 nq 0 1k\nab clk c adc\n"
+         "af qb c q ff\nai q qb inv\nad q nq dac\n"
+         ".model inv dinv\n.model dac dacb\n.model adc adcb delay=1p\n.model ff dff\n"
+         ".tran 0.1n 60n 0 0.05n\n.end\n");
+    run({"run"});
+    std::vector<double> clock = crossings("v(clk)", 0.5), q = crossings("v(nq)", 0.5);
+    ASSERT_GE(q.size(), 4u) << take_errors();
+    // q changes once per clock period: 1n after each rising edge, through the bridge delay
+    for (size_t i = 0; i < q.size(); i++) {
+        double rise = clock[2 * i];
+        EXPECT_GT(q[i] - rise, 1.0e-9) << i;
+        EXPECT_LT(q[i] - rise, 1.15e-9) << i;
+    }
+}
+
+TEST_F(EventKernel, OutputDelayOfZeroIsRefused)
+{
+    load("zero\nv1 in 0 pulse(0 1 1n 0.1n 0.1n 5n 10n)\nr1 n1 0 1k\nab in a adc\na1 a b inv0\nad b n1 dac\n"
+         ".model inv0 dinv delay=0\n.model dac dacb\n.model adc adcb\n.options noopalter\n"
+         ".tran 0.1n 5n 0 0.1n\n.end\n");
+    testing::internal::CaptureStdout();
+    run({"run"});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\nERROR - Output delay <= 0 not allowed - output ignored!\n"), std::string::npos);
+    std::vector<double> v = vector("v(n1)");
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v.back(), 1.0);  // b keeps its operating-point value
+}
+
+// Two inverters in a loop, set up afresh after an operating point; node b is 0, node a 1; output
+// 0 drives a, output 1 drives b.
+class EventQueues : public EventKernel {
+protected:
+    void SetUp() override
+    {
+        EventKernel::SetUp();
+        load("q\nv1 x 0 dc 1\nr1 x 0 1k\na0 b a inv\na1 a b inv\n.model inv dinv\n.end\n");
+        run({"op"});
+        ckt = ft_curckt->ckt;
+        ASSERT_EQ(EVTsetup(ckt), OK);
+        g_mif_info.analysisKind = 2;
+        g_mif_info.evalPoint = 0.0;
+    }
+    void TearDown() override
+    {
+        g_mif_info.analysisKind = 0;
+        EventKernel::TearDown();
+    }
+    std::vector<double> calls(int inst)
+    {
+        std::vector<double> times;
+        for (EvtCallEvent *r = evt()->call_queue.first[inst]; r; r = r->next)
+            times.push_back(r->event_time);
+        return times;
+    }
+    // Posts a strong value on an output, as a model's scheduled change would.
+    EvtOutputEvent *post(int output, int state, double posted, double at)
+    {
+        EvtOutputEvent *r = (EvtOutputEvent *)vtmem_calloc(1, sizeof(EvtOutputEvent));
+        UDNd_info.create(&r->value);
+        *(digmodels::Digital *)r->value = {state, 0};
+        EVTqueue_output(ckt, output, 0, r, posted, at);
+        return r;
+    }
+    int settled_state(int node) { return ((digmodels::Digital *)evt()->node_hist->settled[node].value)->state; }
+    SimCircuit *ckt = nullptr;
+};
+
+TEST_F(EventQueues, CallRequestsKeepTimeOrderOnce)
+{
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e30);
+    EVTqueue_inst_call(ckt, 0, 0.0, 1e-9);
+    EVTqueue_inst_call(ckt, 0, 0.0, 5e-10);
+    EVTqueue_inst_call(ckt, 0, 0.0, 1e-9);
+    EXPECT_EQ(calls(0), (std::vector<double>{5e-10, 1e-9}));
+    EXPECT_EQ(EVTnext_event_time(ckt), 5e-10);
+    EVTdequeue_due(ckt, 5e-10);
+    EXPECT_EQ(evt()->call_queue.call_count, 1);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);
+}
+
+TEST_F(EventQueues, EarlierPostingCancelsLaterChange)
+{
+    EvtOutputEvent *late = post(0, 1, 0.0, 2e-9);
+    EvtOutputEvent *early = post(0, 0, 0.5e-9, 1e-9);
+    EXPECT_EQ(late->removed, 1);
+    EXPECT_EQ(late->removed_time, 0.5e-9);
+    EXPECT_EQ(early->removed, 0);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);
+    EVTdequeue_due(ckt, 1e-9);
+    EXPECT_EQ(settled_state(1), 0);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e30);  // the cancelled change is passed over
+    EXPECT_EQ(evt()->output_queue.pending_count, 0);
+}
+
+TEST_F(EventQueues, EqualChangeMarksNothing)
+{
+    digmodels::Digital same = {0, 3};  // the initial 0u
+    EVTapply_output(ckt, 0, &same);
+    EXPECT_EQ(evt()->output_queue.changed_count, 0);
+    digmodels::Digital one = {1, 0};
+    EVTapply_output(ckt, 0, &one);
+    EXPECT_EQ(evt()->output_queue.changed_count, 1);
+}
+
+TEST_F(EventQueues, RollbackReturnsAppliedEventToPending)
+{
+    EVTsave_point(ckt, 0, 0.0);
+    post(0, 1, 0.5e-9, 1e-9);
+    EVTcommit_time(ckt, 0.5e-9);
+    g_mif_info.evalPoint = 1e-9;
+    EVTdequeue_due(ckt, 1e-9);
+    ASSERT_EQ(EVTevent_pass(ckt), OK);
+    EXPECT_EQ(settled_state(1), 1);
+    // a1 read a and posted b = 0 for 2n, at 1n
+    EXPECT_EQ(EVTnext_event_time(ckt), 2e-9);
+    ASSERT_NE(evt()->node_hist->first[1]->next, nullptr);
+    EXPECT_EQ(evt()->node_hist->first[1]->next->step, 1e-9);
+
+    EVTrollback_time(ckt, 0.8e-9);
+    EXPECT_EQ(settled_state(1), 0);  // the initial 0u again
+    EXPECT_EQ(((digmodels::Digital *)evt()->node_hist->work[1].value)->strength, 3);
+    EXPECT_EQ(evt()->node_hist->first[1]->next, nullptr);
+    EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);  // pending again; the 2n change posted later is gone
+    EXPECT_EQ(evt()->output_queue.first[1], nullptr);
+    EXPECT_EQ(evt()->counters->tran_rollbacks, 1);
+}
+
+// Node q has two drivers: a weak zero against the initial 0u still resolves to 0u.
+TEST_F(EventKernel, UnchangedResolutionCallsNoReaderButKeepsHistory)
+{
+    load("two\nv1 x 0 dc 1\nr1 x 0 1k\na0 p q inv\na1 p q inv\na2 q r inv\n.model inv dinv\n.end\n");
+    run({"op"});
+    SimCircuit *ckt = ft_curckt->ckt;
+    ASSERT_EQ(EVTsetup(ckt), OK);
+    g_mif_info.analysisKind = 2;
+    g_mif_info.evalPoint = 2e-9;
+    digmodels::Digital weak = {0, 2};
+    EVTapply_output(ckt, 0, &weak);
+    ASSERT_EQ(evt()->output_queue.changed_count, 1);
+    EXPECT_EQ(EVTevent_pass(ckt), OK);
+    EXPECT_EQ(evt()->counters->tran_calls, 0);
+    EvtNodeValue *record = evt()->node_hist->first[1];
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->step, 2e-9);
+    EXPECT_EQ(((digmodels::Digital *)record->value)->strength, 3);
+    EXPECT_EQ(((digmodels::Digital *)record->output_values[0])->strength, 2);
+    g_mif_info.analysisKind = 0;
+}
+
+// The same ring with an RC load: cut steps after applied events roll back and the waveform
+// matches a run held to small fixed steps, up to the sampling of the bridge.
+TEST_F(EventKernel, RolledBackRunMatchesSmallSteps)
+{
+    const char *rc = "ring\nr1 n1 0 1k\nc1 n1 0 0.5p\na1 a b inv\na2 b c inv\na3 c d inv\nad d n0 dac\n"
+                     "r0 n0 n1 1k\nab n1 a adc\n.model inv dinv\n.model dac dacb\n.model adc adcb delay=1p level=0.25\n"
+                     ".options noopalter\n";
+    load(std::string(rc) + ".tran 0.1n 20n 0 0.05n\n.end\n");
+    run({"run"});
+    int rollbacks = evt()->counters->tran_rollbacks;
+    std::vector<double> coarse = crossings("v(n1)", 0.25);
+    load(std::string(rc) + ".tran 0.01n 20n 0 0.01n\n.end\n");
+    run({"run"});
+    std::vector<double> fine = crossings("v(n1)", 0.25);
+    EXPECT_GT(rollbacks, 0);
+    ASSERT_GE(fine.size(), 4u) << take_errors();
+    ASSERT_EQ(coarse.size(), fine.size());
+    // a lost or repeated event would move a half period by a gate delay (1n); the bridge's
+    // sampling of the analog node may lag by one step (0.05n)
+    for (size_t i = 1; i < fine.size(); i++)
+        EXPECT_NEAR(coarse[i] - coarse[i - 1], fine[i] - fine[i - 1], 0.05e-9) << i;
+}
+
+}  // namespace
