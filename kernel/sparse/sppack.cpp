@@ -108,6 +108,8 @@ static void pack_upper_rows(SparseMatrix *m)
 void sparse_pack(SparseMatrix *m)
 {
     sparse_unpack(m);
+    if (m->size == 0)
+        return;  // nothing to pack: the element-list path handles the empty matrix
     int32_t count = 0;
     for (int32_t col = 1; col <= m->size; col++)
         for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)

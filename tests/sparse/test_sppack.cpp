@@ -137,7 +137,7 @@ TEST(SparsePack, RefactorAndSolveMatchTheElementListsBitForBit)
         for (bool complex : {false, true}) {
             std::string what = std::string(c.name) + (complex ? " complex" : " real");
             std::mt19937 rng(7);
-            MatrixPtr a = new_matrix(complex), b = new_matrix(complex);
+            MatrixPtr a = new_matrix(complex), b = new_matrix(complex ? 1 : 0);
             std::vector<Entry> first = values(c.shape, rng, complex);
             load(a.get(), first);
             load(b.get(), first);
@@ -184,7 +184,7 @@ TEST(SparsePack, ZeroPivotLeavesWhatTheListsLeave)
         for (int direct : {0, 1}) {
             std::string what = std::string(complex ? "complex" : "real") +
                                (direct ? " direct" : " indirect");
-            MatrixPtr a = new_matrix(complex), b = new_matrix(complex);
+            MatrixPtr a = new_matrix(complex), b = new_matrix(complex ? 1 : 0);
             std::vector<Entry> dominant, ones;
             for (int r = 1; r <= 4; r++)
                 for (int c = 1; c <= 4; c++) {
@@ -238,4 +238,19 @@ TEST(SparsePack, DeviceAddressesSeeTheSolversValues)
     EXPECT_DOUBLE_EQ(x[1], 1.1);  // 4x + y = 6, 2x + 3y = 7
     EXPECT_DOUBLE_EQ(x[2], 1.6);
 
+}
+
+// A circuit with no analog equation (all of it event-driven) orders, factors and solves an empty
+// matrix; nothing is packed and nothing is touched.
+TEST(SparsePack, EmptyMatrixFactorsAndSolves)
+{
+    for (bool complex : {false, true}) {
+        MatrixPtr m = new_matrix(complex ? 1 : 0);
+        ASSERT_EQ(sparse_order_and_factor(nullptr, m.get(), nullptr, 1e-3, 0.0, 1), OK);
+        sparse_clear(m.get());
+        ASSERT_EQ(sparse_factor(nullptr, m.get()), OK);
+        double rhs[2] = {0.0, 0.0}, x[2] = {0.0, 0.0};
+        sparse_solve(m.get(), rhs, x, complex ? rhs : nullptr, complex ? x : nullptr);
+        EXPECT_EQ(x[0], 0.0);
+    }
 }
