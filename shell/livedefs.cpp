@@ -157,7 +157,7 @@ void ViewFreeDefinitions()
     definitions.clear();
 }
 
-void com_view(WordList *words)
+void LiveViewCommand(WordList *words)
 {
     if (!words || !words->word || !is_plot_type(words->word) || !words->next)
         return;

@@ -429,7 +429,7 @@ int ViewClearPoints(WordList *words)
     return 0;
 }
 
-void com_points(WordList *words)
+void LivePointsCommand(WordList *words)
 {
     ViewSetPoints(words);
     GdiSelectBrush(11);
@@ -438,7 +438,7 @@ void com_points(WordList *words)
             ViewDrawPoints(t);
 }
 
-void com_nopoints(WordList *words)
+void LiveNopointsCommand(WordList *words)
 {
     ViewClearPoints(words);
 }

@@ -154,11 +154,11 @@ void ViewHeartbeat(uint32_t now);
 void ViewMarkRemoteDirty();
 int ViewSetPoints(WordList *words);
 int ViewClearPoints(WordList *words);
-void com_points(WordList *words);
-void com_nopoints(WordList *words);
+void LivePointsCommand(WordList *words);
+void LiveNopointsCommand(WordList *words);
 
 // ---- view definitions ----
-void com_view(WordList *words);
+void LiveViewCommand(WordList *words);
 void ViewDefine(const char *name, const WordList *expression);
 void ViewDefineAlias(const char *aliasValue, const char *name);
 int ViewIsDefined(const char *name);

@@ -15,3 +15,6 @@ void ViewSetVscale(double) {}
 void ViewSetIscale(double) {}
 void ViewSetLogscale(double) {}
 void ViewUpdatePoint(Plot *, int) {}
+void com_view(WordList *) {}
+void com_points(WordList *) {}
+void com_nopoints(WordList *) {}

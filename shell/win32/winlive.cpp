@@ -236,3 +236,19 @@ void ViewUpdatePoint(Plot *plot, int mode)
 {
     LiveUpdatePoint(plot, mode);
 }
+
+void com_view(WordList *args)
+{
+    LiveViewCommand(args);
+    sync_view_size();
+}
+
+void com_points(WordList *args)
+{
+    LivePointsCommand(args);
+}
+
+void com_nopoints(WordList *args)
+{
+    LiveNopointsCommand(args);
+}

@@ -405,4 +405,96 @@ TEST_F(LiveView, BannersGoToTheErrorStream)
               port.calls.end());
 }
 
+WordList *words(std::initializer_list<const char *> list)
+{
+    WordList *head = nullptr;
+    for (const char *w : list)
+        head = cp_wlappend(head, cp_wlsingle(w));
+    return head;
+}
+
+TEST_F(LiveView, ViewCommandDefinesExpressionTilesAndPlainOnes)
+{
+    WordList *gain = words({"tran", "gain", "0", "10", "=", "v(out)", "/", "v(in)"});
+    LiveViewCommand(gain);
+    cp_wlfree(gain);
+    ViewTile *tile = ViewFindTile(VIEW_TRAN, "gain");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FLOAT_EQ(tile->yLow, 0);
+    EXPECT_FLOAT_EQ(tile->yHigh, 10);
+    EXPECT_TRUE(ViewIsDefined("gain"));
+    EXPECT_TRUE(ViewIsDefined("GAIN"));  // without case
+    EXPECT_EQ(ViewDefinitionText("gain"), "gain = v(out) / v(in)");
+
+    WordList *plain = words({"tran", "v(out)"});
+    LiveViewCommand(plain);
+    cp_wlfree(plain);
+    EXPECT_NE(ViewFindTile(VIEW_TRAN, "v(out)"), nullptr);
+    EXPECT_FALSE(ViewIsDefined("v(out)"));
+
+    WordList *unknown = words({"bogus", "v(x)"});
+    LiveViewCommand(unknown);
+    cp_wlfree(unknown);
+    EXPECT_EQ(ViewFindTile(VIEW_TRAN, "v(x)"), nullptr);
+
+    // an alias of one plain word defines nothing; an expression does
+    ViewDefineAlias("out", "vo");
+    EXPECT_FALSE(ViewIsDefined("vo"));
+    ViewDefineAlias("v(a) - v(b)", "vab");
+    EXPECT_TRUE(ViewIsDefined("vab"));
+    // a name with '-' or an AC prefix is accepted once defined
+    EXPECT_EQ(ViewAddTile("ac", "db(x)", 0, 0), nullptr);
+    WordList *expr = words({"db", "(", "v(x)", ")"});
+    ViewDefine("db(x)", expr);
+    ViewDefine("a-b", expr);
+    cp_wlfree(expr);
+    EXPECT_NE(ViewAddTile("ac", "db(x)", 0, 0), nullptr);
+    EXPECT_NE(ViewAddTile("tran", "a-b", 0, 0), nullptr);
+}
+
+TEST_F(LiveView, ExpressionTilesHideAtAPlotsStart)
+{
+    WordList *gain = words({"tran", "gain", "=", "v(out)", "*", "2"});
+    LiveViewCommand(gain);
+    cp_wlfree(gain);
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    ViewTile *tile = ViewFindTile(VIEW_TRAN, "gain");
+    ASSERT_NE(tile, nullptr);
+    LiveHideExpressionTiles();
+    EXPECT_EQ(tile->analysisType, -VIEW_TRAN);
+    EXPECT_EQ(liveView.fullRedraw, 1);
+    // a hidden tile takes no points; the next analysis shows it again
+    GrowingPlot p("time", "gain", false);
+    p.add(0, 1);
+    LiveUpdatePoint(&p.plot, 'i');
+    EXPECT_EQ(tile->traceCount, 0);
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    EXPECT_EQ(tile->analysisType, VIEW_TRAN);
+}
+
+TEST_F(LiveView, ReferencePointsAreSetAndCleared)
+{
+    ViewTile *vin = ViewAddTile("tran", "vin#branch", 0, 1);
+    ViewTile *out = ViewAddTile("ac", "out", 0, 1);
+    WordList *set = words({"tran", "i(vin)", "0", "0", "1e-3", "1", "7"});
+    EXPECT_EQ(ViewSetPoints(set), 1);
+    cp_wlfree(set);
+    ASSERT_EQ(vin->refCount, 2);  // the trailing single word is ignored
+    EXPECT_DOUBLE_EQ(vin->refX[1], 1e-3);
+    EXPECT_DOUBLE_EQ(vin->refY[1], 1);
+    WordList *ac = words({"ac", "out", "10", "0.5"});
+    ViewSetPoints(ac);
+    cp_wlfree(ac);
+    EXPECT_EQ(out->refCount, 1);
+    WordList *one = words({"ac", "out"});
+    LiveNopointsCommand(one);
+    cp_wlfree(one);
+    EXPECT_EQ(out->refCount, 0);
+    EXPECT_EQ(vin->refCount, 2);
+    WordList *all = words({"all"});
+    LiveNopointsCommand(all);
+    cp_wlfree(all);
+    EXPECT_EQ(vin->refCount, 0);
+}
+
 }  // namespace
