@@ -472,6 +472,28 @@ TEST_F(LiveView, ExpressionTilesHideAtAPlotsStart)
     EXPECT_EQ(tile->analysisType, VIEW_TRAN);
 }
 
+TEST_F(LiveView, SelectingAFinishedPlotReplaysItWithItsOwnXRange)
+{
+    ViewTile *tile = ViewAddTile("tran", "v(2)", 0, 1);
+    ckt.finalTime = 10e-6;
+    GrowingPlot p("time", "v(2)", false);
+    plot_cur = &p.plot;  // the running plot is the current one
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    for (int i = 0; i <= 10; ++i) {
+        p.add(i * 1e-6, i * 0.1);
+        LiveUpdatePoint(&p.plot, 'i');
+    }
+    ASSERT_EQ(tile->traceCount, 11);
+    // a later run of another length, then the first plot is selected again
+    ckt.finalTime = 1e-3;
+    circuit.inProgress = 0;
+    LiveSyncPlot();
+    EXPECT_FLOAT_EQ(tile->xHigh, 10e-6f);
+    EXPECT_EQ(tile->traceCount, 11);
+    EXPECT_EQ(tile->lastX, 303);
+    EXPECT_EQ(liveView.replay, 0);
+}
+
 TEST_F(LiveView, ReferencePointsAreSetAndCleared)
 {
     ViewTile *vin = ViewAddTile("tran", "vin#branch", 0, 1);
