@@ -494,6 +494,34 @@ TEST_F(LiveView, SelectingAFinishedPlotReplaysItWithItsOwnXRange)
     EXPECT_EQ(liveView.replay, 0);
 }
 
+TEST_F(LiveView, HeartbeatFlipsItsMarkEveryFifteenTicks)
+{
+    auto marks = [&] {
+        std::vector<std::string> out;
+        for (const std::string &c : port.calls)
+            if (c.rfind("text 2,16 ", 0) == 0)
+                out.push_back(c.substr(10));
+        return out;
+    };
+    ViewHeartbeat(1000);  // the run's first call only notes the time
+    ViewHeartbeat(1014);
+    EXPECT_TRUE(marks().empty());
+    ViewHeartbeat(1015);
+    ViewHeartbeat(1030);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"+", "-"}));
+    // the run ends: the mark is erased, and the status line 100 ticks after the last activity
+    circuit.inProgress = 0;
+    int32_t batchDone = idle.firstBatchDone;
+    idle.firstBatchDone = 1;
+    port.calls.clear();
+    ViewHeartbeat(1040);
+    EXPECT_NE(std::find(port.calls.begin(), port.calls.end(), "erase 0,1,32,9"), port.calls.end());
+    EXPECT_EQ(liveView.lastBeat, 0u);
+    ViewHeartbeat(1131);
+    EXPECT_EQ(liveView.completeTick, 0u);
+    idle.firstBatchDone = batchDone;
+}
+
 TEST_F(LiveView, ReferencePointsAreSetAndCleared)
 {
     ViewTile *vin = ViewAddTile("tran", "vin#branch", 0, 1);
