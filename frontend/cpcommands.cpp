@@ -14,6 +14,7 @@
 #include "output/printcmd.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
+#include "shell/shellsvc.h"
 
 namespace {
 
@@ -50,6 +51,14 @@ CommandEntry table[] = {
      "!destroy [plotname]", "", "Throws away all the data in the plot", 1},
     {"setplot", com_setplot, 0, 0, 1, {C(KW_PLOTS), 0, 0, 0}, 0x2000, 0, 1, nullptr,
      "setplot plotname", "setplot tran2", "Changes the currently active plot", 5},
+    {"view", com_view, 0, 0, 0, SAME4(VECTORS), 0x2000, 2, CP_UNLIMITED, nullptr,
+     "view analysis name [low high] [= expression]", "view tran v(out) 0 5\r\nview tran gain = v(out) / v(in)",
+     "Shows a vector or an expression in a live-view tile", 4},
+    {"points", com_points, 0, 0, 0, NOARGS, 0x2000, 2, CP_UNLIMITED, nullptr,
+     "points analysis name x1 y1 [x2 y2 ...]", "points tran i(vin) 0 0 1e-3 1",
+     "Marks reference points on a live-view tile", 4},
+    {"nopoints", com_nopoints, 0, 0, 0, NOARGS, 0x2000, 1, CP_UNLIMITED, nullptr,
+     "nopoints all | analysis name", "nopoints all", "Clears the reference points of live-view tiles", 4},
     {"setcirc", com_setcirc, 0, 1, 0, {C(KW_CIRCUITS), 0, 0, 0}, 0x2000, 0, 1, nullptr,
      "!setcirc circuit name", "setcirc sample.cir", "Changes the currently active circuit", 5},
     // hardcopy .. functionundef

@@ -34,21 +34,6 @@ void SimCtrlKeepAnalysisCard(const char *) {}
 void SimCtrlNoteAnalysis(int) {}
 void SimCtrlRestoreAnalysis() {}
 
-int ViewBeginAnalysis(int, const char *) { return 0; }
-int ViewRunBanner(const char *) { return 0; }
-void ViewPlotBanner(const char *) {}
-WordList *ViewReadDeckCards() { return nullptr; }
-void ViewResetTiles() {}
-void ViewSetAnalysisType(int) {}
-void ViewSyncPlot() {}
-void ViewHideExpressionTiles() {}
-void ViewEvalExpressionTiles() {}
-int ViewHasVector(const char *) { return 0; }
-void ViewSetVscale(double) {}
-void ViewSetIscale(double) {}
-void ViewSetLogscale(double) {}
-void ViewUpdatePoint(Plot *, int) {}
-
 // A parameter of the current circuit's instance or model (-1 when there is none).
 int AskPartParam(char **name, const char *keyword, ParmValue *result)
 {

@@ -94,3 +94,7 @@ void ViewSetVscale(double value);
 void ViewSetIscale(double value);
 void ViewSetLogscale(double value);
 void ViewUpdatePoint(Plot *plot, int code);
+// The commands on tiles: "view", "points" and "nopoints".
+void com_view(WordList *args);
+void com_points(WordList *args);
+void com_nopoints(WordList *args);

@@ -8,6 +8,7 @@
 #include "kernel/simiface.h"
 #include "kernel/vtmem.h"
 #include "shell/chanlogic.h"
+#include "shell/win32/winlive.h"
 #include "shell/win32/winres.h"
 #include "shell/winlayout.h"
 
@@ -87,10 +88,12 @@ LRESULT CALLBACK SimStatWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
         SetViewportOrgEx(dc, scrollX, scrollY, nullptr);
+        LiveViewPaint(dc);
         EndPaint(window, &paint);
         return 0;
     }
     case WM_SIZE:
+        LiveViewResize(LOWORD(lParam), HIWORD(lParam));
         SetScrollRange(window, SB_HORZ, 0, ScrollRangeMax(viewWidth, LOWORD(lParam)), FALSE);
         SetScrollRange(window, SB_VERT, 0, ScrollRangeMax(viewHeight, HIWORD(lParam)), FALSE);
         break;
@@ -219,6 +222,12 @@ void place(HWND window, const WinRect &r)
 }
 
 }  // namespace
+
+void SimStatSetViewSize(int width, int height)
+{
+    viewWidth = width;
+    viewHeight = height;
+}
 
 ATOM BLD_RegisterSimStatClass(HINSTANCE instance)
 {

@@ -6,6 +6,7 @@
 #include "shell/billboard.h"
 #include "shell/chanlogic.h"
 #include "shell/idlestep.h"
+#include "shell/liveview.h"
 #include "shell/win32/winshell.h"
 
 namespace {
@@ -34,6 +35,10 @@ struct WindowsIdleHost : IdleHost {
     void SetBusyCursor() override { BusyCursorOn(); }
     bool EscapeDown() override { return (GetAsyncKeyState(VK_ESCAPE) & ~1) != 0; }
     void MeasWinUpdate() override { MeasWinUpdateAll(); }
+    void ViewHeartbeat() override { ::ViewHeartbeat(TickCount()); }
+    void ViewMarkRemoteDirty() override { ::ViewMarkRemoteDirty(); }
+    void ViewOutputBanner() override { ::ViewOutputBanner(); }
+    void ViewAnalysisComplete() override { ::ViewAnalysisComplete(); }
 };
 
 WindowsIdleHost windowsHost;

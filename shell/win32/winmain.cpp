@@ -1,6 +1,8 @@
 // The Windows program's entry and exit: start-up builds the windows and runs the front end's
 // main on the command line, the message loop runs the idle step, the shutdown releases
 // everything, also after an operating-system exception.
+#include "shell/liveview.h"
+#include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 
 #include <commdlg.h>
@@ -126,6 +128,7 @@ int ParseProgramCommandLine(const std::string &line, ConsoleArgs *args)
             frontArgs.push_back(&word[0]);
         frontArgs.push_back(nullptr);
         ft_main(static_cast<int>(args->argv.size()), frontArgs.data());
+        ViewShowStatusTitle();
     }
     RequestBatchRun(idleHost);
     return 0;
@@ -237,6 +240,7 @@ void RunShutdown()
     // standard output carries the event-data channel
     std::fflush(stdout);
     ft_freecurckt();
+    LiveViewClose();
     CloseProgramStreams();
     if (wakeTimer)
         KillTimer(nullptr, wakeTimer);
@@ -271,6 +275,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     MeasWinRegistryOpen();
     BLD_LoadAccelerators();
     create_main_children();
+    LiveViewOpen();
     const std::string line = commandLine ? commandLine : "";
     if (line.find("/n") == std::string::npos) {
         LayoutWindows();

@@ -1,0 +1,254 @@
+// The live view on Windows: the drawing port on the Simulation Status window's device context,
+// the live-view hooks the core calls, and the repaint of the tiles.
+#include <cstring>
+
+#include "shell/idlestep.h"
+#include "shell/liveview.h"
+#include "shell/shellsvc.h"
+#include "shell/win32/winlive.h"
+#include "shell/win32/winshell.h"
+
+namespace {
+
+class WinLivePort : public LivePort {
+public:
+    HDC dc = nullptr;
+    HWND window = nullptr;
+    HPEN framePen = nullptr, slot0Pen = nullptr;
+    HBRUSH brushes[16] = {};
+    HGDIOBJ oldPen = nullptr, oldBrush = nullptr;
+    int slot = 11;
+
+    void Open(HWND target)
+    {
+        window = target;
+        dc = GetDC(target);
+        framePen = CreatePen(PS_SOLID, 1, RGB(128, 255, 255));
+        slot0Pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 176));
+        struct Colour { int slot; COLORREF rgb; };
+        static const Colour colours[] = {{0, RGB(0, 0, 0)},       {1, RGB(0, 0, 107)},
+                                         {3, RGB(0, 0, 255)},     {4, RGB(255, 0, 0)},
+                                         {7, RGB(240, 240, 240)}, {11, RGB(240, 255, 255)},
+                                         {14, RGB(255, 255, 0)},  {15, RGB(255, 255, 255)}};
+        for (const Colour &c : colours)
+            brushes[c.slot] = CreateSolidBrush(c.rgb);
+        oldPen = SelectObject(dc, framePen);
+        oldBrush = SelectObject(dc, brushes[11]);
+        Prepare(dc);
+    }
+    void Prepare(HDC target)
+    {
+        SelectObject(target, slot == 0 ? slot0Pen : framePen);
+        SelectObject(target, brushes[slot]);
+        SetTextColor(target, RGB(255, 255, 240));
+        SetBkMode(target, TRANSPARENT);
+    }
+    void Close()
+    {
+        if (!dc)
+            return;
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        ReleaseDC(window, dc);
+        dc = nullptr;
+        DeleteObject(framePen);
+        DeleteObject(slot0Pen);
+        for (HBRUSH &b : brushes) {
+            if (b)
+                DeleteObject(b);
+            b = nullptr;
+        }
+    }
+    static RECT rect(const ViewBox &b) { return RECT{b.left, b.top, b.right, b.bottom}; }
+    void Erase(const ViewBox &b) override
+    {
+        RECT r = rect(b);
+        FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetClassLongPtrA(window, GCLP_HBRBACKGROUND)));
+    }
+    void Frame(const ViewBox &b) override
+    {
+        SelectObject(dc, framePen);
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, b.left, b.top, b.right, b.bottom);
+        Prepare(dc);
+    }
+    void FillFrame(const ViewBox &b) override
+    {
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        Rectangle(dc, b.left, b.top, b.right + 1, b.bottom + 1);
+        Prepare(dc);
+    }
+    void Ellipse(const ViewBox &b) override
+    {
+        SelectObject(dc, GetStockObject(NULL_PEN));
+        ::Ellipse(dc, b.left, b.top, b.right, b.bottom);
+        Prepare(dc);
+    }
+    void MoveTo(int x, int y) override { MoveToEx(dc, x, y, nullptr); }
+    void LineTo(int x, int y) override { ::LineTo(dc, x, y); }
+    void Text(int x, int y, const char *text, int count) override { TextOutA(dc, x, y, text, count); }
+    int TextWidth(const char *text, int count) override
+    {
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, text, count, &size);
+        return size.cx;
+    }
+    void SelectBrush(int newSlot) override
+    {
+        // slots without a brush of their own keep the one selected
+        if (brushes[newSlot])
+            slot = newSlot;
+        Prepare(dc);
+    }
+};
+
+WinLivePort port;
+
+void no_data_box(const char *text)
+{
+    MessageBoxA(nullptr, text, nullptr, MB_OK);
+}
+
+void mem_pane_redraw()
+{
+    if (memPane && paneReady)
+        InvalidateRect(memPane, nullptr, TRUE);
+}
+
+void sync_view_size()
+{
+    SimStatSetViewSize(liveView.scrollWidth, liveView.scrollHeight);
+}
+
+}  // namespace
+
+void LiveViewOpen()
+{
+    if (!simStatusWindow || port.dc)
+        return;
+    port.Open(simStatusWindow);
+    RECT client;
+    GetClientRect(simStatusWindow, &client);
+    liveView.statusLine = ViewBox{0, 10, static_cast<int16_t>(32 * dialogScale), 0};
+    LiveViewResize(client.right, client.bottom);
+    viewNoDataBox = no_data_box;
+    viewMemPaneRedraw = mem_pane_redraw;
+    GdiSetPort(&port);
+}
+
+void LiveViewResize(int width, int height)
+{
+    liveView.view = ViewBox{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
+    liveView.statusLine.right = static_cast<int16_t>(width);
+}
+
+void LiveViewClose()
+{
+    GdiSetPort(nullptr);
+    port.Close();
+}
+
+void LiveViewPaint(HDC dc)
+{
+    if (!port.dc || idle.runMode == 'n')
+        return;
+    HDC kept = port.dc;
+    port.dc = dc;
+    port.Prepare(dc);
+    ViewDrawBoxes();
+    ViewRedrawTraces();
+    ViewDrawLabels();
+    port.dc = kept;
+}
+
+// ---- the live-view hooks of the core ----
+
+int ViewBeginAnalysis(int index, const char *description)
+{
+    int result = LiveBeginAnalysis(index, description);
+    sync_view_size();
+    return result;
+}
+
+int ViewRunBanner(const char *text)
+{
+    return LiveRunBanner(text);
+}
+
+void ViewPlotBanner(const char *plotName)
+{
+    LivePlotBanner(plotName);
+}
+
+WordList *ViewReadDeckCards()
+{
+    WordList *saves = LiveReadDeckCards();
+    sync_view_size();
+    return saves;
+}
+
+void ViewResetTiles()
+{
+    LiveResetTiles();
+}
+
+void ViewSetAnalysisType(int code)
+{
+    liveView.currentType = code;
+}
+
+void ViewSyncPlot()
+{
+    LiveSyncPlot();
+}
+
+void ViewHideExpressionTiles()
+{
+    LiveHideExpressionTiles();
+}
+
+void ViewEvalExpressionTiles()
+{
+    LiveEvalExpressionTiles();
+}
+
+int ViewHasVector(const char *name)
+{
+    return LiveHasVector(name);
+}
+
+void ViewSetVscale(double value)
+{
+    liveView.vscale = value;
+}
+
+void ViewSetIscale(double value)
+{
+    liveView.iscale = value;
+}
+
+void ViewSetLogscale(double value)
+{
+    liveView.logscale = value;
+}
+
+void ViewUpdatePoint(Plot *plot, int mode)
+{
+    LiveUpdatePoint(plot, mode);
+}
+
+void com_view(WordList *args)
+{
+    LiveViewCommand(args);
+    sync_view_size();
+}
+
+void com_points(WordList *args)
+{
+    LivePointsCommand(args);
+}
+
+void com_nopoints(WordList *args)
+{
+    LiveNopointsCommand(args);
+}

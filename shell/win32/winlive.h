@@ -1,0 +1,10 @@
+// The live view's Windows side: its drawing port on the Simulation Status window.
+#pragma once
+#include <windows.h>
+
+void LiveViewOpen();   // takes the window's device context; once, at start
+void LiveViewClose();  // gives it back at shutdown
+void LiveViewPaint(HDC dc);
+void LiveViewResize(int width, int height);  // the view and its status line follow the window  // repaints boxes, traces and labels from their lists
+// The Simulation Status view's scroll size, as the layout of the tiles sets it (winchild.cpp).
+void SimStatSetViewSize(int width, int height);

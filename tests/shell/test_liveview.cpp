@@ -1,0 +1,550 @@
+// The live view through a recording port: tile placement, the value-to-pixel mapping, a TRAN
+// trace point by point, the AC x range and dB forms, the trace's join and skip rules, empty
+// ranges, the deck's .view cards and the run banners.
+#include "shell/liveview.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/cpdefs.h"
+#include "input/inpckt.h"
+#include "kernel/cktdefs.h"
+#include "kernel/vtmem.h"
+#include "output/vecdefs.h"
+#include "shell/idlestep.h"
+#include "shell/shellsvc.h"
+
+namespace {
+
+std::string box_text(const ViewBox &b)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", b.top, b.left, b.bottom, b.right);
+    return text;
+}
+
+// Every primitive as one line of text; texts are 6 pixels a character wide.
+struct RecordingPort : LivePort {
+    std::vector<std::string> calls;
+    void add(const std::string &line) { calls.push_back(line); }
+    void Erase(const ViewBox &b) override { add("erase " + box_text(b)); }
+    void Frame(const ViewBox &b) override { add("frame " + box_text(b)); }
+    void FillFrame(const ViewBox &b) override { add("fill " + box_text(b)); }
+    void Ellipse(const ViewBox &b) override { add("ellipse " + box_text(b)); }
+    void MoveTo(int x, int y) override { add("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void LineTo(int x, int y) override { add("line " + std::to_string(x) + "," + std::to_string(y)); }
+    void Text(int x, int y, const char *text, int count) override
+    {
+        add("text " + std::to_string(x) + "," + std::to_string(y) + " " + std::string(text, count));
+    }
+    int TextWidth(const char *, int count) override { return 6 * count; }
+    void SelectBrush(int slot) override { add("brush " + std::to_string(slot)); }
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string &c : calls)
+            if (c.rfind("line ", 0) == 0)
+                out.push_back(c.substr(5));
+        return out;
+    }
+};
+
+// A plot of one scale and one vector that grows point by point as an output run fills it.
+struct GrowingPlot {
+    std::vector<double> x, y;
+    std::vector<VecComplex> yc;
+    DataVector scale{}, vector{};
+    Plot plot{};
+    GrowingPlot(const char *scaleName, const char *name, bool complex, const char *plotName = "tran1")
+    {
+        scale.name = const_cast<char *>(scaleName);
+        scale.flags = VF_REAL;
+        vector.name = const_cast<char *>(name);
+        vector.flags = complex ? VF_COMPLEX : VF_REAL;
+        vector.type = SV_VOLTAGE;
+        vector.next = &scale;
+        plot.name = const_cast<char *>(plotName);
+        plot.typeName = const_cast<char *>(plotName);
+        plot.vectors = &vector;
+        plot.scale = &scale;
+    }
+    void add(double xv, double yv, double imag = 0)
+    {
+        x.push_back(xv);
+        y.push_back(yv);
+        yc.push_back({yv, imag});
+        scale.realData = x.data();
+        vector.realData = y.data();
+        vector.complexData = yc.data();
+        scale.length = vector.length = static_cast<int>(x.size());
+    }
+};
+
+class LiveView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ViewFreeTiles();
+        savedMode = idle.runMode;
+        idle.runMode = 'z';
+        GdiSetPort(&port);
+        GdiResetScale();
+        circuit.ckt = &ckt;
+        circuit.inProgress = 1;
+        ft_curckt = &circuit;
+        savedErr = ErrorStream;
+        ErrorStream = std::tmpfile();
+    }
+    void TearDown() override
+    {
+        ViewFreeTiles();
+        GdiSetPort(nullptr);
+        idle.runMode = savedMode;
+        ft_curckt = nullptr;
+        plot_cur = nullptr;
+        std::fclose(ErrorStream);
+        ErrorStream = savedErr;
+    }
+    std::string errors()
+    {
+        std::string text;
+        std::rewind(ErrorStream);
+        for (int c; (c = std::fgetc(ErrorStream)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+    RecordingPort port;
+    SimCircuit ckt{};
+    LoadedCircuit circuit{};
+    char savedMode = 'z';
+    FILE *savedErr = nullptr;
+};
+
+TEST_F(LiveView, FiveTilesFillTwoColumnsRowByRow)
+{
+    const char *names[] = {"a", "b", "c", "d", "e"};
+    for (const char *n : names)
+        ASSERT_NE(ViewAddTile("tran", n, 0, 1), nullptr);
+    std::vector<ViewTile *> inOrder;
+    for (ViewTile *t = liveView.tileList; t; t = t->next)
+        inOrder.insert(inOrder.begin(), t);  // new tiles go to the front
+    for (ViewTile *t : inOrder)
+        ViewPlaceTile(t);
+    const int expected[5][2] = {{144, 64}, {464, 64}, {144, 176}, {464, 176}, {144, 288}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(inOrder[i]->box.left, expected[i][0]) << i;
+        EXPECT_EQ(inOrder[i]->box.top, expected[i][1]) << i;
+        EXPECT_EQ(inOrder[i]->box.right - inOrder[i]->box.left, 160);
+        EXPECT_EQ(inOrder[i]->box.bottom - inOrder[i]->box.top, 80);
+    }
+    ViewLayoutTiles();
+    EXPECT_EQ(liveView.scrollHeight, 3 * 112 + 60);
+}
+
+TEST_F(LiveView, TilesAreRefusedWhenRepeatedOrNotAllowed)
+{
+    EXPECT_NE(ViewAddTile("tran", "out", 0, 5), nullptr);
+    EXPECT_EQ(ViewAddTile("tran", "out", 0, 5), nullptr);  // same type and name
+    EXPECT_NE(ViewAddTile("ac", "out", 0, 5), nullptr);    // another analysis
+    EXPECT_EQ(ViewAddTile("ac", "db(out)", 0, 0), nullptr);
+    EXPECT_EQ(ViewAddTile("tran", "a-b", 0, 0), nullptr);
+    EXPECT_EQ(ViewAddTile("op", "x", 0, 0), nullptr);
+    for (int i = liveView.tilesAdded; i < 29; ++i)
+        EXPECT_NE(ViewAddTile("dc", ("n" + std::to_string(i)).c_str(), 0, 0), nullptr);
+    ViewDeleteTile(liveView.tileList);
+    EXPECT_EQ(ViewAddTile("dc", "thirtieth", 0, 0), nullptr);  // deleting does not make room
+}
+
+TEST_F(LiveView, ValueToPixelRoundsAndClamps)
+{
+    // [0, 5] onto [79, 1]: m = -15.6, offset 79
+    struct Case { double value; int pixel; };
+    const Case cases[] = {{0, 79}, {5, 1}, {2.5, 40}, {1, 63}, {-3, 79}, {9, 1}, {4.99, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ViewValueToPixel(79, 1, 0, 5, c.value), c.pixel) << c.value;
+    // x of a 160-wide box at 144: [0, 10u] onto [145, 303]
+    EXPECT_EQ(ViewValueToPixel(145, 303, 0, 10e-6, 5e-6), 224);
+}
+
+TEST_F(LiveView, EmptyRangeIsWidenedAroundItsValue)
+{
+    EXPECT_EQ(ViewValueToPixel(79, 1, 3, 3, 3), 40);    // middle of the box
+    EXPECT_EQ(ViewValueToPixel(79, 1, 0, 0, 0), 40);
+    EXPECT_EQ(ViewValueToPixel(79, 1, 3, 3, 100), 1);  // still clamped
+    EXPECT_EQ(ViewValueToPixel(79, 1, 0, 5, std::nan("")), 79);
+    // a constant trace in a tile given equal limits stays inside its box
+    ViewTile *tile = ViewAddTile("tran", "flat", 2, 2);
+    liveView.currentType = VIEW_TRAN;
+    ViewPlaceTile(tile);
+    tile->restart = 1;
+    GrowingPlot p("time", "flat", false);
+    for (int i = 0; i <= 4; ++i) {
+        p.add(i * 1e-6, 2.0);
+        ckt.finalTime = 4e-6;
+        LiveUpdatePoint(&p.plot, 'i');
+    }
+    ASSERT_EQ(tile->traceCount, 5);
+    for (int i = 0; i < tile->traceCount; ++i)
+        EXPECT_EQ(tile->traceY[i], 104) << i;  // (65 + 143) / 2
+}
+
+TEST_F(LiveView, TranTraceOfAnRcStepRisesToItsLastPixel)
+{
+    ViewTile *tile = ViewAddTile("tran", "v(2)", 0, 1);
+    ckt.initTime = 0;
+    ckt.finalTime = 10e-6;
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    ASSERT_EQ(tile->box.left, 144);
+    GrowingPlot p("time", "v(2)", false);
+    const double rc = 1e-6;
+    for (int i = 0; i <= 100; ++i) {
+        double t = i * 0.1e-6;
+        p.add(t, 1 - std::exp(-t / rc));
+        LiveUpdatePoint(&p.plot, 'i');
+    }
+    // box {64, 144, 144, 304}: x onto [145, 303], y onto [143, 65]
+    EXPECT_EQ(tile->traceX[0], 145);
+    EXPECT_EQ(tile->traceY[0], 143);
+    double last = 1 - std::exp(-10.0);
+    int lastY = static_cast<int>(last * -78 + 143 + 0.5);
+    EXPECT_EQ(tile->lastX, 303);
+    EXPECT_EQ(tile->lastY, lastY);
+    EXPECT_EQ(tile->traceY[tile->traceCount - 1], lastY);
+    for (int i = 1; i < tile->traceCount; ++i)
+        EXPECT_LE(tile->traceY[i], tile->traceY[i - 1]);  // rising: smaller y pixels
+    // the box was filled with brush 1 and framed with 11, labels drawn, the last segment drawn
+    const std::vector<std::string> &c = port.calls;
+    auto has = [&](const std::string &s) { return std::find(c.begin(), c.end(), s) != c.end(); };
+    EXPECT_TRUE(has("brush 1"));
+    EXPECT_TRUE(has("fill 64,144,144,304"));
+    EXPECT_TRUE(has("frame 64,144,144,304"));
+    EXPECT_TRUE(has("text 72,96 v(2)"));  // 144 + (120 - 24) / 2 - 120
+    EXPECT_TRUE(has("text 72,80 Tran"));
+    EXPECT_EQ(port.lines().back(), "303," + std::to_string(lastY));
+    // points at the same pixel as the last one were dropped, so no segment has zero length
+    std::vector<std::string> segments = port.lines();
+    for (size_t i = 1; i < segments.size(); ++i)
+        EXPECT_NE(segments[i], segments[i - 1]);
+    EXPECT_NE(errors().find("\n------- Transient analysis ---------\n"), std::string::npos);
+}
+
+TEST_F(LiveView, AcSweepOfTenPointsPerDecadeSpansSixtyPoints)
+{
+    double low, high;
+    ViewSweepRange(STEP_DECADE, 10, 1, 1e6, &low, &high);
+    EXPECT_DOUBLE_EQ(low, 0);
+    EXPECT_DOUBLE_EQ(high, 60);
+    ViewSweepRange(STEP_OCTAVE, 10, 1, 1024, &low, &high);  // octave sweeps keep log10
+    EXPECT_NEAR(high, 10 * std::log10(1024.0), 1e-12);
+    ViewSweepRange(STEP_LINEAR, 25, 1, 1e6, &low, &high);
+    EXPECT_DOUBLE_EQ(high, 25);
+
+    // the tile's x is the point index: the 61 points reach the right edge exactly
+    ACJob job{};
+    job.head.type = VIEW_AC;
+    job.stepType = STEP_DECADE;
+    job.numSteps = 10;
+    job.startFreq = 1;
+    job.stopFreq = 1e6;
+    ckt.curJob = &job.head;
+    ViewTile *tile = ViewAddTile("ac", "out", -120, 0);
+    LiveBeginAnalysis(VIEW_AC, "AC analysis");
+    GrowingPlot p("frequency", "out", true, "ac1");
+    for (int i = 0; i <= 60; ++i) {
+        p.add(std::pow(10.0, i / 10.0), 1.0 / (1 + i), 0);
+        LiveUpdatePoint(&p.plot, 'i');
+    }
+    EXPECT_FLOAT_EQ(tile->xHigh, 60);
+    EXPECT_EQ(tile->traceX[0], 145);
+    EXPECT_EQ(tile->lastX, 303);
+    EXPECT_FLOAT_EQ(tile->sweepIndex, 61);
+}
+
+TEST_F(LiveView, DecibelsAreTwentyLogForAcAndTenLogForNoise)
+{
+    GrowingPlot p("frequency", "out", true, "ac1");
+    p.add(1, 3, 4);  // magnitude 5
+    EXPECT_NEAR(ViewPointValue(VIEW_AC, &p.vector, 0), 20 * std::log10(5.0), 1e-12);
+    EXPECT_NEAR(ViewPointValue(VIEW_NOISE, &p.vector, 0), 10 * std::log10(5.0), 1e-12);
+    EXPECT_NEAR(ViewPointValue(VIEW_DISTO, &p.vector, 0), 10 * std::log10(5.0), 1e-12);
+    EXPECT_NEAR(ViewPointValue(VIEW_TRAN, &p.vector, 0), 5, 1e-12);
+    GrowingPlot r("frequency", "onoise", false, "noise1");
+    r.add(1, 1e-16);
+    EXPECT_NEAR(ViewPointValue(VIEW_NOISE, &r.vector, 0), -160, 1e-9);
+    EXPECT_NEAR(ViewPointValue(VIEW_AC, &r.vector, 0), 1e-16, 1e-30);  // real AC: as it is
+    EXPECT_EQ(ViewLog10(0), -200);
+    EXPECT_EQ(ViewLog10(-1e-201), -200);
+}
+
+TEST_F(LiveView, DefaultRangesFollowTheOptions)
+{
+    ViewTile *v = ViewAddTile("tran", "v1", 0, 0);
+    ViewDefaultRange(v, 1.0, SV_VOLTAGE);
+    EXPECT_FLOAT_EQ(v->yLow, -1);
+    EXPECT_FLOAT_EQ(v->yHigh, 3);
+    ViewTile *i = ViewAddTile("dc", "i1", 0, 0);
+    ViewDefaultRange(i, 0.0, SV_CURRENT);
+    EXPECT_FLOAT_EQ(i->yHigh, 0.025f);
+    ViewTile *n = ViewAddTile("noise", "onoise", 0, 0);
+    ViewDefaultRange(n, 5, SV_NOTYPE);
+    EXPECT_FLOAT_EQ(n->yLow, -200);
+    EXPECT_FLOAT_EQ(n->yHigh, -60);
+}
+
+TEST_F(LiveView, SweepThatStartsAgainIsNotJoined)
+{
+    // two DC sweeps of 0..1 in one vector: the second begins at the first x pixel
+    ViewTile *tile = ViewAddTile("dc", "out", 0, 1);
+    DCTJob job{};
+    job.head.type = VIEW_DC;
+    job.start[0] = 0;
+    job.stop[0] = 1;
+    ckt.curJob = &job.head;
+    LiveBeginAnalysis(VIEW_DC, "DC transfer characteristic");
+    GrowingPlot p("v-sweep", "out", false, "dc1");
+    for (int sweep = 0; sweep < 2; ++sweep)
+        for (int i = 0; i <= 4; ++i) {
+            p.add(i * 0.25, sweep ? 1 - i * 0.25 : i * 0.25);
+            LiveUpdatePoint(&p.plot, 'i');
+        }
+    // 10 points, 9 appended after the first; the one back at x 145 is stored but not joined
+    ASSERT_EQ(tile->traceCount, 10);
+    EXPECT_EQ(tile->traceX[5], 145);
+    std::vector<std::string> drawn = port.lines();
+    EXPECT_EQ(drawn.size(), 8u);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "145,65"), 0);
+    // repainting moves there too
+    port.calls.clear();
+    ViewRedrawTraces();
+    EXPECT_EQ(port.lines().size(), 8u);
+    EXPECT_NE(std::find(port.calls.begin(), port.calls.end(), "move 145,65"), port.calls.end());
+}
+
+TEST_F(LiveView, BatchModeDrawsNothingButKeepsThePoint)
+{
+    idle.runMode = 'n';
+    port.calls.clear();
+    GdiMoveTo(10, 20);
+    GdiLineTo(30, 40);
+    GdiFrameBox(ViewBox{0, 0, 5, 5});
+    GdiDrawText("x");
+    EXPECT_TRUE(port.calls.empty());
+    int x, y;
+    GdiCurrentPoint(&x, &y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    GdiSetScale(3, 2);
+    GdiMoveTo(10, 20);
+    GdiCurrentPoint(&x, &y);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+}
+
+TEST_F(LiveView, CountedTextsAreBoundedAt255)
+{
+    char text[300] = "abc";
+    GdiToCountedText(text);
+    EXPECT_EQ(text[0], 3);
+    EXPECT_EQ(std::string(text + 1, 3), "abc");
+    GdiFromCountedText(text);
+    EXPECT_STREQ(text, "abc");
+    std::string longText(400, 'w');
+    GdiDrawText(longText.c_str());
+    ASSERT_EQ(port.calls.size(), 2u);  // the brush at attach, then the text
+    EXPECT_EQ(std::count(port.calls[1].begin(), port.calls[1].end(), 'w'), 255);
+}
+
+TEST_F(LiveView, DeckViewCardsMakeTilesAndSaveTheirNodes)
+{
+    WordList *cards = cp_wlsingle(".view tran v(out) 0 5");
+    cards = cp_wlappend(cards, cp_wlsingle(".view tran"));
+    cards = cp_wlappend(cards, cp_wlsingle(".view tran v(out) 1 2"));
+    cards = cp_wlappend(cards, cp_wlsingle(".print tran v(in)"));
+    circuit.commands = cards;
+    WordList *saves = LiveReadDeckCards();
+    int count = 0;
+    for (ViewTile *t = liveView.tileList; t; t = t->next)
+        count++;
+    EXPECT_EQ(count, 2);
+    ViewTile *out = ViewFindTile(VIEW_TRAN, "v(out)");
+    ASSERT_NE(out, nullptr);
+    EXPECT_FLOAT_EQ(out->yLow, 0);
+    EXPECT_FLOAT_EQ(out->yHigh, 5);
+    EXPECT_NE(ViewFindTile(VIEW_TRAN, "v(in)"), nullptr);
+    ASSERT_NE(saves, nullptr);
+    char *text = cp_wltostring(saves);
+    EXPECT_NE(std::string(text).find("out"), std::string::npos);
+    vtmem_free(&text);
+    EXPECT_NE(errors().find("Warning .view syntax error - ignored\n"), std::string::npos);
+    EXPECT_TRUE(liveView.laidOut);
+    cp_wlfree(saves);
+    cp_wlfree(cards);
+    circuit.commands = nullptr;
+}
+
+TEST_F(LiveView, BannersGoToTheErrorStream)
+{
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    LiveRunBanner("...Transient Analysis");
+    LivePlotBanner("tran1");
+    ViewOutputBanner();
+    LiveBeginAnalysis(VIEW_OP, "D.C. Operating point analysis");
+    EXPECT_EQ(errors(),
+              "\n------- Transient analysis ---------\n"
+              "        Warning: No data to view\n"
+              "\n------- ...Transient Analysis ---------\n"
+              "\n-------Plotting  tran1 ---------\n"
+              "\n------- Output ---------\n"
+              "\n------- D.C. Operating point analysis ---------\n");
+    // the status line shows the running analysis
+    EXPECT_NE(std::find(port.calls.begin(), port.calls.end(), "text 130,16 ...Transient Analysis"),
+              port.calls.end());
+}
+
+WordList *words(std::initializer_list<const char *> list)
+{
+    WordList *head = nullptr;
+    for (const char *w : list)
+        head = cp_wlappend(head, cp_wlsingle(w));
+    return head;
+}
+
+TEST_F(LiveView, ViewCommandDefinesExpressionTilesAndPlainOnes)
+{
+    WordList *gain = words({"tran", "gain", "0", "10", "=", "v(out)", "/", "v(in)"});
+    LiveViewCommand(gain);
+    cp_wlfree(gain);
+    ViewTile *tile = ViewFindTile(VIEW_TRAN, "gain");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FLOAT_EQ(tile->yLow, 0);
+    EXPECT_FLOAT_EQ(tile->yHigh, 10);
+    EXPECT_TRUE(ViewIsDefined("gain"));
+    EXPECT_TRUE(ViewIsDefined("GAIN"));  // without case
+    EXPECT_EQ(ViewDefinitionText("gain"), "gain = v(out) / v(in)");
+
+    WordList *plain = words({"tran", "v(out)"});
+    LiveViewCommand(plain);
+    cp_wlfree(plain);
+    EXPECT_NE(ViewFindTile(VIEW_TRAN, "v(out)"), nullptr);
+    EXPECT_FALSE(ViewIsDefined("v(out)"));
+
+    WordList *unknown = words({"bogus", "v(x)"});
+    LiveViewCommand(unknown);
+    cp_wlfree(unknown);
+    EXPECT_EQ(ViewFindTile(VIEW_TRAN, "v(x)"), nullptr);
+
+    // an alias of one plain word defines nothing; an expression does
+    ViewDefineAlias("out", "vo");
+    EXPECT_FALSE(ViewIsDefined("vo"));
+    ViewDefineAlias("v(a) - v(b)", "vab");
+    EXPECT_TRUE(ViewIsDefined("vab"));
+    // a name with '-' or an AC prefix is accepted once defined
+    EXPECT_EQ(ViewAddTile("ac", "db(x)", 0, 0), nullptr);
+    WordList *expr = words({"db", "(", "v(x)", ")"});
+    ViewDefine("db(x)", expr);
+    ViewDefine("a-b", expr);
+    cp_wlfree(expr);
+    EXPECT_NE(ViewAddTile("ac", "db(x)", 0, 0), nullptr);
+    EXPECT_NE(ViewAddTile("tran", "a-b", 0, 0), nullptr);
+}
+
+TEST_F(LiveView, ExpressionTilesHideAtAPlotsStart)
+{
+    WordList *gain = words({"tran", "gain", "=", "v(out)", "*", "2"});
+    LiveViewCommand(gain);
+    cp_wlfree(gain);
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    ViewTile *tile = ViewFindTile(VIEW_TRAN, "gain");
+    ASSERT_NE(tile, nullptr);
+    LiveHideExpressionTiles();
+    EXPECT_EQ(tile->analysisType, -VIEW_TRAN);
+    EXPECT_EQ(liveView.fullRedraw, 1);
+    // a hidden tile takes no points; the next analysis shows it again
+    GrowingPlot p("time", "gain", false);
+    p.add(0, 1);
+    LiveUpdatePoint(&p.plot, 'i');
+    EXPECT_EQ(tile->traceCount, 0);
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    EXPECT_EQ(tile->analysisType, VIEW_TRAN);
+}
+
+TEST_F(LiveView, SelectingAFinishedPlotReplaysItWithItsOwnXRange)
+{
+    ViewTile *tile = ViewAddTile("tran", "v(2)", 0, 1);
+    ckt.finalTime = 10e-6;
+    GrowingPlot p("time", "v(2)", false);
+    plot_cur = &p.plot;  // the running plot is the current one
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    for (int i = 0; i <= 10; ++i) {
+        p.add(i * 1e-6, i * 0.1);
+        LiveUpdatePoint(&p.plot, 'i');
+    }
+    ASSERT_EQ(tile->traceCount, 11);
+    // a later run of another length, then the first plot is selected again
+    ckt.finalTime = 1e-3;
+    circuit.inProgress = 0;
+    LiveSyncPlot();
+    EXPECT_FLOAT_EQ(tile->xHigh, 10e-6f);
+    EXPECT_EQ(tile->traceCount, 11);
+    EXPECT_EQ(tile->lastX, 303);
+    EXPECT_EQ(liveView.replay, 0);
+}
+
+TEST_F(LiveView, HeartbeatFlipsItsMarkEveryFifteenTicks)
+{
+    auto marks = [&] {
+        std::vector<std::string> out;
+        for (const std::string &c : port.calls)
+            if (c.rfind("text 2,16 ", 0) == 0)
+                out.push_back(c.substr(10));
+        return out;
+    };
+    ViewHeartbeat(1000);  // the run's first call only notes the time
+    ViewHeartbeat(1014);
+    EXPECT_TRUE(marks().empty());
+    ViewHeartbeat(1015);
+    ViewHeartbeat(1030);
+    EXPECT_EQ(marks(), (std::vector<std::string>{"+", "-"}));
+    // the run ends: the mark is erased, and the status line 100 ticks after the last activity
+    circuit.inProgress = 0;
+    int32_t batchDone = idle.firstBatchDone;
+    idle.firstBatchDone = 1;
+    port.calls.clear();
+    ViewHeartbeat(1040);
+    EXPECT_NE(std::find(port.calls.begin(), port.calls.end(), "erase 0,1,32,9"), port.calls.end());
+    EXPECT_EQ(liveView.lastBeat, 0u);
+    ViewHeartbeat(1131);
+    EXPECT_EQ(liveView.completeTick, 0u);
+    idle.firstBatchDone = batchDone;
+}
+
+TEST_F(LiveView, ReferencePointsAreSetAndCleared)
+{
+    ViewTile *vin = ViewAddTile("tran", "vin#branch", 0, 1);
+    ViewTile *out = ViewAddTile("ac", "out", 0, 1);
+    WordList *set = words({"tran", "i(vin)", "0", "0", "1e-3", "1", "7"});
+    EXPECT_EQ(ViewSetPoints(set), 1);
+    cp_wlfree(set);
+    ASSERT_EQ(vin->refCount, 2);  // the trailing single word is ignored
+    EXPECT_DOUBLE_EQ(vin->refX[1], 1e-3);
+    EXPECT_DOUBLE_EQ(vin->refY[1], 1);
+    WordList *ac = words({"ac", "out", "10", "0.5"});
+    ViewSetPoints(ac);
+    cp_wlfree(ac);
+    EXPECT_EQ(out->refCount, 1);
+    WordList *one = words({"ac", "out"});
+    LiveNopointsCommand(one);
+    cp_wlfree(one);
+    EXPECT_EQ(out->refCount, 0);
+    EXPECT_EQ(vin->refCount, 2);
+    WordList *all = words({"all"});
+    LiveNopointsCommand(all);
+    cp_wlfree(all);
+    EXPECT_EQ(vin->refCount, 0);
+}
+
+}  // namespace
