@@ -23,7 +23,8 @@ protected:
         savedInput = InputStream;
         input = std::tmpfile();
         InputStream = input;
-        cp_evloop((std::string("set helppath = ") + folder.string()).c_str());
+        // forward slashes: the command lexer takes a backslash as an escape
+        cp_evloop((std::string("set helppath = ") + folder.generic_string()).c_str());
     }
     void TearDown() override
     {
