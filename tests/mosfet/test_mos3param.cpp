@@ -194,3 +194,23 @@ TEST(Mos3Param, AskedIdsReachTheirFields)
     EXPECT_EQ(untouched.rValue, 7.0);
     for (int id : {0, int(MOS3_IC), 80}) EXPECT_EQ(MOS3ask(d.ckt, d.m1, id, &untouched, nullptr), E_BADPARM) << id;
 }
+
+// Away from tnom level 3 keeps the model's is in its critical voltages and the model's pb in its
+// junction polynomial, and a given zero rd is no resistor even with rsh.
+TEST(Mos3Param, TemperaturePassKeepsModelIsAndPb)
+{
+    Dev d({{"is", 1e-14}, {"cbd", 1e-12}, {"pb", 0.8}, {"mj", 0.5}, {"fc", 0.5}, {"rd", 0.0}, {"rsh", 10.0}});
+    ASSERT_EQ(d.set(d.m1, "temp", 100.0), OK);
+    ASSERT_EQ(d.set(d.m1, "nrd", 2.0), OK);
+    ASSERT_EQ(d.run(), OK);
+    const Mos3Instance *h = mos3test::mos(d.m1);
+    const double vt = (100.0 + CKT_CELSIUS_OFFSET) * CKT_K_OVER_Q;
+    expect_rel(h->sourceVcrit, vt * std::log(vt / (std::sqrt(2.0) * 1e-14)), 1e-12, "vcrit of the model's is");
+    EXPECT_NE(h->tSatCur, 1e-14);
+    // f3 = cbd mj (1 - fc)^-mj / ((1 - fc) pb) with the model's pb, not the one at 100 C
+    const double a = 0.5;
+    expect_rel(h->f3d, h->Cbd * 0.5 * std::pow(a, -0.5) / (a * 0.8), 1e-12, "f3 at the model's pb");
+    EXPECT_GT(std::fabs(h->tBulkPot - 0.8), 1e-3);
+    EXPECT_EQ(h->drainConductance, 0.0);
+    EXPECT_EQ(h->sourceConductance, 1.0 / 10.0);
+}
