@@ -30,16 +30,6 @@ Mos3Consts mos3_consts(const Mos3Model *model, const Mos3Instance *here, bool ka
     return c;
 }
 
-void mos3_sat_currents(const Mos3Instance *here, double *drain, double *source)
-{
-    if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
-        *drain = *source = here->tSatCur;
-    } else {
-        *drain = here->tSatCurDens * here->drainArea;
-        *source = here->tSatCurDens * here->sourceArea;
-    }
-}
-
 Mos3Channel mos3_channel(const Mos3Consts &c, double vgs, double vbs, double vds)
 {
     const Mos3Drain<Mos3Dual> r = mos3_drain_current(Mos3Dual::variable(vgs, 0), Mos3Dual::variable(vbs, 1),
