@@ -147,3 +147,70 @@ TEST(Mos3Param, RefusedCards)
     Dev ok({{"nsub", 1.46e10}});
     EXPECT_EQ(ok.run(), OK);
 }
+
+// Level 3 numbers its asked values on its own: each id answers its own field or state slot.
+TEST(Mos3Param, AskedIdsReachTheirFields)
+{
+    Dev d({{"rd", 25.0}}, 1);
+    ParmValue off{};
+    off.iValue = 1;
+    Instance *m1 = d.m1;
+    ASSERT_EQ(ckt_set_inst_param("off", &off, d.ckt, m1->model->type, nullptr, &m1), OK);
+    ASSERT_EQ(d.run(), OK);
+    const Mos3Instance *h = mos3test::mos(d.m1);
+    const double *s0 = d.ckt->states[0] + d.m1->stateOffset;
+    struct Case {
+        int id;
+        double expected;
+    };
+    const Case cases[] = {
+        {MOS3_W, 20e-6},
+        {MOS3_L, 10e-6},
+        {MOS3_OFF, 1.0},
+        {MOS3_CAPGS_ID, s0[MOS_CAPGS]},
+        {MOS3_CAPGD_ID, s0[MOS_CAPGD]},
+        {MOS3_DRAINCONDUCT, 1.0 / 25.0},
+        {MOS3_CD, h->cd},
+        {MOS3_CAPZEROBIASBSSW, h->Cbssw},
+        {MOS3_VBD, s0[MOS_VBD]},
+        {int(MOS3_VBD) + MOS_VGS, s0[MOS_VGS]},
+        {MOS3_CQBS, s0[MOS_CQBS]},
+        {MOS3_TEMP, h->temp - CKT_CELSIUS_OFFSET},
+        {MOS3_DRAINRESIST, 25.0},
+    };
+    for (const Case &c : cases) {
+        ParmValue v{};
+        ASSERT_EQ(MOS3ask(d.ckt, d.m1, c.id, &v, nullptr), OK) << c.id;
+        EXPECT_DOUBLE_EQ(v.rValue, c.expected) << c.id;
+    }
+    ParmValue node{};
+    ASSERT_EQ(MOS3ask(d.ckt, d.m1, MOS3_DNODEPRIME, &node, nullptr), OK);
+    EXPECT_EQ(node.iValue, h->dNodePrime);
+    EXPECT_NE(h->dNodePrime, d.m1->nodes[0]);
+    // a sensitivity read-out leaves the value alone; ids past the table are refused
+    ParmValue untouched{};
+    untouched.rValue = 7.0;
+    EXPECT_EQ(MOS3ask(d.ckt, d.m1, MOS3_W_SENS_REAL, &untouched, nullptr), OK);
+    EXPECT_EQ(untouched.rValue, 7.0);
+    for (int id : {0, int(MOS3_IC), 80}) EXPECT_EQ(MOS3ask(d.ckt, d.m1, id, &untouched, nullptr), E_BADPARM) << id;
+}
+
+// Away from tnom level 3 keeps the model's is in its critical voltages and the model's pb in its
+// junction polynomial, and a given zero rd is no resistor even with rsh.
+TEST(Mos3Param, TemperaturePassKeepsModelIsAndPb)
+{
+    Dev d({{"is", 1e-14}, {"cbd", 1e-12}, {"pb", 0.8}, {"mj", 0.5}, {"fc", 0.5}, {"rd", 0.0}, {"rsh", 10.0}});
+    ASSERT_EQ(d.set(d.m1, "temp", 100.0), OK);
+    ASSERT_EQ(d.set(d.m1, "nrd", 2.0), OK);
+    ASSERT_EQ(d.run(), OK);
+    const Mos3Instance *h = mos3test::mos(d.m1);
+    const double vt = (100.0 + CKT_CELSIUS_OFFSET) * CKT_K_OVER_Q;
+    expect_rel(h->sourceVcrit, vt * std::log(vt / (std::sqrt(2.0) * 1e-14)), 1e-12, "vcrit of the model's is");
+    EXPECT_NE(h->tSatCur, 1e-14);
+    // f3 = cbd mj (1 - fc)^-mj / ((1 - fc) pb) with the model's pb, not the one at 100 C
+    const double a = 0.5;
+    expect_rel(h->f3d, h->Cbd * 0.5 * std::pow(a, -0.5) / (a * 0.8), 1e-12, "f3 at the model's pb");
+    EXPECT_GT(std::fabs(h->tBulkPot - 0.8), 1e-3);
+    EXPECT_EQ(h->drainConductance, 0.0);
+    EXPECT_EQ(h->sourceConductance, 1.0 / 10.0);
+}

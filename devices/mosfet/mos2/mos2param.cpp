@@ -7,23 +7,9 @@ ErrorCode MOS2param(int id, ParmValue *value, Instance *inst, ParmValue *)
     return mos_frame_param<Mos2Instance>(id, value, inst, MOS2_TEMP);
 }
 
-// Level 2 numbers its asked values on its own; each maps onto the shared level-1 id.
-static int shared_id(int id)
-{
-    if (id >= 1 && id <= 19) return id;
-    if (id >= 22 && id <= 64) return id - 22 + MOS1_DNODE;  // nodes, outputs and state slots in the same order
-    if (id >= 65 && id <= 76) return MOS1_L_SENS_REAL;      // no sensitivity: value untouched
-    switch (id) {
-    case MOS2_TEMP: return MOS1_TEMP;
-    case 78: return MOS1_SOURCERESIST;
-    case 79: return MOS1_DRAINRESIST;
-    default: return 0;
-    }
-}
-
 ErrorCode MOS2ask(SimCircuit *ckt, Instance *inst, int id, ParmValue *value, ParmValue *)
 {
-    return mos_frame_ask<Mos2Instance>(ckt, inst, shared_id(id), value, "MOS2ask");
+    return mos_frame_ask<Mos2Instance>(ckt, inst, mos_level_ask_id(id), value, "MOS2ask");
 }
 
 // The model field of a real parameter and its given bit; null for other ids.

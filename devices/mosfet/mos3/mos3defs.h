@@ -256,8 +256,6 @@ struct Mos3Channel {
 // The per-evaluation constants of an instance after its temperature pass.
 Mos3Consts mos3_consts(const Mos3Model *model, const Mos3Instance *here, bool kappaInEmax);
 Mos3Channel mos3_channel(const Mos3Consts &c, double vgs, double vbs, double vds);
-// The bulk junctions' saturation currents: from the density over the areas when all are given.
-void mos3_sat_currents(const Mos3Instance *here, double *drain, double *source);
 
 extern const ParmRow MOS3pTable[];
 extern const ParmRow MOS3mPTable[];

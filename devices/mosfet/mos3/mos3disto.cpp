@@ -86,7 +86,7 @@ ErrorCode MOS3distoSetup(Model *models, SimCircuit *ckt)
             // the coefficients take the saturation field without kappa, whatever the option says
             const Mos3Consts k = mos3_consts(model, here, false);
             double drainSatCur, sourceSatCur;
-            mos3_sat_currents(here, &drainSatCur, &sourceSatCur);
+            mos_sat_currents(here, &drainSatCur, &sourceSatCur);
             const int sp = here->sNodePrime;
             const double vbs = p * (v[i->nodes[3]] - v[sp]);
             const double vgs = p * (v[i->nodes[1]] - v[sp]);

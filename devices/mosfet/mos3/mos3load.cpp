@@ -1,12 +1,7 @@
-// The level-3 MOSFET load: terminal voltages with limiting and bypass, the level-3 drain current,
-// junction and Meyer charges, and the linearised companion stamp.
-#include <algorithm>
-#include <cmath>
-
+// The level-3 MOSFET load: the level-3 drain current inside the frame's load.
 #include "devices/mosfet/mos3/mos3defs.h"
 #include "devices/mosfet/mos3/mos3drain.h"
-#include "devices/semiconductor/devlimit.h"
-#include "kernel/cktinteg.h"
+#include "devices/mosfet/mosframe/mosload.h"
 
 Mos3Consts mos3_consts(const Mos3Model *model, const Mos3Instance *here, bool kappaInEmax)
 {
@@ -35,16 +30,6 @@ Mos3Consts mos3_consts(const Mos3Model *model, const Mos3Instance *here, bool ka
     return c;
 }
 
-void mos3_sat_currents(const Mos3Instance *here, double *drain, double *source)
-{
-    if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
-        *drain = *source = here->tSatCur;
-    } else {
-        *drain = here->tSatCurDens * here->drainArea;
-        *source = here->tSatCurDens * here->sourceArea;
-    }
-}
-
 Mos3Channel mos3_channel(const Mos3Consts &c, double vgs, double vbs, double vds)
 {
     const Mos3Drain<Mos3Dual> r = mos3_drain_current(Mos3Dual::variable(vgs, 0), Mos3Dual::variable(vbs, 1),
@@ -52,305 +37,19 @@ Mos3Channel mos3_channel(const Mos3Consts &c, double vgs, double vbs, double vds
     return {r.cdrain.v, r.cdrain.d[0], r.cdrain.d[2], r.cdrain.d[1], r.von, r.vdsat};
 }
 
-// Junction charge and capacitance below and above the corner voltage.
-static void junction_charge(double v, double c0, double csw, double pb, double mj, double mjsw, double depCap,
-                            double f2, double f3, double f4, double *q, double *cap)
-{
-    if (c0 == 0.0 && csw == 0.0) {
-        *q = 0.0;
-        *cap = 0.0;
-        return;
-    }
-    if (v < depCap) {
-        const double arg = 1.0 - v / pb;
-        double sarg, sargsw;
-        if (mj == mjsw) {
-            sarg = sargsw = mj == 0.5 ? 1.0 / std::sqrt(arg) : std::exp(-mj * std::log(arg));
-        } else {
-            sarg = mj == 0.5 ? 1.0 / std::sqrt(arg) : std::exp(-mj * std::log(arg));
-            sargsw = mjsw == 0.5 ? 1.0 / std::sqrt(arg) : std::exp(-mjsw * std::log(arg));
-        }
-        *q = pb * (c0 * (1.0 - arg * sarg) / (1.0 - mj) + csw * (1.0 - arg * sargsw) / (1.0 - mjsw));
-        *cap = c0 * sarg + csw * sargsw;
-    } else {
-        *q = f4 + v * (f2 + v * f3 * 0.5);
-        *cap = f2 + f3 * v;
-    }
-}
-
+// Junction charges are integrated in transient mode only, and the Meyer halves are doubled only at
+// the transient operating point; the small-signal pass still evaluates, so that AC and PZ see the
+// operating point's capacitances.
 ErrorCode MOS3load(Model *models, SimCircuit *ckt)
 {
-    const uint32_t mode = ckt->mode;
-    double *s0 = ckt->states[0];
-    const double *s1 = ckt->states[1];
-    const double *v = ckt->rhsOld;
-    double *rhs = ckt->rhs;
-    const double reltol = ckt->reltol, abstol = ckt->abstol, vntol = ckt->voltTol, gmin = ckt->gmin;
-    const bool tryBypass = ckt->bypass && !(mode & (MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED));
-    // the small-signal pass evaluates too, so that AC and PZ see the operating point's capacitances
-    const bool charges = (mode & (MODE_TRAN | MODE_TRANOP | MODE_INITSMSIG)) != 0;
     const bool kappaInEmax = !(ckt->flags2 & CKF2_BADMOS3);
-
-    for (Model *m = models; m; m = m->next) {
-        auto *model = reinterpret_cast<Mos3Model *>(m);
-        const double p = model->type;
-        for (Instance *i = m->instances; i; i = i->next) {
-            auto *here = reinterpret_cast<Mos3Instance *>(i);
-            const int q = i->stateOffset;
-            const int ng = i->nodes[1], nb = i->nodes[3];
-            const int dp = here->dNodePrime, sp = here->sNodePrime;
-            const bool off = (here->flags & MOS_F_OFF) != 0;
-            const double vt = CKT_K_OVER_Q * here->temp;
-            int32_t check = 1;
-
-            const double leff = here->l - 2.0 * model->latDiff;
-            double drainSatCur, sourceSatCur;
-            mos3_sat_currents(here, &drainSatCur, &sourceSatCur);
-            const double gsOverlap = model->gateSourceOverlapCapFactor * here->w;
-            const double gdOverlap = model->gateDrainOverlapCapFactor * here->w;
-            const double gbOverlap = model->gateBulkOverlapCapFactor * leff;
-            const Mos3Consts consts = mos3_consts(model, here, kappaInEmax);
-            const double oxideCap = consts.oxideCap;
-
-            double vbs, vgs, vds, vbd, vgd, vgb;
-            double cdrain = 0.0, von = 0.0, vdsat = 0.0;
-            double capgs = 0.0, capgd = 0.0, capgb = 0.0;
-            bool bypassed = false;
-
-            if ((mode & (MODE_INITFLOAT | MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED)) ||
-                ((mode & MODE_INITFIX) && !off)) {
-                vbs = p * (v[nb] - v[sp]);
-                vgs = p * (v[ng] - v[sp]);
-                vds = p * (v[dp] - v[sp]);
-                vbd = vbs - vds;
-                vgd = vgs - vds;
-                const double vbs0 = s0[q + MOS_VBS], vbd0 = s0[q + MOS_VBD];
-                const double vgs0 = s0[q + MOS_VGS], vds0 = s0[q + MOS_VDS];
-                const double vgdo = vgs0 - vds0;
-                const double delvbs = vbs - vbs0, delvbd = vbd - vbd0, delvgs = vgs - vgs0, delvds = vds - vds0;
-                const double delvgd = vgd - vgdo;
-                double cdhat, cbhat;
-                mos_frame_predict(here, delvbs, delvbd, delvgs, delvds, delvgd, &cdhat, &cbhat);
-                const double cb = here->cbs + here->cbd;
-                if (tryBypass &&
-                    std::fabs(cbhat - cb) < reltol * (std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) &&
-                    std::fabs(delvbs) < reltol * std::max(std::fabs(vbs), std::fabs(vbs0)) + vntol &&
-                    std::fabs(delvbd) < reltol * std::max(std::fabs(vbd), std::fabs(vbd0)) + vntol &&
-                    std::fabs(delvgs) < reltol * std::max(std::fabs(vgs), std::fabs(vgs0)) + vntol &&
-                    std::fabs(delvds) < reltol * std::max(std::fabs(vds), std::fabs(vds0)) + vntol &&
-                    std::fabs(cdhat - here->cd) < reltol * std::max(std::fabs(cdhat), std::fabs(here->cd)) + abstol) {
-                    vbs = vbs0;
-                    vbd = vbd0;
-                    vgs = vgs0;
-                    vds = vds0;
-                    vgd = vgs - vds;
-                    vgb = vgs - vbs;
-                    cdrain = here->mode * (here->cd + here->cbd);
-                    if (mode & (MODE_TRAN | MODE_TRANOP)) {
-                        capgs = s0[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = s0[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = s0[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
-                    }
-                    bypassed = true;
-                } else {
-                    const double vonp = p * here->von;
-                    if (vds0 >= 0.0) {
-                        vgs = DEVlimitFet(vgs, vgs0, vonp);
-                        vds = vgs - vgd;
-                        vds = DEVlimitVds(vds, vds0);
-                        vgd = vgs - vds;
-                    } else {
-                        vgd = DEVlimitFet(vgd, vgdo, vonp);
-                        vds = vgs - vgd;
-                        if (!(ckt->flags & CKF_OLDLIMIT)) vds = -DEVlimitVds(-vds, -vds0);
-                        vgs = vgd + vds;
-                    }
-                    if (vds >= 0.0) {
-                        vbs = DEVlimitJunction(vbs, vbs0, vt, here->sourceVcrit, &check);
-                        vbd = vbs - vds;
-                    } else {
-                        vbd = DEVlimitJunction(vbd, vbd0, vt, here->drainVcrit, &check);
-                        vbs = vbd + vds;
-                    }
-                }
-            } else if ((mode & MODE_INITJCT) && !off) {
-                vds = p * here->icVDS;
-                vgs = p * here->icVGS;
-                vbs = p * here->icVBS;
-                if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
-                    ((mode & (MODE_TRAN | MODE_DCOP | MODE_DCTRANCURVE)) || !(mode & MODE_UIC))) {
-                    vbs = -1.0;
-                    vgs = p * here->tVto;
-                    vds = 0.0;
-                }
-            } else {
-                vbs = vgs = vds = 0.0;
-            }
-
-            if (!bypassed) {
-                vbd = vbs - vds;
-                vgd = vgs - vds;
-                vgb = vgs - vbs;
-
-                // bulk junctions
-                if (vbs <= 0.0) {
-                    here->gbs = sourceSatCur / vt;
-                    here->cbs = here->gbs * vbs;
-                    here->gbs += gmin;
-                } else {
-                    const double evbs = std::exp(std::min(709.0, vbs / vt));
-                    here->gbs = sourceSatCur * evbs / vt + gmin;
-                    here->cbs = sourceSatCur * (evbs - 1.0);
-                }
-                if (vbd <= 0.0) {
-                    here->gbd = drainSatCur / vt;
-                    here->cbd = here->gbd * vbd;
-                    here->gbd += gmin;
-                } else {
-                    const double evbd = std::exp(std::min(709.0, vbd / vt));
-                    here->gbd = drainSatCur * evbd / vt + gmin;
-                    here->cbd = drainSatCur * (evbd - 1.0);
-                }
-
-                here->mode = vds >= 0.0 ? 1 : -1;
-                const Mos3Channel ch = here->mode > 0 ? mos3_channel(consts, vgs, vbs, vds)
-                                                      : mos3_channel(consts, vgd, vbd, -vds);
-                cdrain = ch.cdrain;
-                here->gm = ch.gm;
-                here->gds = ch.gds;
-                here->gmbs = ch.gmbs;
-                von = ch.von;
-                vdsat = ch.vdsat;
-                here->von = p * von;
-                here->vdsat = p * vdsat;
-                here->cd = here->mode * cdrain - here->cbd;
-
-                if (charges) {
-                    double qbd, qbs;
-                    junction_charge(vbd, here->Cbd, here->Cbdsw, here->tBulkPot, model->bulkJctBotGradingCoeff,
-                                    model->bulkJctSideGradingCoeff, here->tDepCap, here->f2d, here->f3d, here->f4d,
-                                    &qbd, &here->capbd);
-                    junction_charge(vbs, here->Cbs, here->Cbssw, here->tBulkPot, model->bulkJctBotGradingCoeff,
-                                    model->bulkJctSideGradingCoeff, here->tDepCap, here->f2s, here->f3s, here->f4s,
-                                    &qbs, &here->capbs);
-                    s0[q + MOS_QBD] = qbd;
-                    s0[q + MOS_QBS] = qbs;
-                    if (mode & MODE_TRAN) {
-                        double geq, ceq;
-                        ErrorCode err = ni_integrate_step(ckt, &geq, &ceq, here->capbd, q + MOS_QBD);
-                        if (err != OK) return err;
-                        here->gbd += geq;
-                        here->cbd += s0[q + MOS_CQBD];
-                        here->cd -= s0[q + MOS_CQBD];
-                        err = ni_integrate_step(ckt, &geq, &ceq, here->capbs, q + MOS_QBS);
-                        if (err != OK) return err;
-                        here->gbs += geq;
-                        here->cbs += s0[q + MOS_CQBS];
-                    }
-                }
-
-                if (check == 1 && (!off || !(mode & (MODE_INITFIX | MODE_INITSMSIG)))) {
-                    ckt->noncon++;
-                    ckt->troubleElt = i;
-                }
-                s0[q + MOS_VBS] = vbs;
-                s0[q + MOS_VBD] = vbd;
-                s0[q + MOS_VGS] = vgs;
-                s0[q + MOS_VDS] = vds;
-
-                if (charges) {
-                    if (here->mode > 0)
-                        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &s0[q + MOS_CAPGS], &s0[q + MOS_CAPGD],
-                                     &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
-                    else
-                        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &s0[q + MOS_CAPGD], &s0[q + MOS_CAPGS],
-                                     &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
-                    const double vgs1 = s1[q + MOS_VGS];
-                    const double vgd1 = vgs1 - s1[q + MOS_VDS];
-                    const double vgb1 = vgs1 - s1[q + MOS_VBS];
-                    if (mode & MODE_TRANOP) {
-                        capgs = 2.0 * s0[q + MOS_CAPGS] + gsOverlap;
-                        capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
-                        capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
-                    } else {
-                        capgs = s0[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = s0[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = s0[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
-                    }
-                    if (mode & MODE_TRAN) {
-                        s0[q + MOS_QGS] = (vgs - vgs1) * capgs + s1[q + MOS_QGS];
-                        s0[q + MOS_QGD] = (vgd - vgd1) * capgd + s1[q + MOS_QGD];
-                        s0[q + MOS_QGB] = (vgb - vgb1) * capgb + s1[q + MOS_QGB];
-                    } else {
-                        s0[q + MOS_QGS] = vgs * capgs;
-                        s0[q + MOS_QGD] = vgd * capgd;
-                        s0[q + MOS_QGB] = vgb * capgb;
-                    }
-                }
-            }
-
-            // gate charge companion models
-            double gcgs = 0.0, ceqgs = 0.0, gcgd = 0.0, ceqgd = 0.0, gcgb = 0.0, ceqgb = 0.0;
-            if ((mode & MODE_TRAN) && !(mode & MODE_INITTRAN)) {
-                if (capgs == 0.0) s0[q + MOS_CQGS] = 0.0;
-                if (capgd == 0.0) s0[q + MOS_CQGD] = 0.0;
-                if (capgb == 0.0) s0[q + MOS_CQGB] = 0.0;
-                ErrorCode err = ni_integrate_step(ckt, &gcgs, &ceqgs, capgs, q + MOS_QGS);
-                if (err != OK) return err;
-                err = ni_integrate_step(ckt, &gcgd, &ceqgd, capgd, q + MOS_QGD);
-                if (err != OK) return err;
-                err = ni_integrate_step(ckt, &gcgb, &ceqgb, capgb, q + MOS_QGB);
-                if (err != OK) return err;
-                const double ag0 = ckt->integCoeff[0];
-                ceqgs = ceqgs - gcgs * vgs + ag0 * s0[q + MOS_QGS];
-                ceqgd = ceqgd - gcgd * vgd + ag0 * s0[q + MOS_QGD];
-                ceqgb = ceqgb - gcgb * vgb + ag0 * s0[q + MOS_QGB];
-            }
-
-            // right-hand side
-            const double gm = here->gm, gds = here->gds, gmbs = here->gmbs, gbd = here->gbd, gbs = here->gbs;
-            const double ceqbs = p * (here->cbs - (gbs - gmin) * vbs);
-            const double ceqbd = p * (here->cbd - (gbd - gmin) * vbd);
-            double xnrm, xrev, cdreq;
-            if (here->mode >= 0) {
-                xnrm = 1.0;
-                xrev = 0.0;
-                cdreq = p * (cdrain - gds * vds - gm * vgs - gmbs * vbs);
-            } else {
-                xnrm = 0.0;
-                xrev = 1.0;
-                cdreq = -p * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
-            }
-            rhs[ng] -= p * (ceqgs + ceqgb + ceqgd);
-            rhs[nb] -= ceqbs + ceqbd - p * ceqgb;
-            rhs[dp] += ceqbd - cdreq + p * ceqgd;
-            rhs[sp] += cdreq + ceqbs + p * ceqgs;
-
-            // matrix
-            const double gd = here->drainConductance, gs = here->sourceConductance;
-            *here->DdPtr += gd;
-            *here->GgPtr += gcgd + gcgs + gcgb;
-            *here->SsPtr += gs;
-            *here->BbPtr += gbd + gbs + gcgb;
-            *here->DPdpPtr += gd + gds + gbd + xrev * (gm + gmbs) + gcgd;
-            *here->SPspPtr += gs + gds + gbs + xnrm * (gm + gmbs) + gcgs;
-            *here->DdpPtr -= gd;
-            *here->GbPtr -= gcgb;
-            *here->GdpPtr -= gcgd;
-            *here->GspPtr -= gcgs;
-            *here->SspPtr -= gs;
-            *here->BgPtr -= gcgb;
-            *here->BdpPtr -= gbd;
-            *here->BspPtr -= gbs;
-            *here->DPdPtr -= gd;
-            *here->DPgPtr += (xnrm - xrev) * gm - gcgd;
-            *here->DPbPtr += -gbd + (xnrm - xrev) * gmbs;
-            *here->DPspPtr -= gds + xnrm * (gm + gmbs);
-            *here->SPgPtr -= (xnrm - xrev) * gm + gcgs;
-            *here->SPsPtr -= gs;
-            *here->SPbPtr -= gbs + (xnrm - xrev) * gmbs;
-            *here->SPdpPtr -= gds + xrev * (gm + gmbs);
-        }
-    }
-    return OK;
+    auto beta = [](const Mos3Model *, const Mos3Instance *here, double leff) {
+        return here->tTransconductance * here->w / leff;
+    };
+    auto channel = [kappaInEmax](const Mos3Model *model, const Mos3Instance *here, const MosGeometry &, double,
+                                 double vg, double vb, double vd) {
+        const Mos3Channel c = mos3_channel(mos3_consts(model, here, kappaInEmax), vg, vb, vd);
+        return MosChannel{c.cdrain, c.gm, c.gds, c.gmbs, c.von, c.vdsat};
+    };
+    return mos_frame_load<Mos3Model, Mos3Instance>(models, ckt, MosLoadRules{false, false}, beta, channel);
 }

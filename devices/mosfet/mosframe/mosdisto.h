@@ -59,12 +59,7 @@ template <class M, class I> MosDistoBias mos_disto_bias(const M *model, I *here,
     b.leff = here->l - 2.0 * model->latDiff;
     b.oxideCap = model->oxideCapFactor * here->w * b.leff;
     double drainSatCur, sourceSatCur;
-    if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
-        drainSatCur = sourceSatCur = here->tSatCur;
-    } else {
-        drainSatCur = here->tSatCurDens * here->drainArea;
-        sourceSatCur = here->tSatCurDens * here->sourceArea;
-    }
+    mos_sat_currents(here, &drainSatCur, &sourceSatCur);
     MosDistoCoeffs &c = here->disto;
     mos_disto_junction_current(type, b.vbs, sourceSatCur, b.vt, &c.gbs_2, &c.gbs_3);
     mos_disto_junction_current(type, b.vbd, drainSatCur, b.vt, &c.gbd_2, &c.gbd_3);

@@ -184,6 +184,17 @@ inline void mos_frame_predict(const I *here, double delvbs, double delvbd, doubl
     *cbhat = here->cbs + here->cbd + here->gbd * delvbd + here->gbs * delvbs;
 }
 
+// The bulk junctions' saturation currents: from the density over the areas when all are given.
+template <class I> inline void mos_sat_currents(const I *here, double *drain, double *source)
+{
+    if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
+        *drain = *source = here->tSatCur;
+    } else {
+        *drain = here->tSatCurDens * here->drainArea;
+        *source = here->tSatCurDens * here->sourceArea;
+    }
+}
+
 template <class M, class I> ErrorCode mos_frame_convtest(Model *models, SimCircuit *ckt)
 {
     const double *v = ckt->rhs;

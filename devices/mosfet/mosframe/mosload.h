@@ -82,12 +82,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
 
             const double leff = here->l - 2.0 * model->latDiff;
             double drainSatCur, sourceSatCur;
-            if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
-                drainSatCur = sourceSatCur = here->tSatCur;
-            } else {
-                drainSatCur = here->tSatCurDens * here->drainArea;
-                sourceSatCur = here->tSatCurDens * here->sourceArea;
-            }
+            mos_sat_currents(here, &drainSatCur, &sourceSatCur);
             const double gsOverlap = model->gateSourceOverlapCapFactor * here->w;
             const double gdOverlap = model->gateDrainOverlapCapFactor * here->w;
             const double gbOverlap = model->gateBulkOverlapCapFactor * leff;

@@ -68,6 +68,21 @@ inline ErrorCode mos_refuse_in_ac(ErrorCode code, const char *routine)
     return code;
 }
 
+// Levels 2 and 3 number their asked values on their own; each maps onto the shared level-1 id, 0
+// for none.
+inline int mos_level_ask_id(int id)
+{
+    if (id >= 1 && id <= 19) return id;
+    if (id >= 22 && id <= 64) return id - 22 + MOS1_DNODE;  // nodes, outputs and state slots in the same order
+    if (id >= 65 && id <= 76) return MOS1_L_SENS_REAL;      // no sensitivity: value untouched
+    switch (id) {
+    case 77: return MOS1_TEMP;
+    case 78: return MOS1_SOURCERESIST;
+    case 79: return MOS1_DRAINRESIST;
+    default: return 0;
+    }
+}
+
 // The instance values by their level-1 ids; routine names the asker in the AC
 // refusal.
 template <class I>

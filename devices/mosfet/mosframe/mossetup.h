@@ -70,10 +70,34 @@ struct MosTempGiven {
     bool cbd, cbs, cj, cjsw, rd, rs, rsh;
 };
 
+// Where level 3 parts from the others in the per-instance steps: its critical voltages take the
+// model's saturation current, not the one at temperature; its junction polynomial takes the
+// model's pb; and a given series resistance decides alone (zero is no resistor), as do zero squares.
+struct MosTempRules {
+    bool vcritAtModelIs;
+    bool polynomialAtModelPb;
+    bool givenResistanceDecides;
+};
+
+// The series conductance of one side from its resistance or the sheet resistance over its squares.
+inline double mos_series_conductance(bool resGiven, double res, bool sheetGiven, double sheet, double squares,
+                                     bool givenDecides)
+{
+    if (givenDecides) {
+        if (resGiven) return res != 0.0 ? 1.0 / res : 0.0;
+        if (sheetGiven && sheet != 0.0 && squares != 0.0) return 1.0 / (sheet * squares);
+        return 0.0;
+    }
+    if (resGiven && res != 0.0) return 1.0 / res;
+    if (sheetGiven && sheet != 0.0) return 1.0 / (sheet * squares);
+    return 0.0;
+}
+
 // The per-instance steps at the instance's temperature; gives temp/tnom for the
 // level's own scaling of its current factor.
 template <class M, class I>
-double mos_frame_temp_instance(const M *model, I *here, const MosNominal &nom, MosTempGiven given)
+double mos_frame_temp_instance(const M *model, I *here, const MosNominal &nom, MosTempGiven given,
+                               MosTempRules rules = {})
 {
     const double p = model->type;
     const double tnom = nom.tnom, fact1 = nom.fact1, vtnom = nom.vtnom, egfet1 = nom.egfet1, pbfact1 = nom.pbfact1;
@@ -113,7 +137,15 @@ double mos_frame_temp_instance(const M *model, I *here, const MosNominal &nom, M
     here->tCjsw *= 1.0 + mjsw * (4e-4 * (T - MOS_REFTEMP) - gmanew);
     here->tDepCap = fc * here->tBulkPot;
 
-    if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
+    if (rules.vcritAtModelIs) {
+        const double js = model->jctSatCurDensity;
+        if (js == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
+            here->sourceVcrit = here->drainVcrit = vt * std::log(vt / (root2 * model->jctSatCur));
+        } else {
+            here->drainVcrit = vt * std::log(vt / (here->drainArea * js * root2));
+            here->sourceVcrit = vt * std::log(vt / (js * here->sourceArea * root2));
+        }
+    } else if (here->tSatCurDens == 0.0 || here->drainArea == 0.0 || here->sourceArea == 0.0) {
         here->sourceVcrit = here->drainVcrit = vt * std::log(vt / (root2 * here->tSatCur));
     } else {
         here->drainVcrit = vt * std::log(vt / (root2 * here->tSatCurDens * here->drainArea));
@@ -135,27 +167,28 @@ double mos_frame_temp_instance(const M *model, I *here, const MosNominal &nom, M
         *c0 = czb;
         *csw = czbsw;
         *f2 = (czb * (1.0 - fc * (1.0 + mj)) * sarg + czbsw * (1.0 - fc * (1.0 + mjsw)) * sargsw) / a;
-        *f3 = (czb * mj * sarg + czbsw * mjsw * sargsw) / (a * here->tBulkPot);
-        *f4 = here->tBulkPot * (czb * (1.0 - a * sarg) / (1.0 - mj) + czbsw * (1.0 - a * sargsw) / (1.0 - mjsw)) -
-              *f3 / 2.0 * here->tDepCap * here->tDepCap - here->tDepCap * *f2;
+        const double depCap = here->tDepCap;
+        if (rules.polynomialAtModelPb) {
+            *f3 = (czb * mj * sarg + czbsw * mjsw * sargsw) / (a * pb);
+            *f4 = czb * pb * (1.0 - a * sarg) / (1.0 - mj) + czbsw * pb * (1.0 - a * sargsw) / (1.0 - mjsw) -
+                  *f3 / 2.0 * depCap * depCap - depCap * *f2;
+        } else {
+            *f3 = (czb * mj * sarg + czbsw * mjsw * sargsw) / (a * here->tBulkPot);
+            *f4 = here->tBulkPot * (czb * (1.0 - a * sarg) / (1.0 - mj) + czbsw * (1.0 - a * sargsw) / (1.0 - mjsw)) -
+                  *f3 / 2.0 * depCap * depCap - depCap * *f2;
+        }
     };
     junction(given.cbd, here->tCbd, here->drainArea, here->drainPerimiter, &here->Cbd, &here->Cbdsw, &here->f2d,
              &here->f3d, &here->f4d);
     junction(given.cbs, here->tCbs, here->sourceArea, here->sourcePerimiter, &here->Cbs, &here->Cbssw, &here->f2s,
              &here->f3s, &here->f4s);
 
-    if (given.rd && model->drainResistance != 0.0)
-        here->drainConductance = 1.0 / model->drainResistance;
-    else if (given.rsh && model->sheetResistance != 0.0)
-        here->drainConductance = 1.0 / (model->sheetResistance * here->drainSquares);
-    else
-        here->drainConductance = 0.0;
-    if (given.rs && model->sourceResistance != 0.0)
-        here->sourceConductance = 1.0 / model->sourceResistance;
-    else if (given.rsh && model->sheetResistance != 0.0)
-        here->sourceConductance = 1.0 / (model->sheetResistance * here->sourceSquares);
-    else
-        here->sourceConductance = 0.0;
+    here->drainConductance = mos_series_conductance(given.rd, model->drainResistance, given.rsh,
+                                                    model->sheetResistance, here->drainSquares,
+                                                    rules.givenResistanceDecides);
+    here->sourceConductance = mos_series_conductance(given.rs, model->sourceResistance, given.rsh,
+                                                     model->sheetResistance, here->sourceSquares,
+                                                     rules.givenResistanceDecides);
     return ratio;
 }
 
