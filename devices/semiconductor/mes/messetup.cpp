@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "devices/semiconductor/mes/mesdefs.h"
+#include "devices/semiconductor/devsetup.h"
 #include "kernel/smpdefs.h"
 
 static void apply_defaults(MESmodel *model)
@@ -100,11 +101,7 @@ ErrorCode MESsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
             if (err != OK) return err;
             const int dp = here->drainPrimeNode, sp = here->sourcePrimeNode;
 
-            struct Cell {
-                double **ptr;
-                int row, col;
-            };
-            const Cell cells[] = {
+            const DevCell cells[] = {
                 {&here->drainDrainPrimePtr, drain, dp},         {&here->gateDrainPrimePtr, gate, dp},
                 {&here->gateSourcePrimePtr, gate, sp},          {&here->sourceSourcePrimePtr, source, sp},
                 {&here->drainPrimeDrainPtr, dp, drain},         {&here->drainPrimeGatePtr, dp, gate},
@@ -114,8 +111,8 @@ ErrorCode MESsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
                 {&here->sourceSourcePtr, source, source},       {&here->drainPrimeDrainPrimePtr, dp, dp},
                 {&here->sourcePrimeSourcePrimePtr, sp, sp},
             };
-            for (const Cell &c : cells)
-                if (!(*c.ptr = smp_element(matrix, c.row, c.col))) return E_NOMEM;
+            err = DEVmatrixCells(matrix, cells);
+            if (err != OK) return err;
         }
     }
     return OK;
