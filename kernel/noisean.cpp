@@ -417,15 +417,19 @@ void noise_integrate_sources(NoiseData *data, const double *density, const doubl
 ErrorCode noise_add_source_names(SimCircuit *ckt, NoiseData *data, int mode, const char *name,
                                  const char *const *suffixes, int count)
 {
+    // the suffix goes into the format, so only the name list's own bound cuts a long name
+    auto add = [&](const char *prefix, const char *suffix) {
+        char format[64];
+        snprintf(format, sizeof format, "%s%%s%s", prefix, suffix);
+        return noise_add_name(ckt, data, format, name);
+    };
     for (int k = 0; k < count; k++) {
-        char full[400];
-        snprintf(full, sizeof full, "%s%s", name, suffixes[k]);
         ErrorCode err = OK;
         if (mode == N_DENS) {
-            err = noise_add_name(ckt, data, "onoise.%s", full);
+            err = add("onoise.", suffixes[k]);
         } else if (mode == INT_NOIZ) {
-            err = noise_add_name(ckt, data, "onoise_total.%s", full);
-            if (err == OK) err = noise_add_name(ckt, data, "inoise_total.%s", full);
+            err = add("onoise_total.", suffixes[k]);
+            if (err == OK) err = add("inoise_total.", suffixes[k]);
         }
         if (err != OK) return err;
     }

@@ -74,7 +74,7 @@ ErrorCode noise_add_name(SimCircuit *ckt, NoiseData *data, const char *format, c
 
 // The bookkeeping every many-source device shares; the last of its `count` sources is its total.
 // Names "onoise.<name><suffix>" for densities, or the output- and input-referred totals of each
-// source for the integrated run.
+// source for the integrated run; a long name is cut by the name list's bound alone.
 ErrorCode noise_add_source_names(SimCircuit *ckt, NoiseData *data, int mode, const char *name,
                                  const char *const *suffixes, int count);
 // At a sweep's first point keeps the log densities (clearing an earlier sweep's totals), else
