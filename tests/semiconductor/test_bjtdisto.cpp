@@ -165,7 +165,7 @@ TEST(BjtDisto, PnpCoefficientsMirrorTheNpn)
         npnH2 = n.out("DISTORTION - 2nd harmonic", "vcc#branch", 0);
     }
     DistoCE p(-0.65, 1e-3, 0.0);
-    ASSERT_EQ(p.flag(p.q1, "pnp", 1), OK);
+    ASSERT_EQ(p.mflag(p.q1, "pnp", 1), OK);
     Instance *vcc = nullptr;
     int type = ckt_type_index("Vsource");
     ASSERT_EQ(findInstance(p.ckt, &type, &vcc, simbench::intern("vcc"), nullptr, nullptr), OK);
