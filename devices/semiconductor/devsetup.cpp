@@ -18,6 +18,14 @@ ErrorCode DEVinternalNode(SimCircuit *ckt, Instance *inst, int32_t *node, int te
     return OK;
 }
 
+void DEVdeleteInternalNode(SimCircuit *ckt, int32_t *node, int terminal)
+{
+    if (*node != 0 && *node != terminal) {
+        ckt_delete_node(ckt, *node);
+        *node = 0;
+    }
+}
+
 ErrorCode DEVmatrixCells(SparseMatrix *matrix, const DevCell *cells, int count)
 {
     for (int k = 0; k < count; k++)

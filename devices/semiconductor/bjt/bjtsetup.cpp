@@ -90,11 +90,9 @@ ErrorCode BJTunsetup(Model *models, SimCircuit *ckt)
     for (Model *mm = models; mm; mm = mm->next) {
         for (Instance *i = mm->instances; i; i = i->next) {
             auto *here = reinterpret_cast<BJTinstance *>(i);
-            int32_t *internal[] = {&here->colPrimeNode, &here->basePrimeNode, &here->emitPrimeNode};
-            for (int k = 0; k < 3; k++) {
-                if (*internal[k] != 0 && *internal[k] != i->nodes[k]) ckt_delete_node(ckt, *internal[k]);
-                if (*internal[k] != i->nodes[k]) *internal[k] = 0;
-            }
+            DEVdeleteInternalNode(ckt, &here->colPrimeNode, i->nodes[0]);
+            DEVdeleteInternalNode(ckt, &here->basePrimeNode, i->nodes[1]);
+            DEVdeleteInternalNode(ckt, &here->emitPrimeNode, i->nodes[2]);
         }
     }
     return OK;

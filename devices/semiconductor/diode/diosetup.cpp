@@ -71,10 +71,7 @@ ErrorCode DIOunsetup(Model *models, SimCircuit *ckt)
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<DIOinstance *>(i);
-            if (here->posPrimeNode && here->posPrimeNode != i->nodes[0]) {
-                ckt_delete_node(ckt, here->posPrimeNode);
-                here->posPrimeNode = 0;
-            }
+            DEVdeleteInternalNode(ckt, &here->posPrimeNode, i->nodes[0]);
         }
     }
     return OK;

@@ -41,18 +41,7 @@ ErrorCode JFETsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *s
             ErrorCode err = DEVinternalNode(ckt, i, &here->sourcePrimeNode, s, m->rs, "source");
             if (err == OK) err = DEVinternalNode(ckt, i, &here->drainPrimeNode, d, m->rd, "drain");
             if (err != OK) return err;
-            const int dp = here->drainPrimeNode, sp = here->sourcePrimeNode;
-            const DevCell cells[] = {
-                {&here->drainDrainPrimePtr, d, dp},        {&here->gateDrainPrimePtr, g, dp},
-                {&here->gateSourcePrimePtr, g, sp},        {&here->sourceSourcePrimePtr, s, sp},
-                {&here->drainPrimeDrainPtr, dp, d},        {&here->drainPrimeGatePtr, dp, g},
-                {&here->drainPrimeSourcePrimePtr, dp, sp}, {&here->sourcePrimeGatePtr, sp, g},
-                {&here->sourcePrimeSourcePtr, sp, s},      {&here->sourcePrimeDrainPrimePtr, sp, dp},
-                {&here->drainDrainPtr, d, d},              {&here->gateGatePtr, g, g},
-                {&here->sourceSourcePtr, s, s},            {&here->drainPrimeDrainPrimePtr, dp, dp},
-                {&here->sourcePrimeSourcePrimePtr, sp, sp},
-            };
-            err = DEVmatrixCells(matrix, cells);
+            err = DEVfetMatrixCells(matrix, here, d, g, s);
             if (err != OK) return err;
         }
     }
@@ -64,14 +53,8 @@ ErrorCode JFETunsetup(Model *models, SimCircuit *ckt)
     for (Model *mm = models; mm; mm = mm->next) {
         for (Instance *i = mm->instances; i; i = i->next) {
             auto *here = reinterpret_cast<JFETinstance *>(i);
-            if (here->sourcePrimeNode != 0 && here->sourcePrimeNode != i->nodes[2]) {
-                ckt_delete_node(ckt, here->sourcePrimeNode);
-                here->sourcePrimeNode = 0;
-            }
-            if (here->drainPrimeNode != 0 && here->drainPrimeNode != i->nodes[0]) {
-                ckt_delete_node(ckt, here->drainPrimeNode);
-                here->drainPrimeNode = 0;
-            }
+            DEVdeleteInternalNode(ckt, &here->sourcePrimeNode, i->nodes[2]);
+            DEVdeleteInternalNode(ckt, &here->drainPrimeNode, i->nodes[0]);
         }
     }
     return OK;
