@@ -105,3 +105,24 @@ ErrorCode noise_device_instance(int mode, int operation, SimCircuit *ckt, NoiseD
     }
     return OK;
 }
+
+// A device type's whole noise slot: each instance's part, its densities from
+// densities(ckt, model, instance, freq, dens, lnDens) and its kept rows from rows(instance).
+template <class M, class I, int N, class Rows, class Densities>
+ErrorCode noise_device_slot(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data,
+                            double *outNdens, const char *const (&suffixes)[N], Rows rows, Densities densities)
+{
+    for (Model *m = models; m; m = m->next) {
+        auto *model = reinterpret_cast<M *>(m);
+        for (Instance *i = m->instances; i; i = i->next) {
+            auto *here = reinterpret_cast<I *>(i);
+            const char *name = i->name ? static_cast<const char *>(i->name) : "";
+            ErrorCode err = noise_device_instance(mode, operation, ckt, data, outNdens, name, suffixes, rows(here),
+                                                  [&](double *dens, double *lnDens) {
+                                                      densities(ckt, model, here, data->freq, dens, lnDens);
+                                                  });
+            if (err != OK) return err;
+        }
+    }
+    return OK;
+}

@@ -36,17 +36,7 @@ void densities(SimCircuit *ckt, const BJTmodel *m, const BJTinstance *h, double 
 
 ErrorCode BJTnoise(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data, double *outNdens)
 {
-    for (Model *mm = models; mm; mm = mm->next) {
-        auto *m = reinterpret_cast<BJTmodel *>(mm);
-        for (Instance *i = mm->instances; i; i = i->next) {
-            auto *h = reinterpret_cast<BJTinstance *>(i);
-            const char *name = i->name ? static_cast<const char *>(i->name) : "";
-            ErrorCode err = noise_device_instance(mode, operation, ckt, data, outNdens, name, suffixes, h->nVar,
-                                                  [&](double *dens, double *lnDens) {
-                                                      densities(ckt, m, h, data->freq, dens, lnDens);
-                                                  });
-            if (err != OK) return err;
-        }
-    }
-    return OK;
+    return noise_device_slot<BJTmodel, BJTinstance>(
+        mode, operation, models, ckt, data, outNdens, suffixes,
+        [](BJTinstance *here) -> auto & { return here->nVar; }, densities);
 }

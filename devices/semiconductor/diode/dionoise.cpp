@@ -27,17 +27,7 @@ static void densities(SimCircuit *ckt, const DIOmodel *model, const DIOinstance 
 
 ErrorCode DIOnoise(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data, double *outNdens)
 {
-    for (Model *m = models; m; m = m->next) {
-        auto *model = reinterpret_cast<DIOmodel *>(m);
-        for (Instance *i = m->instances; i; i = i->next) {
-            auto *here = reinterpret_cast<DIOinstance *>(i);
-            const char *name = i->name ? static_cast<const char *>(i->name) : "";
-            ErrorCode err = noise_device_instance(mode, operation, ckt, data, outNdens, name, noise_suffix,
-                                                  here->noiseVar, [&](double *dens, double *lnDens) {
-                                                      densities(ckt, model, here, data->freq, dens, lnDens);
-                                                  });
-            if (err != OK) return err;
-        }
-    }
-    return OK;
+    return noise_device_slot<DIOmodel, DIOinstance>(
+        mode, operation, models, ckt, data, outNdens, noise_suffix,
+        [](DIOinstance *here) -> auto & { return here->noiseVar; }, densities);
 }

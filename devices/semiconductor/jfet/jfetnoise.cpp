@@ -32,17 +32,7 @@ void densities(SimCircuit *ckt, const JFETmodel *m, const JFETinstance *h, doubl
 
 ErrorCode JFETnoise(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data, double *outNdens)
 {
-    for (Model *mm = models; mm; mm = mm->next) {
-        auto *m = reinterpret_cast<JFETmodel *>(mm);
-        for (Instance *i = mm->instances; i; i = i->next) {
-            auto *h = reinterpret_cast<JFETinstance *>(i);
-            const char *name = i->name ? static_cast<const char *>(i->name) : "";
-            ErrorCode err = noise_device_instance(mode, operation, ckt, data, outNdens, name, suffixes, h->nVar,
-                                                  [&](double *dens, double *lnDens) {
-                                                      densities(ckt, m, h, data->freq, dens, lnDens);
-                                                  });
-            if (err != OK) return err;
-        }
-    }
-    return OK;
+    return noise_device_slot<JFETmodel, JFETinstance>(
+        mode, operation, models, ckt, data, outNdens, suffixes,
+        [](JFETinstance *here) -> auto & { return here->nVar; }, densities);
 }
