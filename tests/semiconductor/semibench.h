@@ -58,6 +58,17 @@ struct Bench : smallsig::Bench {
         ADD_FAILURE() << "no AC plot";
         return 0;
     }
+    // The second tone of the distortion analysis "disto1" at f2overf1 times the first.
+    ErrorCode set_f2overf1(double ratio)
+    {
+        AnalysisJob *j = nullptr;
+        int at = AN_DISTO;
+        ErrorCode err = findAnalysis(ckt, &at, &j, simbench::intern("disto1"), task);
+        if (err != OK) return err;
+        ParmValue v{};
+        v.rValue = ratio;
+        return setAnalysisParm(ckt, j, 7, &v);  // f2overf1
+    }
     // A noise run from 10 Hz to 1 kHz, one point a decade, out the output node, in the input source.
     NoiseJob *noise_decades(const char *out, const char *in, int ptsPerSum)
     {

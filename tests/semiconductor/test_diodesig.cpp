@@ -311,12 +311,7 @@ TEST(DiodeSmallSignal, IntermodulationProductsFollowTheTaylorCoefficients)
     int type = ckt_type_index("Vsource");
     ASSERT_EQ(findInstance(c.ckt, &type, &v1, simbench::intern("v1"), nullptr, nullptr), OK);
     ASSERT_EQ(c.set_vector(v1, "distof2", {a2, 90.0}), OK);
-    AnalysisJob *j = nullptr;
-    int at = AN_DISTO;
-    ASSERT_EQ(findAnalysis(c.ckt, &at, &j, simbench::intern("disto1"), c.task), OK);
-    ParmValue v{};
-    v.rValue = 0.9;
-    ASSERT_EQ(setAnalysisParm(c.ckt, j, 7, &v), OK);
+    ASSERT_EQ(c.set_f2overf1(0.9), OK);
     ASSERT_EQ(c.run(), OK);
     const double e0 = is * std::exp(v0 / VT27);
     const double d2 = e0 / (VT27 * VT27), d3 = d2 / VT27;
