@@ -413,3 +413,53 @@ void noise_integrate_sources(NoiseData *data, const double *density, const doubl
         }
     }
 }
+
+ErrorCode noise_add_source_names(SimCircuit *ckt, NoiseData *data, int mode, const char *name,
+                                 const char *const *suffixes, int count)
+{
+    // the suffix goes into the format, so only the name list's own bound cuts a long name
+    auto add = [&](const char *prefix, const char *suffix) {
+        char format[64];
+        snprintf(format, sizeof format, "%s%%s%s", prefix, suffix);
+        return noise_add_name(ckt, data, format, name);
+    };
+    for (int k = 0; k < count; k++) {
+        ErrorCode err = OK;
+        if (mode == N_DENS) {
+            err = add("onoise.", suffixes[k]);
+        } else if (mode == INT_NOIZ) {
+            err = add("onoise_total.", suffixes[k]);
+            if (err == OK) err = add("inoise_total.", suffixes[k]);
+        }
+        if (err != OK) return err;
+    }
+    return OK;
+}
+
+void noise_keep_sources(NoiseData *data, const NoiseJob *job, const double *density, const double *logDensity,
+                        double *lastLogDensity, double *outRow, double *inRow, int count)
+{
+    if (data->delta_freq == 0.0) {
+        for (int k = 0; k < count; k++) lastLogDensity[k] = logDensity[k];
+        if (data->freq == job->startFreq) {
+            // a new sweep: the totals of an earlier run go
+            for (int k = 0; k < count; k++) {
+                outRow[k] = 0.0;
+                inRow[k] = 0.0;
+            }
+        }
+    } else {
+        noise_integrate_sources(data, density, logDensity, lastLogDensity, outRow, inRow, count - 1,
+                                job->ptsPerSum != 0);
+    }
+    if (data->print_summary)
+        for (int k = 0; k < count; k++) noise_put_value(data, density[k]);
+}
+
+void noise_put_totals(NoiseData *data, const double *outRow, const double *inRow, int count)
+{
+    for (int k = 0; k < count; k++) {
+        noise_put_value(data, outRow[k]);
+        noise_put_value(data, inRow[k]);
+    }
+}

@@ -71,3 +71,58 @@ void noise_integrate_sources(NoiseData *data, const double *density, const doubl
                              bool keepSums);
 
 ErrorCode noise_add_name(SimCircuit *ckt, NoiseData *data, const char *format, const char *name);
+
+// The bookkeeping every many-source device shares; the last of its `count` sources is its total.
+// Names "onoise.<name><suffix>" for densities, or the output- and input-referred totals of each
+// source for the integrated run; a long name is cut by the name list's bound alone.
+ErrorCode noise_add_source_names(SimCircuit *ckt, NoiseData *data, int mode, const char *name,
+                                 const char *const *suffixes, int count);
+// At a sweep's first point keeps the log densities (clearing an earlier sweep's totals), else
+// integrates the interval; then writes the summary row when the run asks for one.
+void noise_keep_sources(NoiseData *data, const NoiseJob *job, const double *density, const double *logDensity,
+                        double *lastLogDensity, double *outRow, double *inRow, int count);
+// The integrated totals, output and input part of each source in turn.
+void noise_put_totals(NoiseData *data, const double *outRow, const double *inRow, int count);
+
+// One instance's part of a noise slot. `rows` are its kept rows (last log density, output and
+// input totals); `densities(dens, lnDens)` fills the present point's densities, total last.
+template <int N, class Densities>
+ErrorCode noise_device_instance(int mode, int operation, SimCircuit *ckt, NoiseData *data, double *outNdens,
+                                const char *name, const char *const (&suffixes)[N], double (&rows)[3][N],
+                                Densities densities)
+{
+    const NoiseJob *job = reinterpret_cast<const NoiseJob *>(ckt->curJob);
+    if (operation == N_OPEN)
+        return job->ptsPerSum ? noise_add_source_names(ckt, data, mode, name, suffixes, N) : OK;
+    if (operation != N_CALC) return OK;
+    if (mode == N_DENS) {
+        double dens[N] = {}, lnDens[N] = {};
+        densities(dens, lnDens);
+        *outNdens += dens[N - 1];
+        noise_keep_sources(data, job, dens, lnDens, rows[0], rows[1], rows[2], N);
+    } else if (mode == INT_NOIZ && job->ptsPerSum) {
+        noise_put_totals(data, rows[1], rows[2], N);
+    }
+    return OK;
+}
+
+// A device type's whole noise slot: each instance's part, its densities from
+// densities(ckt, model, instance, freq, dens, lnDens) and its kept rows from rows(instance).
+template <class M, class I, int N, class Rows, class Densities>
+ErrorCode noise_device_slot(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data,
+                            double *outNdens, const char *const (&suffixes)[N], Rows rows, Densities densities)
+{
+    for (Model *m = models; m; m = m->next) {
+        auto *model = reinterpret_cast<M *>(m);
+        for (Instance *i = m->instances; i; i = i->next) {
+            auto *here = reinterpret_cast<I *>(i);
+            const char *name = i->name ? static_cast<const char *>(i->name) : "";
+            ErrorCode err = noise_device_instance(mode, operation, ckt, data, outNdens, name, suffixes, rows(here),
+                                                  [&](double *dens, double *lnDens) {
+                                                      densities(ckt, model, here, data->freq, dens, lnDens);
+                                                  });
+            if (err != OK) return err;
+        }
+    }
+    return OK;
+}

@@ -166,10 +166,15 @@ public:
 
     Instance *add(const char *typeName, const char *name, std::initializer_list<const char *> nodes)
     {
+        return add_of_model(typeName, (std::string("default-") + typeName).c_str(), name, nodes);
+    }
+    // An instance of the named model, the model made when missing; terminals in order.
+    Instance *add_of_model(const char *typeName, const char *modelName, const char *name,
+                           std::initializer_list<const char *> nodes)
+    {
         int type = ckt_type_index(typeName);
         EXPECT_GE(type, 0) << typeName;
         Model *model = nullptr;
-        std::string modelName = std::string("default-") + typeName;
         int t = type;
         if (findModel(ckt, &t, &model, intern(modelName)) != OK) {
             EXPECT_EQ(newModel(ckt, type, &model, intern(modelName)), OK);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "devices/semiconductor/bjt/bjtdefs.h"
-#include "tests/kernel/smallsig_bench.h"
+#include "tests/semiconductor/semibench.h"
 
 namespace bjtbench {
 
@@ -14,41 +14,12 @@ using simbench::intern;
 inline BJTinstance *bjt(Instance *i) { return reinterpret_cast<BJTinstance *>(i); }
 inline BJTmodel *bjtmodel(Instance *i) { return reinterpret_cast<BJTmodel *>(i->model); }
 
-struct Bench : smallsig::Bench {
+struct Bench : semibench::Bench {
     // A transistor of the named model, made when missing.
     Instance *q(const char *name, const char *model, const char *c, const char *b, const char *e,
                 const char *s = "0")
     {
-        int type = ckt_type_index("BJT");
-        Model *m = nullptr;
-        int t = type;
-        if (findModel(ckt, &t, &m, intern(model)) != OK) {
-            EXPECT_EQ(newModel(ckt, type, &m, intern(model)), OK);
-        }
-        Instance *inst = nullptr;
-        EXPECT_EQ(newInstance(ckt, m, &inst, intern(name)), OK);
-        int terminal = 1;
-        for (const char *n : {c, b, e, s}) EXPECT_EQ(bindNode(ckt, inst, terminal++, node(n)), OK);
-        return inst;
-    }
-    ErrorCode flag(Instance *inst, const char *keyword, int value)
-    {
-        ParmValue v{};
-        v.iValue = value;
-        Model *m = inst->model;
-        return ckt_set_model_param(keyword, &v, ckt, m->type, nullptr, &m);
-    }
-    ErrorCode iflag(Instance *inst, const char *keyword, int value)
-    {
-        ParmValue v{};
-        v.iValue = value;
-        return ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
-    }
-    Instance *vsrc(const char *name, const char *p, const char *n, double dc)
-    {
-        Instance *v = add("Vsource", name, {p, n});
-        EXPECT_EQ(set(v, "dc", dc), OK);
-        return v;
+        return add_of_model("BJT", model, name, {c, b, e, s});
     }
     Instance *res(const char *name, const char *a, const char *b, double r)
     {

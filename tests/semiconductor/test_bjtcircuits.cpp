@@ -99,7 +99,7 @@ TEST(BjtCircuits, PnpDifferentialPairAndItsTransferCurve)
     b.res("rc2", "c2", "vee", 5e3);
     Instance *q1 = b.q("q1", "pd", "c1", "b1", "e", "vee");
     b.q("q2", "pd", "c2", "0", "e", "vee");
-    ASSERT_EQ(b.flag(q1, "pnp", 1), OK);
+    ASSERT_EQ(b.mflag(q1, "pnp", 1), OK);
     full_model(b, q1);
     ASSERT_EQ(b.op(), OK);
     EXPECT_NEAR(last_plot(b).value("c1"), last_plot(b).value("c2"), 1e-4);

@@ -11,16 +11,11 @@
 
 using namespace bjtbench;
 using smallsig::PlotRecord;
-using C = std::complex<double>;
+using semibench::C;
+using semibench::expect_near_rel;
+using semibench::VT27;
 
 namespace {
-
-const double VT27 = CKT_K_OVER_Q * 300.15;
-
-void expect_near_rel(double actual, double expected, double rel, const std::string &what = "")
-{
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what << " expected " << expected;
-}
 
 // v1 (dc vbe, distof1 a) at the base, the emitter grounded, the collector through rl to vcc
 // (rl = 0: held by vcc itself, the collector current's distortion then flows through vcc).
@@ -80,12 +75,7 @@ TEST(BjtDisto, IntermodulationOfTwoTones)
     const double v0 = 0.65, a1 = 1e-3, a2 = 2e-3, is = 1e-16;
     DistoCE c(v0, a1, 0.0);
     ASSERT_EQ(c.set_vector(c.v1, "distof2", {a2, 90.0}), OK);
-    AnalysisJob *j = nullptr;
-    int at = AN_DISTO;
-    ASSERT_EQ(findAnalysis(c.ckt, &at, &j, simbench::intern("disto1"), c.task), OK);
-    ParmValue v{};
-    v.rValue = 0.9;
-    ASSERT_EQ(setAnalysisParm(c.ckt, j, 7, &v), OK);
+    ASSERT_EQ(c.set_f2overf1(0.9), OK);
     ASSERT_EQ(c.run(), OK);
     const double e0 = is * std::exp(v0 / VT27);
     const double d2 = e0 / (VT27 * VT27), d3 = d2 / VT27;
@@ -165,7 +155,7 @@ TEST(BjtDisto, PnpCoefficientsMirrorTheNpn)
         npnH2 = n.out("DISTORTION - 2nd harmonic", "vcc#branch", 0);
     }
     DistoCE p(-0.65, 1e-3, 0.0);
-    ASSERT_EQ(p.flag(p.q1, "pnp", 1), OK);
+    ASSERT_EQ(p.mflag(p.q1, "pnp", 1), OK);
     Instance *vcc = nullptr;
     int type = ckt_type_index("Vsource");
     ASSERT_EQ(findInstance(p.ckt, &type, &vcc, simbench::intern("vcc"), nullptr, nullptr), OK);

@@ -276,7 +276,7 @@ TEST(BjtLoad, PnpMirrorsTheNpn)
     ASSERT_EQ(n.op(), OK);
     const double in = n.plots().back().value("vc#branch");  // the recorder is shared
     Fixed p(-0.68, -4.0, "p");
-    ASSERT_EQ(p.flag(p.q1, "pnp", 1), OK);
+    ASSERT_EQ(p.mflag(p.q1, "pnp", 1), OK);
     ASSERT_EQ(p.set_model(p.q1, "vaf", 30.0), OK);
     ASSERT_EQ(p.op(), OK);
     for (const char *key : {"icc", "ib", "gm", "go", "gpi", "vbe", "vbc"})

@@ -94,13 +94,13 @@ TEST(BjtParam, ModelValuesAliasesAndFlags)
     ParmValue v{};
     ASSERT_EQ(BJTmAsk(b.ckt, q1->model, BJT_MOD_TYPE, &v), OK);
     EXPECT_STREQ(v.sValue, "npn");
-    ASSERT_EQ(b.flag(q1, "pnp", 1), OK);
-    ASSERT_EQ(b.flag(q1, "npn", 0), OK);  // a zero flag changes nothing
+    ASSERT_EQ(b.mflag(q1, "pnp", 1), OK);
+    ASSERT_EQ(b.mflag(q1, "npn", 0), OK);  // a zero flag changes nothing
     ASSERT_EQ(BJTmAsk(b.ckt, q1->model, BJT_MOD_TYPE, &v), OK);
     EXPECT_STREQ(v.sValue, "pnp");
     ASSERT_EQ(BJTmAsk(b.ckt, q1->model, BJT_MOD_NPN, &v), OK);
     EXPECT_EQ(v.iValue, 0);
-    ASSERT_EQ(b.flag(q1, "npn", 1), OK);
+    ASSERT_EQ(b.mflag(q1, "npn", 1), OK);
     ASSERT_EQ(BJTmAsk(b.ckt, q1->model, BJT_MOD_PNP, &v), OK);
     EXPECT_EQ(v.iValue, 0);
 

@@ -8,24 +8,20 @@
 #include "devices/semiconductor/diode/diodefs.h"
 #include "kernel/noisedefs.h"
 #include "kernel/smpdefs.h"
-#include "tests/kernel/smallsig_bench.h"
+#include "tests/semiconductor/semibench.h"
 
-using smallsig::Bench;
+using semibench::Bench;
+using semibench::C;
+using semibench::expect_near_rel;
+using semibench::FOUR_KT;
+using semibench::VT27;
 using smallsig::PlotRecord;
-using C = std::complex<double>;
 
 namespace {
 
 DIOinstance *dio(Instance *i) { return reinterpret_cast<DIOinstance *>(i); }
 
-const double VT27 = CKT_K_OVER_Q * 300.15;
 const double TWO_Q = 3.2043836e-19;
-const double FOUR_KT = 5.5224904e-23 * 300.15;
-
-void expect_near_rel(double actual, double expected, double rel, const std::string &what = "")
-{
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what << " expected " << expected;
-}
 
 // v1 (dc, ac 1) at in, r1 1 k from in to a, the diode from a to ground.
 struct AcSeries : Bench {
@@ -39,19 +35,7 @@ struct AcSeries : Bench {
         d1 = add("Diode", "d1", {"a", "0"});
     }
     // one AC point at f: the complex voltage at a
-    C ac_at(double f)
-    {
-        auto *ac = reinterpret_cast<ACJob *>(job(AN_AC, "ac"));
-        ac->stepType = STEP_LINEAR;
-        ac->numSteps = 1;
-        ac->startFreq = f;
-        ac->stopFreq = 2 * f;
-        EXPECT_EQ(run(), OK);
-        for (const PlotRecord &p : plots())
-            if (p.dataType == 8 && !p.points.empty()) return C(p.value("a", 0, 0), p.value("a", 0, 1));
-        ADD_FAILURE() << "no AC plot";
-        return 0;
-    }
+    C ac_at(double f) { return Bench::ac_at(f, "a"); }
 };
 
 }  // namespace
@@ -172,14 +156,7 @@ struct NoiseBench : Bench {
         d1 = add("Diode", "d1", {"a", "0"});
         EXPECT_EQ(set_model(d1, "rs", 10.0), OK);
         EXPECT_EQ(set_model(d1, "kf", 1e-14), OK);
-        noise = reinterpret_cast<NoiseJob *>(job(AN_NOISE, "noise1"));
-        noise->output = static_cast<char *>(simbench::intern("a"));
-        noise->input = static_cast<char *>(simbench::intern("i1"));
-        noise->stepType = STEP_DECADE;
-        noise->startFreq = 10;
-        noise->stopFreq = 1000;
-        noise->numSteps = 1;
-        noise->ptsPerSum = ptsPerSum;
+        noise = noise_decades("a", "i1", ptsPerSum);
     }
 };
 
@@ -334,12 +311,7 @@ TEST(DiodeSmallSignal, IntermodulationProductsFollowTheTaylorCoefficients)
     int type = ckt_type_index("Vsource");
     ASSERT_EQ(findInstance(c.ckt, &type, &v1, simbench::intern("v1"), nullptr, nullptr), OK);
     ASSERT_EQ(c.set_vector(v1, "distof2", {a2, 90.0}), OK);
-    AnalysisJob *j = nullptr;
-    int at = AN_DISTO;
-    ASSERT_EQ(findAnalysis(c.ckt, &at, &j, simbench::intern("disto1"), c.task), OK);
-    ParmValue v{};
-    v.rValue = 0.9;
-    ASSERT_EQ(setAnalysisParm(c.ckt, j, 7, &v), OK);
+    ASSERT_EQ(c.set_f2overf1(0.9), OK);
     ASSERT_EQ(c.run(), OK);
     const double e0 = is * std::exp(v0 / VT27);
     const double d2 = e0 / (VT27 * VT27), d3 = d2 / VT27;

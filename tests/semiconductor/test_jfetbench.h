@@ -4,46 +4,17 @@
 #include <cmath>
 
 #include "devices/semiconductor/jfet/jfetdefs.h"
-#include "tests/kernel/smallsig_bench.h"
+#include "tests/semiconductor/semibench.h"
 
 namespace jfetbench {
 
 inline JFETinstance *jfet(Instance *i) { return reinterpret_cast<JFETinstance *>(i); }
 inline JFETmodel *jfetmodel(Instance *i) { return reinterpret_cast<JFETmodel *>(i->model); }
 
-struct Bench : smallsig::Bench {
+struct Bench : semibench::Bench {
     Instance *j(const char *name, const char *model, const char *d, const char *g, const char *s)
     {
-        const int type = ckt_type_index("JFET");
-        Model *m = nullptr;
-        int t = type;
-        if (findModel(ckt, &t, &m, simbench::intern(model)) != OK) {
-            EXPECT_EQ(newModel(ckt, type, &m, simbench::intern(model)), OK);
-        }
-        Instance *inst = nullptr;
-        EXPECT_EQ(newInstance(ckt, m, &inst, simbench::intern(name)), OK);
-        int terminal = 1;
-        for (const char *n : {d, g, s}) EXPECT_EQ(bindNode(ckt, inst, terminal++, node(n)), OK);
-        return inst;
-    }
-    ErrorCode mflag(Instance *inst, const char *keyword, int value)
-    {
-        ParmValue v{};
-        v.iValue = value;
-        Model *m = inst->model;
-        return ckt_set_model_param(keyword, &v, ckt, m->type, nullptr, &m);
-    }
-    ErrorCode iflag(Instance *inst, const char *keyword, int value)
-    {
-        ParmValue v{};
-        v.iValue = value;
-        return ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
-    }
-    Instance *vsrc(const char *name, const char *p, const char *n, double dc)
-    {
-        Instance *v = add("Vsource", name, {p, n});
-        EXPECT_EQ(set(v, "dc", dc), OK);
-        return v;
+        return add_of_model("JFET", model, name, {d, g, s});
     }
 };
 

@@ -12,16 +12,11 @@
 
 using namespace jfetbench;
 using smallsig::PlotRecord;
-using C = std::complex<double>;
+using semibench::C;
+using semibench::expect_near_rel;
+using semibench::FOUR_KT;
 
 namespace {
-
-const double FOUR_KT = 5.5224904e-23 * 300.15;
-
-void expect_near_rel(double actual, double expected, double rel, const std::string &what = "")
-{
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what << " expected " << expected;
-}
 
 // vg (dc 0, ac 1) at the gate, rl 10k from vdd (20 V) to the drain, the source grounded.
 struct CommonSource : Bench {
@@ -34,19 +29,7 @@ struct CommonSource : Bench {
         EXPECT_EQ(set(add("Resistor", "rl", {"vdd", "d"}), "resistance", 1e4), OK);
         j1 = j("j1", "jm", "d", "g", "0");
     }
-    C ac_at(double f)
-    {
-        auto *ac = reinterpret_cast<ACJob *>(job(AN_AC, "ac"));
-        ac->stepType = STEP_LINEAR;
-        ac->numSteps = 1;
-        ac->startFreq = f;
-        ac->stopFreq = 2 * f;
-        EXPECT_EQ(run(), OK);
-        for (const PlotRecord &p : plots())
-            if (p.dataType == 8 && !p.points.empty()) return C(p.value("d", 0, 0), p.value("d", 0, 1));
-        ADD_FAILURE() << "no AC plot";
-        return 0;
-    }
+    C ac_at(double f) { return Bench::ac_at(f, "d"); }
 };
 
 }  // namespace
@@ -170,14 +153,7 @@ TEST(JfetSmallSignal, ChannelAndFlickerNoiseDensities)
 {
     CommonSource c;
     ASSERT_EQ(c.set_model(c.j1, "kf", 1e-16), OK);
-    auto *noise = reinterpret_cast<NoiseJob *>(c.job(AN_NOISE, "noise1"));
-    noise->output = static_cast<char *>(simbench::intern("d"));
-    noise->input = static_cast<char *>(simbench::intern("vg"));
-    noise->stepType = STEP_DECADE;
-    noise->startFreq = 10;
-    noise->stopFreq = 1000;
-    noise->numSteps = 1;
-    noise->ptsPerSum = 1;
+    c.noise_decades("d", "vg", 1);
     ASSERT_EQ(c.run(), OK);
     const PlotRecord *dens = nullptr;
     for (const PlotRecord &p : c.plots())

@@ -7,14 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "devices/semiconductor/mes/mesdefs.h"
+#include "tests/semiconductor/semibench.h"
 
 namespace mesbench {
 
 inline MESinstance *mes(Instance *i) { return reinterpret_cast<MESinstance *>(i); }
 
-inline void expect_near_rel(double actual, double expected, double rel, const std::string &what = "")
-{
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * rel) << what << " expected " << expected;
-}
+using semibench::expect_near_rel;
 
 }  // namespace mesbench

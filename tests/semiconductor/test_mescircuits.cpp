@@ -12,26 +12,20 @@
 #include "tests/kernel/smallsig_bench.h"
 
 using smallsig::PlotRecord;
-using C = std::complex<double>;
+using semibench::C;
 using mesbench::expect_near_rel;
 using mesbench::mes;
 
 namespace {
 
-const double FOUR_KT = 5.5224904e-23 * 300.15;
+using semibench::FOUR_KT;
 const double RL = 400.0;
 // the default MESFET at vgs = 0: beta vgst (1 + denom) / denom^2 with vgst 2, denom 1.6
 const double GM0 = 2.5e-3 * 2 * 2.6 / (1.6 * 1.6);
 
-struct Bench : smallsig::Bench {
+struct Bench : semibench::Bench {
     Instance *z1 = nullptr;
     Instance *vg = nullptr;
-    Instance *vsrc(const char *name, const char *p, const char *n, double dc)
-    {
-        Instance *v = add("Vsource", name, {p, n});
-        EXPECT_EQ(set(v, "dc", dc), OK);
-        return v;
-    }
     Instance *mesfet(const char *d, const char *g, const char *s)
     {
         z1 = add("MES", "z1", {d, g, s});
@@ -161,14 +155,7 @@ TEST(MesCircuits, ChannelAndFlickerNoiseDensities)
     ParmValue kf{};
     kf.rValue = 1e-14;
     ASSERT_EQ(MESmParam(MES_MOD_KF, &kf, b.z1->model), OK);
-    auto *noise = reinterpret_cast<NoiseJob *>(b.job(AN_NOISE, "noise1"));
-    noise->output = static_cast<char *>(simbench::intern("d"));
-    noise->input = static_cast<char *>(simbench::intern("vg"));
-    noise->stepType = STEP_DECADE;
-    noise->startFreq = 10;
-    noise->stopFreq = 1000;
-    noise->numSteps = 1;
-    noise->ptsPerSum = 1;
+    b.noise_decades("d", "vg", 1);
     ASSERT_EQ(b.run(), OK);
     const PlotRecord *dens = b.plot("Noise Spectral");
     ASSERT_NE(dens, nullptr);
@@ -458,14 +445,7 @@ TEST(MesCircuits, NoiseNamesOfALongInstanceName)
     EXPECT_EQ(b.set(b.vg, "acmag", 1.0), OK);
     const std::string name(700, 'z');
     b.z1 = b.add("MES", name.c_str(), {"d", "g", "0"});
-    auto *noise = reinterpret_cast<NoiseJob *>(b.job(AN_NOISE, "noise1"));
-    noise->output = static_cast<char *>(simbench::intern("d"));
-    noise->input = static_cast<char *>(simbench::intern("vg"));
-    noise->stepType = STEP_DECADE;
-    noise->startFreq = 10;
-    noise->stopFreq = 100;
-    noise->numSteps = 1;
-    noise->ptsPerSum = 1;
+    b.noise_decades("d", "vg", 1)->stopFreq = 100;
     ASSERT_EQ(b.run(), OK);
     const PlotRecord *dens = b.plot("Noise Spectral");
     ASSERT_NE(dens, nullptr);

@@ -4,17 +4,6 @@
 
 #include "devices/semiconductor/bjt/bjtdefs.h"
 
-namespace {
-
-// Adds a complex value into a cell of the real/imaginary pair.
-inline void add(double *cell, double re, double im)
-{
-    cell[0] += re;
-    cell[1] += im;
-}
-
-}  // namespace
-
 ErrorCode BJTacLoad(Model *models, SimCircuit *ckt)
 {
     const double omega = ckt->omega;
@@ -41,29 +30,29 @@ ErrorCode BJTacLoad(Model *models, SimCircuit *ckt)
             const double xccs = x0[BJT_CQCS] * omega;
             const double xcmcb = x0[BJT_CEXBC] * omega;
 
-            add(h->colColPtr, gcpr, 0.0);
-            add(h->baseBasePtr, gx, xcbx);
-            add(h->emitEmitPtr, gepr, 0.0);
-            add(h->colPrimeColPrimePtr, gmu + go + gcpr, xcmu + xccs + xcbx);
-            add(h->basePrimeBasePrimePtr, gx + gpi + gmu, xcpi + xcmu + xcmcb);
-            add(h->emitPrimeEmitPrimePtr, gpi + gepr + gm + go, xcpi + xgm);
-            add(h->colColPrimePtr, -gcpr, 0.0);
-            add(h->colPrimeColPtr, -gcpr, 0.0);
-            add(h->baseBasePrimePtr, -gx, 0.0);
-            add(h->basePrimeBasePtr, -gx, 0.0);
-            add(h->emitEmitPrimePtr, -gepr, 0.0);
-            add(h->emitPrimeEmitPtr, -gepr, 0.0);
-            add(h->colPrimeBasePrimePtr, -gmu + gm, -xcmu + xgm);
-            add(h->colPrimeEmitPrimePtr, -gm - go, -xgm);
-            add(h->basePrimeColPrimePtr, -gmu, -xcmu - xcmcb);
-            add(h->basePrimeEmitPrimePtr, -gpi, -xcpi);
-            add(h->emitPrimeColPrimePtr, -go, xcmcb);
-            add(h->emitPrimeBasePrimePtr, -gpi - gm, -xcpi - xgm - xcmcb);
-            add(h->substSubstPtr, 0.0, xccs);
-            add(h->colPrimeSubstPtr, 0.0, -xccs);
-            add(h->substColPrimePtr, 0.0, -xccs);
-            add(h->baseColPrimePtr, 0.0, -xcbx);
-            add(h->colPrimeBasePtr, 0.0, -xcbx);
+            bjt_add_cell(h->colColPtr, gcpr, 0.0);
+            bjt_add_cell(h->baseBasePtr, gx, xcbx);
+            bjt_add_cell(h->emitEmitPtr, gepr, 0.0);
+            bjt_add_cell(h->colPrimeColPrimePtr, gmu + go + gcpr, xcmu + xccs + xcbx);
+            bjt_add_cell(h->basePrimeBasePrimePtr, gx + gpi + gmu, xcpi + xcmu + xcmcb);
+            bjt_add_cell(h->emitPrimeEmitPrimePtr, gpi + gepr + gm + go, xcpi + xgm);
+            bjt_add_cell(h->colColPrimePtr, -gcpr, 0.0);
+            bjt_add_cell(h->colPrimeColPtr, -gcpr, 0.0);
+            bjt_add_cell(h->baseBasePrimePtr, -gx, 0.0);
+            bjt_add_cell(h->basePrimeBasePtr, -gx, 0.0);
+            bjt_add_cell(h->emitEmitPrimePtr, -gepr, 0.0);
+            bjt_add_cell(h->emitPrimeEmitPtr, -gepr, 0.0);
+            bjt_add_cell(h->colPrimeBasePrimePtr, -gmu + gm, -xcmu + xgm);
+            bjt_add_cell(h->colPrimeEmitPrimePtr, -gm - go, -xgm);
+            bjt_add_cell(h->basePrimeColPrimePtr, -gmu, -xcmu - xcmcb);
+            bjt_add_cell(h->basePrimeEmitPrimePtr, -gpi, -xcpi);
+            bjt_add_cell(h->emitPrimeColPrimePtr, -go, xcmcb);
+            bjt_add_cell(h->emitPrimeBasePrimePtr, -gpi - gm, -xcpi - xgm - xcmcb);
+            bjt_add_cell(h->substSubstPtr, 0.0, xccs);
+            bjt_add_cell(h->colPrimeSubstPtr, 0.0, -xccs);
+            bjt_add_cell(h->substColPrimePtr, 0.0, -xccs);
+            bjt_add_cell(h->baseColPrimePtr, 0.0, -xcbx);
+            bjt_add_cell(h->colPrimeBasePtr, 0.0, -xcbx);
         }
     }
     return OK;

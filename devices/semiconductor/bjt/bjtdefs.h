@@ -282,6 +282,13 @@ ErrorCode BJTtemp(Model *models, SimCircuit *ckt);
 ErrorCode BJTload(Model *models, SimCircuit *ckt);
 ErrorCode BJTacLoad(Model *models, SimCircuit *ckt);
 ErrorCode BJTpzLoad(Model *models, SimCircuit *ckt, ParmComplex *s);
+
+// Adds a complex value into a cell of the real/imaginary pair (the AC and pole-zero loads).
+inline void bjt_add_cell(double *cell, double re, double im)
+{
+    cell[0] += re;
+    cell[1] += im;
+}
 ErrorCode BJTtrunc(Model *models, SimCircuit *ckt, double *timeStep);
 ErrorCode BJTsetic(Model *models, SimCircuit *ckt);
 ErrorCode BJTconvTest(Model *models, SimCircuit *ckt);

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "devices/semiconductor/bjt/bjtdefs.h"
-#include "kernel/vtmem.h"
+#include "devices/elements/elemdefs.h"
 
 // The double behind a settable model id, or none.
 static double *model_field(BJTmodel *m, int id)
@@ -259,20 +259,4 @@ ErrorCode BJTask(SimCircuit *ckt, Instance *inst, int id, ParmValue *value, Parm
     return E_BADPARM;
 }
 
-ErrorCode BJTdestroy(Model **models)
-{
-    Model *m = *models;
-    while (m) {
-        Model *nextModel = m->next;
-        Instance *i = m->instances;
-        while (i) {
-            Instance *nextInst = i->next;
-            vtmem_free(&i);
-            i = nextInst;
-        }
-        vtmem_free(&m);
-        m = nextModel;
-    }
-    *models = nullptr;
-    return OK;
-}
+ErrorCode BJTdestroy(Model **models) { return elem_destroy(models); }

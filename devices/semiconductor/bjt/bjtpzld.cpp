@@ -2,17 +2,6 @@
 // point the small-signal load left in the state slots.
 #include "devices/semiconductor/bjt/bjtdefs.h"
 
-namespace {
-
-// Adds a complex value into a cell of the real/imaginary pair.
-inline void add(double *cell, double re, double im)
-{
-    cell[0] += re;
-    cell[1] += im;
-}
-
-}  // namespace
-
 ErrorCode BJTpzLoad(Model *models, SimCircuit *ckt, ParmComplex *s)
 {
     const double sr = s->real, si = s->imag;
@@ -27,29 +16,29 @@ ErrorCode BJTpzLoad(Model *models, SimCircuit *ckt, ParmComplex *s)
             const double cpi = x0[BJT_CQBE], cmu = x0[BJT_CQBC], cbx = x0[BJT_CQBX], ccs = x0[BJT_CQCS];
             const double cmcb = x0[BJT_CEXBC];
 
-            add(h->colColPtr, gcpr, 0.0);
-            add(h->baseBasePtr, gx + sr * cbx, si * cbx);
-            add(h->emitEmitPtr, gepr, 0.0);
-            add(h->colPrimeColPrimePtr, gmu + go + gcpr + sr * (cmu + ccs + cbx), si * (cmu + ccs + cbx));
-            add(h->basePrimeBasePrimePtr, gx + gpi + gmu + sr * (cpi + cmu + cmcb), si * (cpi + cmu + cmcb));
-            add(h->emitPrimeEmitPrimePtr, gpi + gepr + gm + go + sr * cpi, si * cpi);
-            add(h->colColPrimePtr, -gcpr, 0.0);
-            add(h->colPrimeColPtr, -gcpr, 0.0);
-            add(h->baseBasePrimePtr, -gx, 0.0);
-            add(h->basePrimeBasePtr, -gx, 0.0);
-            add(h->emitEmitPrimePtr, -gepr, 0.0);
-            add(h->emitPrimeEmitPtr, -gepr, 0.0);
-            add(h->colPrimeBasePrimePtr, -gmu + gm - sr * cmu, -si * cmu);
-            add(h->colPrimeEmitPrimePtr, -gm - go, 0.0);
-            add(h->basePrimeColPrimePtr, -gmu - sr * (cmu + cmcb), -si * (cmu + cmcb));
-            add(h->basePrimeEmitPrimePtr, -gpi - sr * cpi, -si * cpi);
-            add(h->emitPrimeColPrimePtr, -go + sr * cmcb, si * cmcb);
-            add(h->emitPrimeBasePrimePtr, -gpi - gm - sr * (cpi + cmcb), -si * (cpi + cmcb));
-            add(h->substSubstPtr, sr * ccs, si * ccs);
-            add(h->colPrimeSubstPtr, -sr * ccs, -si * ccs);
-            add(h->substColPrimePtr, -sr * ccs, -si * ccs);
-            add(h->baseColPrimePtr, -sr * cbx, -si * cbx);
-            add(h->colPrimeBasePtr, -sr * cbx, -si * cbx);
+            bjt_add_cell(h->colColPtr, gcpr, 0.0);
+            bjt_add_cell(h->baseBasePtr, gx + sr * cbx, si * cbx);
+            bjt_add_cell(h->emitEmitPtr, gepr, 0.0);
+            bjt_add_cell(h->colPrimeColPrimePtr, gmu + go + gcpr + sr * (cmu + ccs + cbx), si * (cmu + ccs + cbx));
+            bjt_add_cell(h->basePrimeBasePrimePtr, gx + gpi + gmu + sr * (cpi + cmu + cmcb), si * (cpi + cmu + cmcb));
+            bjt_add_cell(h->emitPrimeEmitPrimePtr, gpi + gepr + gm + go + sr * cpi, si * cpi);
+            bjt_add_cell(h->colColPrimePtr, -gcpr, 0.0);
+            bjt_add_cell(h->colPrimeColPtr, -gcpr, 0.0);
+            bjt_add_cell(h->baseBasePrimePtr, -gx, 0.0);
+            bjt_add_cell(h->basePrimeBasePtr, -gx, 0.0);
+            bjt_add_cell(h->emitEmitPrimePtr, -gepr, 0.0);
+            bjt_add_cell(h->emitPrimeEmitPtr, -gepr, 0.0);
+            bjt_add_cell(h->colPrimeBasePrimePtr, -gmu + gm - sr * cmu, -si * cmu);
+            bjt_add_cell(h->colPrimeEmitPrimePtr, -gm - go, 0.0);
+            bjt_add_cell(h->basePrimeColPrimePtr, -gmu - sr * (cmu + cmcb), -si * (cmu + cmcb));
+            bjt_add_cell(h->basePrimeEmitPrimePtr, -gpi - sr * cpi, -si * cpi);
+            bjt_add_cell(h->emitPrimeColPrimePtr, -go + sr * cmcb, si * cmcb);
+            bjt_add_cell(h->emitPrimeBasePrimePtr, -gpi - gm - sr * (cpi + cmcb), -si * (cpi + cmcb));
+            bjt_add_cell(h->substSubstPtr, sr * ccs, si * ccs);
+            bjt_add_cell(h->colPrimeSubstPtr, -sr * ccs, -si * ccs);
+            bjt_add_cell(h->substColPrimePtr, -sr * ccs, -si * ccs);
+            bjt_add_cell(h->baseColPrimePtr, -sr * cbx, -si * cbx);
+            bjt_add_cell(h->colPrimeBasePtr, -sr * cbx, -si * cbx);
         }
     }
     return OK;

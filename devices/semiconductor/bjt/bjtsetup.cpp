@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "devices/semiconductor/bjt/bjtdefs.h"
+#include "devices/semiconductor/devsetup.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
 
@@ -46,22 +47,6 @@ static void model_defaults(BJTmodel *m)
     default_of(m, BJT_MOD_AF, &m->fNexp, 1.0);
 }
 
-// An internal node for a non-zero series resistance; the external node otherwise.
-static ErrorCode internal_node(SimCircuit *ckt, BJTinstance *here, int32_t *node, int external, double resist,
-                               const char *suffix)
-{
-    if (resist == 0.0) {
-        *node = external;
-        return OK;
-    }
-    if (*node != 0) return OK;
-    CircuitNode *made = nullptr;
-    ErrorCode err = ckt_make_volt_node(ckt, &made, here->head.name, suffix);
-    if (err != OK) return err;
-    *node = made->number;
-    return OK;
-}
-
 ErrorCode BJTsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *states)
 {
     for (Model *mm = models; mm; mm = mm->next) {
@@ -71,19 +56,15 @@ ErrorCode BJTsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
             auto *here = reinterpret_cast<BJTinstance *>(i);
             if (!here->areaGiven) here->area = 1.0;
             const int c = i->nodes[0], b = i->nodes[1], e = i->nodes[2], s = i->nodes[3];
-            ErrorCode err = internal_node(ckt, here, &here->colPrimeNode, c, m->collectorResist, "collector");
-            if (err == OK) err = internal_node(ckt, here, &here->basePrimeNode, b, m->baseResist, "base");
-            if (err == OK) err = internal_node(ckt, here, &here->emitPrimeNode, e, m->emitterResist, "emitter");
+            ErrorCode err = DEVinternalNode(ckt, i, &here->colPrimeNode, c, m->collectorResist, "collector");
+            if (err == OK) err = DEVinternalNode(ckt, i, &here->basePrimeNode, b, m->baseResist, "base");
+            if (err == OK) err = DEVinternalNode(ckt, i, &here->emitPrimeNode, e, m->emitterResist, "emitter");
             if (err != OK) return err;
             i->stateOffset = *states;
             *states += BJT_NUM_STATES;
 
             const int cp = here->colPrimeNode, bp = here->basePrimeNode, ep = here->emitPrimeNode;
-            struct Cell {
-                double **ptr;
-                int row, col;
-            };
-            const Cell cells[] = {
+            const DevCell cells[] = {
                 {&here->colColPrimePtr, c, cp},        {&here->baseBasePrimePtr, b, bp},
                 {&here->emitEmitPrimePtr, e, ep},      {&here->colPrimeColPtr, cp, c},
                 {&here->colPrimeBasePrimePtr, cp, bp}, {&here->colPrimeEmitPrimePtr, cp, ep},
@@ -97,10 +78,8 @@ ErrorCode BJTsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
                 {&here->substColPrimePtr, s, cp},      {&here->baseColPrimePtr, b, cp},
                 {&here->colPrimeBasePtr, cp, b},
             };
-            for (const Cell &cell : cells) {
-                *cell.ptr = smp_element(matrix, cell.row, cell.col);
-                if (!*cell.ptr) return E_NOMEM;
-            }
+            err = DEVmatrixCells(matrix, cells);
+            if (err != OK) return err;
         }
     }
     return OK;
@@ -111,11 +90,9 @@ ErrorCode BJTunsetup(Model *models, SimCircuit *ckt)
     for (Model *mm = models; mm; mm = mm->next) {
         for (Instance *i = mm->instances; i; i = i->next) {
             auto *here = reinterpret_cast<BJTinstance *>(i);
-            int32_t *internal[] = {&here->colPrimeNode, &here->basePrimeNode, &here->emitPrimeNode};
-            for (int k = 0; k < 3; k++) {
-                if (*internal[k] != 0 && *internal[k] != i->nodes[k]) ckt_delete_node(ckt, *internal[k]);
-                if (*internal[k] != i->nodes[k]) *internal[k] = 0;
-            }
+            DEVdeleteInternalNode(ckt, &here->colPrimeNode, i->nodes[0]);
+            DEVdeleteInternalNode(ckt, &here->basePrimeNode, i->nodes[1]);
+            DEVdeleteInternalNode(ckt, &here->emitPrimeNode, i->nodes[2]);
         }
     }
     return OK;

@@ -1,6 +1,6 @@
 // Setting and asking the Diode's instance and model parameters, and release of its records.
 #include "devices/semiconductor/diode/diodefs.h"
-#include "kernel/vtmem.h"
+#include "devices/elements/elemdefs.h"
 
 ErrorCode DIOparam(int id, ParmValue *value, Instance *inst, ParmValue *)
 {
@@ -128,20 +128,4 @@ ErrorCode DIOmAsk(SimCircuit *, Model *inModel, int id, ParmValue *value)
     }
 }
 
-ErrorCode DIOdestroy(Model **models)
-{
-    Model *m = *models;
-    while (m) {
-        Model *nextModel = m->next;
-        Instance *i = m->instances;
-        while (i) {
-            Instance *nextInst = i->next;
-            vtmem_free(&i);
-            i = nextInst;
-        }
-        vtmem_free(&m);
-        m = nextModel;
-    }
-    *models = nullptr;
-    return OK;
-}
+ErrorCode DIOdestroy(Model **models) { return elem_destroy(models); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devices/semiconductor/diode/diodefs.h"
+#include "devices/semiconductor/devsetup.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
 #include "kernel/vtmem.h"
@@ -53,18 +54,13 @@ ErrorCode DIOsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
             here->head.stateOffset = *states;
             *states += DIO_NUMSTATES;
 
-            struct Cell {
-                double **ptr;
-                int row, col;
-            };
-            const Cell cells[] = {
+            const DevCell cells[] = {
                 {&here->posPosPrimePtr, pos, prime},   {&here->negPosPrimePtr, neg, prime},
                 {&here->posPrimePosPtr, prime, pos},   {&here->posPrimeNegPtr, prime, neg},
                 {&here->posPosPtr, pos, pos},          {&here->negNegPtr, neg, neg},
                 {&here->posPrimePosPrimePtr, prime, prime},
             };
-            for (const Cell &c : cells)
-                if (!(*c.ptr = smp_element(matrix, c.row, c.col))) return E_NOMEM;
+            if (ErrorCode err = DEVmatrixCells(matrix, cells); err != OK) return err;
         }
     }
     return OK;
@@ -75,10 +71,7 @@ ErrorCode DIOunsetup(Model *models, SimCircuit *ckt)
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<DIOinstance *>(i);
-            if (here->posPrimeNode && here->posPrimeNode != i->nodes[0]) {
-                ckt_delete_node(ckt, here->posPrimeNode);
-                here->posPrimeNode = 0;
-            }
+            DEVdeleteInternalNode(ckt, &here->posPrimeNode, i->nodes[0]);
         }
     }
     return OK;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/semiconductor/devcharge.h"
 #include "devices/semiconductor/devlimit.h"
 #include "devices/semiconductor/jfet/jfetdefs.h"
 #include "kernel/cktinteg.h"
@@ -257,25 +258,9 @@ ErrorCode JFETload(Model *models, SimCircuit *ckt)
                         s0[q + JFET_QGD] = capgd;
                         continue;
                     }
-                    if (initTran) {
-                        s1[q + JFET_QGS] = s0[q + JFET_QGS];
-                        s1[q + JFET_QGD] = s0[q + JFET_QGD];
-                    }
-                    double geq = 0.0, ceq = 0.0;
-                    ErrorCode err = ni_integrate_step(ckt, &geq, &ceq, capgs, q + JFET_QGS);
+                    ErrorCode err =
+                        DEVgateCharges(ckt, q + JFET_QGS, q + JFET_QGD, capgs, capgd, &ggs, &ggd, &cg, &cd, &cgd);
                     if (err != OK) return err;
-                    ggs += geq;
-                    cg += s0[q + JFET_CQGS];
-                    err = ni_integrate_step(ckt, &geq, &ceq, capgd, q + JFET_QGD);
-                    if (err != OK) return err;
-                    ggd += geq;
-                    cg += s0[q + JFET_CQGD];
-                    cd -= s0[q + JFET_CQGD];
-                    cgd += s0[q + JFET_CQGD];
-                    if (initTran) {
-                        s1[q + JFET_CQGS] = s0[q + JFET_CQGS];
-                        s1[q + JFET_CQGD] = s0[q + JFET_CQGD];
-                    }
                 }
             }
 

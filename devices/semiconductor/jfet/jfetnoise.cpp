@@ -1,33 +1,13 @@
 // The JFET's noise slot: thermal noise of rd, rs and the channel, flicker noise of the drain
 // current, with per-source names and integrated totals.
 #include <cmath>
-#include <cstdio>
 
 #include "devices/semiconductor/jfet/jfetdefs.h"
 #include "kernel/noisedefs.h"
 
 namespace {
 
-enum { LNLSTDENS, OUTNOIZ, INNOIZ };
-
 const char *const suffixes[JFET_NSRCS] = {".rd", ".rs", ".id", ".1overf", ""};
-
-ErrorCode add_names(SimCircuit *ckt, NoiseData *data, int mode, const char *name)
-{
-    for (const char *suffix : suffixes) {
-        char full[400];
-        std::snprintf(full, sizeof full, "%s%s", name, suffix);
-        ErrorCode err = OK;
-        if (mode == N_DENS) {
-            err = noise_add_name(ckt, data, "onoise.%s", full);
-        } else if (mode == INT_NOIZ) {
-            err = noise_add_name(ckt, data, "onoise_total.%s", full);
-            if (err == OK) err = noise_add_name(ckt, data, "inoise_total.%s", full);
-        }
-        if (err != OK) return err;
-    }
-    return OK;
-}
 
 // The densities of one instance's sources at the present frequency, and their total.
 void densities(SimCircuit *ckt, const JFETmodel *m, const JFETinstance *h, double freq, double *dens,
@@ -52,52 +32,7 @@ void densities(SimCircuit *ckt, const JFETmodel *m, const JFETinstance *h, doubl
 
 ErrorCode JFETnoise(int mode, int operation, Model *models, SimCircuit *ckt, NoiseData *data, double *outNdens)
 {
-    const NoiseJob *job = reinterpret_cast<const NoiseJob *>(ckt->curJob);
-    for (Model *mm = models; mm; mm = mm->next) {
-        auto *m = reinterpret_cast<JFETmodel *>(mm);
-        for (Instance *i = mm->instances; i; i = i->next) {
-            auto *h = reinterpret_cast<JFETinstance *>(i);
-            const char *name = i->name ? static_cast<const char *>(i->name) : "";
-            switch (operation) {
-            case N_OPEN:
-                if (job->ptsPerSum) {
-                    ErrorCode err = add_names(ckt, data, mode, name);
-                    if (err != OK) return err;
-                }
-                break;
-            case N_CALC:
-                if (mode == N_DENS) {
-                    double dens[JFET_NSRCS] = {}, lnDens[JFET_NSRCS] = {};
-                    densities(ckt, m, h, data->freq, dens, lnDens);
-                    *outNdens += dens[JFET_TOTNOIZ];
-                    if (data->delta_freq == 0.0) {
-                        for (int k = 0; k < JFET_NSRCS; k++) h->nVar[LNLSTDENS][k] = lnDens[k];
-                        if (data->freq == job->startFreq) {
-                            // a new sweep: the totals of an earlier run go
-                            for (int k = 0; k < JFET_NSRCS; k++) {
-                                h->nVar[OUTNOIZ][k] = 0.0;
-                                h->nVar[INNOIZ][k] = 0.0;
-                            }
-                        }
-                    } else {
-                        noise_integrate_sources(data, dens, lnDens, h->nVar[LNLSTDENS], h->nVar[OUTNOIZ],
-                                                h->nVar[INNOIZ], JFET_TOTNOIZ, job->ptsPerSum != 0);
-                    }
-                    if (data->print_summary)
-                        for (int k = 0; k < JFET_NSRCS; k++) noise_put_value(data, dens[k]);
-                } else if (mode == INT_NOIZ && job->ptsPerSum) {
-                    for (int k = 0; k < JFET_NSRCS; k++) {
-                        noise_put_value(data, h->nVar[OUTNOIZ][k]);
-                        noise_put_value(data, h->nVar[INNOIZ][k]);
-                    }
-                }
-                break;
-            case N_CLOSE:
-                return OK;
-            default:
-                break;
-            }
-        }
-    }
-    return OK;
+    return noise_device_slot<JFETmodel, JFETinstance>(
+        mode, operation, models, ckt, data, outNdens, suffixes,
+        [](JFETinstance *here) -> auto & { return here->nVar; }, densities);
 }

@@ -1,6 +1,6 @@
 // Setting and asking the JFET's instance and model parameters, and release of its records.
 #include "devices/semiconductor/jfet/jfetdefs.h"
-#include "kernel/vtmem.h"
+#include "devices/elements/elemdefs.h"
 
 ErrorCode JFETparam(int id, ParmValue *value, Instance *inst, ParmValue *)
 {
@@ -139,20 +139,4 @@ ErrorCode JFETmAsk(SimCircuit *, Model *inModel, int id, ParmValue *value)
     }
 }
 
-ErrorCode JFETdestroy(Model **models)
-{
-    Model *m = *models;
-    while (m) {
-        Model *nextModel = m->next;
-        Instance *i = m->instances;
-        while (i) {
-            Instance *nextInst = i->next;
-            vtmem_free(&i);
-            i = nextInst;
-        }
-        vtmem_free(&m);
-        m = nextModel;
-    }
-    *models = nullptr;
-    return OK;
-}
+ErrorCode JFETdestroy(Model **models) { return elem_destroy(models); }

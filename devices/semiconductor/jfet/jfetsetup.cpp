@@ -2,6 +2,7 @@
 // pass, the truncation-error limit of the gate charges and the initial conditions.
 #include <cmath>
 
+#include "devices/semiconductor/devsetup.h"
 #include "devices/semiconductor/jfet/jfetdefs.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
@@ -15,22 +16,6 @@ static void model_message(int severity, const char *format, Model *model)
 static double conductance(double resist)
 {
     return resist != 0.0 ? 1.0 / resist : 0.0;
-}
-
-// An internal node for a non-zero series resistance; the terminal itself otherwise.
-static ErrorCode internal_node(SimCircuit *ckt, JFETinstance *here, int32_t *node, int terminal, double resist,
-                               const char *suffix)
-{
-    if (resist == 0.0) {
-        *node = terminal;
-        return OK;
-    }
-    if (*node != 0) return OK;
-    CircuitNode *made = nullptr;
-    ErrorCode err = ckt_make_volt_node(ckt, &made, here->head.name, suffix);
-    if (err != OK) return err;
-    *node = made->number;
-    return OK;
 }
 
 ErrorCode JFETsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *states)
@@ -53,28 +38,11 @@ ErrorCode JFETsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *s
             i->stateOffset = *states;
             *states += JFET_NUM_STATES;
             const int d = i->nodes[0], g = i->nodes[1], s = i->nodes[2];
-            ErrorCode err = internal_node(ckt, here, &here->sourcePrimeNode, s, m->rs, "source");
-            if (err == OK) err = internal_node(ckt, here, &here->drainPrimeNode, d, m->rd, "drain");
+            ErrorCode err = DEVinternalNode(ckt, i, &here->sourcePrimeNode, s, m->rs, "source");
+            if (err == OK) err = DEVinternalNode(ckt, i, &here->drainPrimeNode, d, m->rd, "drain");
             if (err != OK) return err;
-            const int dp = here->drainPrimeNode, sp = here->sourcePrimeNode;
-            struct Cell {
-                double **ptr;
-                int row, col;
-            };
-            const Cell cells[] = {
-                {&here->drainDrainPrimePtr, d, dp},        {&here->gateDrainPrimePtr, g, dp},
-                {&here->gateSourcePrimePtr, g, sp},        {&here->sourceSourcePrimePtr, s, sp},
-                {&here->drainPrimeDrainPtr, dp, d},        {&here->drainPrimeGatePtr, dp, g},
-                {&here->drainPrimeSourcePrimePtr, dp, sp}, {&here->sourcePrimeGatePtr, sp, g},
-                {&here->sourcePrimeSourcePtr, sp, s},      {&here->sourcePrimeDrainPrimePtr, sp, dp},
-                {&here->drainDrainPtr, d, d},              {&here->gateGatePtr, g, g},
-                {&here->sourceSourcePtr, s, s},            {&here->drainPrimeDrainPrimePtr, dp, dp},
-                {&here->sourcePrimeSourcePrimePtr, sp, sp},
-            };
-            for (const Cell &cell : cells) {
-                *cell.ptr = smp_element(matrix, cell.row, cell.col);
-                if (!*cell.ptr) return E_NOMEM;
-            }
+            err = DEVfetMatrixCells(matrix, here, d, g, s);
+            if (err != OK) return err;
         }
     }
     return OK;
@@ -85,14 +53,8 @@ ErrorCode JFETunsetup(Model *models, SimCircuit *ckt)
     for (Model *mm = models; mm; mm = mm->next) {
         for (Instance *i = mm->instances; i; i = i->next) {
             auto *here = reinterpret_cast<JFETinstance *>(i);
-            if (here->sourcePrimeNode != 0 && here->sourcePrimeNode != i->nodes[2]) {
-                ckt_delete_node(ckt, here->sourcePrimeNode);
-                here->sourcePrimeNode = 0;
-            }
-            if (here->drainPrimeNode != 0 && here->drainPrimeNode != i->nodes[0]) {
-                ckt_delete_node(ckt, here->drainPrimeNode);
-                here->drainPrimeNode = 0;
-            }
+            DEVdeleteInternalNode(ckt, &here->sourcePrimeNode, i->nodes[2]);
+            DEVdeleteInternalNode(ckt, &here->drainPrimeNode, i->nodes[0]);
         }
     }
     return OK;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "devices/semiconductor/devcharge.h"
 #include "devices/semiconductor/devlimit.h"
 #include "devices/semiconductor/mes/mesdefs.h"
 #include "kernel/cktinteg.h"
@@ -142,25 +143,9 @@ ErrorCode MESload(Model *models, SimCircuit *ckt)
                             s0[q + MES_QGD] = capgd;
                             continue;
                         }
-                        if (mode & MODE_INITTRAN) {
-                            s1[q + MES_QGS] = s0[q + MES_QGS];
-                            s1[q + MES_QGD] = s0[q + MES_QGD];
-                        }
-                        double geq = 0.0, ceq = 0.0;
-                        ErrorCode err = ni_integrate_step(ckt, &geq, &ceq, capgs, q + MES_QGS);
+                        ErrorCode err =
+                            DEVgateCharges(ckt, q + MES_QGS, q + MES_QGD, capgs, capgd, &ggs, &ggd, &cg, &cd, &cgd);
                         if (err != OK) return err;
-                        ggs += geq;
-                        cg += s0[q + MES_CQGS];
-                        err = ni_integrate_step(ckt, &geq, &ceq, capgd, q + MES_QGD);
-                        if (err != OK) return err;
-                        ggd += geq;
-                        cg += s0[q + MES_CQGD];
-                        cd -= s0[q + MES_CQGD];
-                        cgd += s0[q + MES_CQGD];
-                        if (mode & MODE_INITTRAN) {
-                            s1[q + MES_CQGS] = s0[q + MES_CQGS];
-                            s1[q + MES_CQGD] = s0[q + MES_CQGD];
-                        }
                     }
                 }
             }

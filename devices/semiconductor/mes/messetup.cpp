@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "devices/semiconductor/mes/mesdefs.h"
+#include "devices/semiconductor/devsetup.h"
 #include "kernel/smpdefs.h"
 
 static void apply_defaults(MESmodel *model)
@@ -98,24 +99,8 @@ ErrorCode MESsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
             if (err != OK) return err;
             err = internal_node(ckt, i, &here->drainPrimeNode, drain, model->rd, "drain");
             if (err != OK) return err;
-            const int dp = here->drainPrimeNode, sp = here->sourcePrimeNode;
-
-            struct Cell {
-                double **ptr;
-                int row, col;
-            };
-            const Cell cells[] = {
-                {&here->drainDrainPrimePtr, drain, dp},         {&here->gateDrainPrimePtr, gate, dp},
-                {&here->gateSourcePrimePtr, gate, sp},          {&here->sourceSourcePrimePtr, source, sp},
-                {&here->drainPrimeDrainPtr, dp, drain},         {&here->drainPrimeGatePtr, dp, gate},
-                {&here->drainPrimeSourcePrimePtr, dp, sp},      {&here->sourcePrimeGatePtr, sp, gate},
-                {&here->sourcePrimeSourcePtr, sp, source},      {&here->sourcePrimeDrainPrimePtr, sp, dp},
-                {&here->drainDrainPtr, drain, drain},           {&here->gateGatePtr, gate, gate},
-                {&here->sourceSourcePtr, source, source},       {&here->drainPrimeDrainPrimePtr, dp, dp},
-                {&here->sourcePrimeSourcePrimePtr, sp, sp},
-            };
-            for (const Cell &c : cells)
-                if (!(*c.ptr = smp_element(matrix, c.row, c.col))) return E_NOMEM;
+            err = DEVfetMatrixCells(matrix, here, drain, gate, source);
+            if (err != OK) return err;
         }
     }
     return OK;
@@ -126,14 +111,8 @@ ErrorCode MESunsetup(Model *models, SimCircuit *ckt)
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<MESinstance *>(i);
-            if (here->sourcePrimeNode && here->sourcePrimeNode != i->nodes[2]) {
-                ckt_delete_node(ckt, here->sourcePrimeNode);
-                here->sourcePrimeNode = 0;
-            }
-            if (here->drainPrimeNode && here->drainPrimeNode != i->nodes[0]) {
-                ckt_delete_node(ckt, here->drainPrimeNode);
-                here->drainPrimeNode = 0;
-            }
+            DEVdeleteInternalNode(ckt, &here->sourcePrimeNode, i->nodes[2]);
+            DEVdeleteInternalNode(ckt, &here->drainPrimeNode, i->nodes[0]);
         }
     }
     return OK;
