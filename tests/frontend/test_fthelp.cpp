@@ -134,8 +134,10 @@ TEST_F(Help, MissingDatabase)
 {
     cp_evloop("help");
     std::string errors = take_errors();
-    EXPECT_NE(errors.find((folder / "vexnor.idx").string() + ": "), std::string::npos) << errors;
-    EXPECT_NE(errors.find((folder / "spice.idx").string() + ": "), std::string::npos) << errors;
+    // the folder as helppath names it, joined with the system's separator
+    const std::string where = folder.generic_string() + (char)fs::path::preferred_separator;
+    EXPECT_NE(errors.find(where + "vexnor.idx: "), std::string::npos) << errors;
+    EXPECT_NE(errors.find(where + "spice.idx: "), std::string::npos) << errors;
     EXPECT_EQ(errors.substr(errors.size() - 21), "Error: no main topic\n");
 }
 
