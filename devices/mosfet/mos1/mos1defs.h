@@ -79,47 +79,7 @@ struct Mos1Model {
     uint32_t given;         // MOS1_MG_*
 };
 
-struct Mos1Instance {
-    Instance head;          // state index; nodes drain, gate, source, bulk
-    int32_t dNodePrime;     // internal drain; the drain without series resistance
-    int32_t sNodePrime;
-    double l, w;            // m
-    double drainArea, sourceArea;  // m^2
-    double drainSquares, sourceSquares;
-    double drainPerimiter, sourcePerimiter;  // m
-    double sourceConductance, drainConductance;  // 0: no resistor
-    double temp;            // kelvin
-    double tTransconductance;
-    double tSurfMob;
-    double tPhi;
-    double tVto;
-    double tSatCur;
-    double tSatCurDens;
-    double tCbd;
-    double tCbs;
-    double tCj;
-    double tCjsw;
-    double tBulkPot;
-    double tDepCap;
-    double tVbi;
-    double icVBS, icVDS, icVGS;
-    double von;             // with polarity
-    double vdsat;           // with polarity
-    double sourceVcrit, drainVcrit;
-    double cd;              // drain current at the internal drain
-    double cbs, cbd;
-    double gmbs, gm, gds, gbd, gbs;
-    double capbd, capbs;
-    double Cbd, Cbdsw, Cbs, Cbssw;
-    double f2d, f3d, f4d, f2s, f3s, f4s;
-    MosDistoCoeffs disto;
-    double noiseVar[3][MOS_NSRCS];  // rows MOS_LNLSTDENS, MOS_OUTNOIZ, MOS_INNOIZ
-    int32_t mode;           // +1 normal, -1 drain and source exchanged
-    uint32_t flags;         // MOS_F_OFF, MOS_G_*
-
-    double *DdPtr, *GgPtr, *SsPtr, *BbPtr, *DPdpPtr, *SPspPtr, *DdpPtr, *GbPtr, *GdpPtr, *GspPtr, *SspPtr;
-    double *BdpPtr, *BspPtr, *DPspPtr, *DPdPtr, *BgPtr, *DPgPtr, *SPgPtr, *SPsPtr, *DPbPtr, *SPbPtr, *SPdpPtr;
-};
+using Mos1Instance = MosInstance;
 
 enum : int {
     MOS1_W = 1,
