@@ -1,5 +1,5 @@
-// Pole-zero analysis: the roots it finds against hand-derived poles and zeros, against an AC
-// sweep of a transistor stage, and its refusals when no root search can succeed.
+// The pz command: the roots the pole-zero analysis finds against hand-derived poles and zeros,
+// against an AC sweep of a transistor stage, and its refusals when no root search can succeed.
 #include "tests/frontend/cptest.h"
 
 #include <algorithm>
