@@ -1,6 +1,7 @@
 // Tasks and analysis jobs: creation, parameters through the analysis records, lookup and deletion.
 #include <cstring>
 
+#include "kernel/pzdefs.h"
 #include "kernel/simiface.h"
 #include "shell/shellsvc.h"
 
@@ -122,6 +123,8 @@ ErrorCode deleteTask(SimCircuit *, Task *task)
     AnalysisJob *job = task->jobs;
     while (job) {
         AnalysisJob *next = job->next;
+        if (job->type == AN_PZ)
+            pz_free_lists(reinterpret_cast<PZJob *>(job));  // the roots the last run found
         vtmem_free(&job);
         job = next;
     }

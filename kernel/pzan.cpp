@@ -1,5 +1,5 @@
 // The PZ analysis: the checks of its ports, the operating point, the pole-zero form of the
-// matrix and the listing and plot of the (empty) pole and zero lists.
+// matrix, the root search and the listing and plot of the pole and zero lists.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -241,12 +241,18 @@ ErrorCode pz_analysis(SimCircuit *ckt, int)
     if (error)
         return error;
     ckt->mode = MODE_DCOP | MODE_INITSMSIG | uic;
-    if (job->which & PZ_POLES)
-        error = pz_setup_devices(ckt, PZ_POLES);
-    if (!error && (job->which & PZ_ZEROS))
-        error = pz_setup_devices(ckt, PZ_ZEROS);
-    if (error)
-        return error;
+    // each set-up replaces the matrix, so its roots are found before the next one
+    for (int kind : {PZ_POLES, PZ_ZEROS}) {
+        if (!(job->which & kind))
+            continue;
+        error = pz_setup_devices(ckt, kind);
+        if (!error)
+            error = pz_find_roots(ckt, kind);
+        if (error) {
+            pz_free_lists(job);
+            return error;
+        }
+    }
     return pz_print_results(ckt);
 }
 

@@ -23,6 +23,10 @@ ErrorCode pz_check_setup(SimCircuit *ckt);
 // Rebuilds the matrix with the devices' pole-zero stamps and marks the drive and solution
 // positions; kind 1 poles, 2 zeros.
 ErrorCode pz_setup_devices(SimCircuit *ckt, int kind);
+// Solves the operating point in the set-up's matrix and enters the roots of its determinant in
+// the job's pole (kind 1) or zero (kind 2) list; 103 or 102 with the pending message when the
+// search fails.
+ErrorCode pz_find_roots(SimCircuit *ckt, int kind);
 ErrorCode pz_print_results(SimCircuit *ckt);
 ErrorCode pz_query(SimCircuit *ckt, AnalysisJob *job, int id, ParmValue *value);
 // Frees a job's pole and zero lists and clears their counts.

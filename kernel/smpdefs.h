@@ -2,6 +2,8 @@
 // circuit's sparse matrix. Equation numbers are the matrix's external numbers; 0 is ground.
 #pragma once
 
+#include <vector>
+
 #include "kernel/errcode.h"
 
 struct SimCircuit;
@@ -43,6 +45,10 @@ ErrorCode smp_preorder(SparseMatrix *matrix);
 // External column and row of the failing pivot after status 102, else 0 and 0.
 void smp_singular_at(SparseMatrix *matrix, int *column, int *row);
 void smp_add_gmin(SparseMatrix *matrix, double gmin);
+// The determinant after a factorisation, as (re + i im) x 2^exponent; zero when singular.
+void smp_determinant(SparseMatrix *matrix, double *re, double *im, int *exponent);
+// The external rows of the elements the column holds (ground excluded), in no set order.
+void smp_column_rows(SparseMatrix *matrix, int column, std::vector<int> *rows);
 
 // The fifteen solution vectors for the current matrix size; then every factorisation reorders.
 ErrorCode ckt_alloc_vectors(SimCircuit *ckt);

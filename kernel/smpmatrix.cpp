@@ -229,3 +229,20 @@ void smp_add_gmin(SparseMatrix *matrix, double gmin)
         if (MatrixElement *d = matrix->diag[i])
             d->real += gmin;
 }
+
+void smp_determinant(SparseMatrix *matrix, double *re, double *im, int *exponent)
+{
+    sparse_determinant(matrix, re, im, exponent);
+}
+
+void smp_column_rows(SparseMatrix *matrix, int column, std::vector<int> *rows)
+{
+    rows->clear();
+    if (column < 1 || column > matrix->ext_size)
+        return;
+    const int32_t internal = matrix->ext_to_int_col[column];
+    if (internal < 1)
+        return;
+    for (const MatrixElement *e = matrix->first_in_col[internal]; e; e = e->next_in_col)
+        rows->push_back(matrix->int_to_ext_row[e->row]);
+}

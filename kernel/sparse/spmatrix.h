@@ -152,6 +152,9 @@ void sparse_solve_transposed(SparseMatrix *matrix, double *rhs, double *solution
 // Before the first ordering: column exchanges that put unit-valued symmetric pairs on the zero
 // diagonals of voltage-source branch equations.
 void sparse_mna_preorder(SparseMatrix *matrix);
+// The determinant of a factored matrix as (re + i im) x 2^exponent, the mantissa's larger part
+// in [0.5, 1); zero for an unfactored or singular matrix.
+void sparse_determinant(SparseMatrix *matrix, double *re, double *im, int *exponent);
 // result = A x vector, on an unfactored matrix.
 void sparse_multiply(SparseMatrix *matrix, double *result, double *vector, double *iresult,
                      double *ivector);

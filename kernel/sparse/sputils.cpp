@@ -1,5 +1,6 @@
 // Utilities of the sparse package: the pre-ordering that modified nodal analysis needs before
 // the first factorisation, and matrix times vector.
+#include <cmath>
 #include <utility>
 
 #include "kernel/sparse/spdefs.h"
@@ -129,4 +130,40 @@ void sparse_multiply(SparseMatrix *m, double *result, double *vector, double *ir
             sum += e->real * w[e->col];
         result[m->int_to_ext_row[i]] = sum;
     }
+}
+
+void sparse_determinant(SparseMatrix *m, double *re, double *im, int *exponent)
+{
+    SPARSE_CHECK(SP_UTILS, sparse_is_valid(m));
+    *re = *im = 0.0;
+    *exponent = 0;
+    if (!m->factored || m->error == E_SINGULAR)
+        return;
+    // products of many pivots leave the double range: keep the mantissa near 1
+    double pr = m->interchanges_odd ? -1.0 : 1.0, pi = 0.0;
+    int e = 0;
+    for (int32_t k = 1; k <= m->size; k++) {
+        const MatrixElement *d = m->diag[k];
+        double ar, ai;
+        if (m->complex) {
+            sparse_reciprocal(d->real, d->imag, &ar, &ai);
+        } else {
+            ar = 1.0 / d->real;
+            ai = 0.0;
+        }
+        const double tr = pr * ar - pi * ai;
+        pi = pr * ai + pi * ar;
+        pr = tr;
+        const double big = std::fabs(pr) > std::fabs(pi) ? std::fabs(pr) : std::fabs(pi);
+        if (big == 0.0)
+            return;
+        int shift;
+        std::frexp(big, &shift);
+        pr = std::ldexp(pr, -shift);
+        pi = std::ldexp(pi, -shift);
+        e += shift;
+    }
+    *re = pr;
+    *im = pi;
+    *exponent = e;
 }

@@ -174,19 +174,21 @@ TEST(PoleZero, DrivePositions)
         int inputId, kind;
         const char *solution, *balance;
         bool drive1, drive2;
+        ErrorCode run = OK;
     };
     const Case cases[] = {
         {"in", "0", "out", "0", 5, PZ_ZEROS, "out", "0", true, false},
         {"in", "0", "0", "out", 5, PZ_ZEROS, "out", "0", false, true},   // inputs exchanged: (0, out), (in, out)
         {"in", "0", "out", "0", 5, PZ_POLES, "in", "0", true, false},    // poles of a voltage drive: the input port
         {"in", "0", "out", "0", 6, PZ_POLES, "0", "0", false, false},    // a current drive marks nothing
-        {"in", "out", "out", "0", 6, PZ_ZEROS, "out", "0", true, true},
+        // the drive's current passes r1 and leaves at out: v(out) stays 0, the search refuses
+        {"in", "out", "out", "0", 6, PZ_ZEROS, "out", "0", true, true, E_SINGULAR},
     };
     for (const Case &k : cases) {
         Divider c;
         PZJob *job = c.pz(k.ip, k.in, k.op, k.on, k.inputId, k.kind == PZ_POLES ? 7 : 8);
         c.ckt->curJob = &job->head;
-        ASSERT_EQ(c.run(), OK);
+        ASSERT_EQ(c.run(), k.run);
         ASSERT_EQ(pz_setup_devices(c.ckt, k.kind), OK);
         EXPECT_EQ(job->solutionColumn, c.node(k.solution)->number) << k.ip << k.in << k.op << k.on << k.kind;
         EXPECT_EQ(job->balanceColumn, c.node(k.balance)->number);
