@@ -39,7 +39,8 @@ KatroIo katro_read_lines(const std::string &path, std::vector<std::string> &line
         return KatroIo::NotOpened;
     }
     std::string line;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
+    // control-Z ends a text file, as DOS editors left it
+    for (int c; (c = std::fgetc(file)) != EOF && c != 0x1a;) {
         if (c == '\n') {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();

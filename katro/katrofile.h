@@ -22,7 +22,7 @@ int katro_cause_of_errno();
 enum class KatroIo { Done, NotOpened, Failed };
 
 // Reads the file's lines, each with its newline (the last one without, when the file does not
-// end in one).
+// end in one), up to its end or a control-Z.
 KatroIo katro_read_lines(const std::string &path, std::vector<std::string> &lines, int &cause);
 
 // Writes the text with each newline as CR LF, appending or replacing the file.

@@ -91,7 +91,7 @@ static bool create_bars(HWND frame)
     TBBUTTON buttons[] = {
         {STD_FILENEW, ID_FILE_NEW, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
         {STD_FILEOPEN, ID_FILE_OPEN, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
-        {STD_FILESAVE, ID_FILE_SAVE, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+        {STD_FILESAVE, ID_FILE_SAVE, 0, BTNS_BUTTON, {}, 0, 0},
         {0, 0, 0, BTNS_SEP, {}, 0, 0},
         {STD_CUT, ID_EDIT_CUT, 0, BTNS_BUTTON, {}, 0, 0},
         {STD_COPY, ID_EDIT_COPY, 0, BTNS_BUTTON, {}, 0, 0},
@@ -126,6 +126,7 @@ void katro_document_menu(bool open)
     HMENU window = open ? GetSubMenu(menuDocument, 4) : nullptr;
     SendMessageA(mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu), reinterpret_cast<LPARAM>(window));
     DrawMenuBar(katro_frame);
+    SendMessageA(toolbar, TB_ENABLEBUTTON, ID_FILE_SAVE, MAKELPARAM(open, 0));
 }
 
 HWND katro_mdi_client()

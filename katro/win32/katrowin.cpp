@@ -1,13 +1,13 @@
 // A KATRO document window: the document with its Convert command, Save and Open of the document
 // file, and the scrolled progress table drawn from the document's labels and counters.
 #include "katro/katrodoc.h"
+#include "katro/katrotable.h"
 #include "katro/win32/katrores.h"
 #include "katro/win32/katroview.h"
 #include "katro/win32/katrowin.h"
 
 #include <commdlg.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -81,14 +81,12 @@ static void update_scroll_bars(HWND view, Document &d)
 {
     RECT client;
     GetClientRect(view, &client);
-    int extent[2] = {d.doc.m_sizeView[0], d.doc.m_sizeView[1]};
-    int page[2] = {client.right, client.bottom};
+    int window[2] = {client.right, client.bottom};
     int *position[2] = {&d.scrollX, &d.scrollY};
     for (int axis = 0; axis < 2; axis++) {
-        int most = extent[axis] - page[axis];
-        if (*position[axis] > most)
-            *position[axis] = most > 0 ? most : 0;
-        SCROLLINFO info = {sizeof info, SIF_ALL, 0, extent[axis] - 1, static_cast<UINT>(page[axis] > 0 ? page[axis] : 0),
+        int extent = d.doc.m_sizeView[axis];
+        *position[axis] = katro_scroll_position(KatroScroll::Track, *position[axis], *position[axis], extent, window[axis]);
+        SCROLLINFO info = {sizeof info, SIF_ALL, 0, extent - 1, static_cast<UINT>(window[axis] > 0 ? window[axis] : 0),
                            *position[axis], 0};
         SetScrollInfo(view, axis == 0 ? SB_HORZ : SB_VERT, &info, TRUE);
     }
@@ -96,48 +94,49 @@ static void update_scroll_bars(HWND view, Document &d)
 
 static void scroll(HWND view, Document &d, int bar, WPARAM wParam)
 {
-    int &position = bar == SB_HORZ ? d.scrollX : d.scrollY;
-    int extent = d.doc.m_sizeView[bar == SB_HORZ ? 0 : 1];
-    int page = extent / 10, line = page / 10;
+    static const struct {
+        WORD code;
+        KatroScroll request;
+    } requests[] = {
+        {SB_LINEUP, KatroScroll::LineUp},     {SB_LINEDOWN, KatroScroll::LineDown},
+        {SB_PAGEUP, KatroScroll::PageUp},     {SB_PAGEDOWN, KatroScroll::PageDown},
+        {SB_THUMBTRACK, KatroScroll::Track},  {SB_THUMBPOSITION, KatroScroll::Track},
+        {SB_TOP, KatroScroll::Top},           {SB_BOTTOM, KatroScroll::Bottom},
+    };
+    int axis = bar == SB_HORZ ? 0 : 1;
+    int &position = axis == 0 ? d.scrollX : d.scrollY;
     SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
     GetScrollInfo(view, bar, &info);
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: position -= line; break;
-    case SB_LINEDOWN: position += line; break;
-    case SB_PAGEUP: position -= page; break;
-    case SB_PAGEDOWN: position += page; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
-    case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = extent; break;
-    default: return;
+    RECT client;
+    GetClientRect(view, &client);
+    for (const auto &r : requests) {
+        if (r.code != LOWORD(wParam))
+            continue;
+        position = katro_scroll_position(r.request, position, info.nTrackPos, d.doc.m_sizeView[axis],
+                                         axis == 0 ? client.right : client.bottom);
+        update_scroll_bars(view, d);
+        InvalidateRect(view, nullptr, TRUE);
+        return;
     }
-    if (position < 0)
-        position = 0;
-    update_scroll_bars(view, d);
-    InvalidateRect(view, nullptr, TRUE);
 }
 
-// The progress table: the labels in the first column, the first six counters in the second.
+// The progress table: rows as high as the highest, and the second column as far right as the
+// widest, of the first six labels.
 static void draw_table(HDC dc, const CKatroDoc &doc)
 {
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);
     int rowHeight = 0, columnWidth = 0;
-    for (int i = 0; i < 6; i++) {
+    for (int i = 0; i < KATRO_MEASURED_LABELS; i++) {
         SIZE size = {};
         GetTextExtentPoint32A(dc, doc.m_labels[i].c_str(), static_cast<int>(doc.m_labels[i].size()), &size);
         rowHeight = size.cy > rowHeight ? size.cy : rowHeight;
         columnWidth = size.cx > columnWidth ? size.cx : columnWidth;
     }
-    for (int i = 0; i < KATRO_LABELS; i++)
-        TextOutA(dc, 0, i * rowHeight, doc.m_labels[i].c_str(), static_cast<int>(doc.m_labels[i].size()));
-    for (int i = 0; i < 6; i++) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%d", doc.m_counters[i]);
-        TextOutA(dc, columnWidth, i * rowHeight, number, static_cast<int>(std::char_traits<char>::length(number)));
-    }
+    for (const KatroCell &cell : katro_table_cells(doc))
+        TextOutA(dc, cell.counter ? columnWidth : 0, cell.row * rowHeight, cell.text.c_str(),
+                 static_cast<int>(cell.text.size()));
 }
 
 static bool write_document(const Document &d, const std::string &path)

@@ -96,11 +96,15 @@ TEST_F(KatroConvert, UnreadableLibraryIsSkippedAndStaysCounted)
 
 TEST_F(KatroConvert, DatabaseLinesAndTheirKeys)
 {
-    write("SN/DBASE.SRC", "a;SIX;b;c;d;e;f\r\n\r\nx;THREE;y;z\r\nq;LAST;r;s;t;u");
+    // a line far longer than the old 168-character pieces stays one entry
+    std::string longLine = "l;LONG;m;n;" + std::string(400, 'o');
+    write("SN/DBASE.SRC", "a;SIX;b;c;d;e;f\r\n\r\nx;THREE;y;z\r\n" + longLine + "\r\nq;LAST;r;s;t;u");
     CKatroDoc doc(ui, "", path("SN"), "");
     EXPECT_EQ(doc.LoadDatabase(), OK);
-    EXPECT_EQ(doc.m_database,
-              (KatroDatabase{{"SIX", "a;SIX;b;c;d;e;f\n"}, {"THREE", "x;THREE;y;z\n"}, {"LAST", "q;LAST;r;s;t;u\n"}}));
+    EXPECT_EQ(doc.m_database, (KatroDatabase{{"SIX", "a;SIX;b;c;d;e;f\n"},
+                                             {"THREE", "x;THREE;y;z\n"},
+                                             {"LONG", longLine + "\n"},
+                                             {"LAST", "q;LAST;r;s;t;u\n"}}));
     EXPECT_EQ(read("DBASE.ERR"), crlf({"The following entries had incorrect formats:", "x;THREE;y;z"}));
 }
 

@@ -105,6 +105,15 @@ TEST_F(KatroLib, LongLinesAreReadWhole)
     EXPECT_EQ(read("L.LIB"), crlf({"**********", comment, model, "**********"}));
 }
 
+TEST_F(KatroLib, ControlZEndsTheFile)
+{
+    write("L.LIB", crlf({"*****", ".MODEL A D"}) + "\x1a" + crlf({".MODEL B D"}));
+    CLibraryFile library(path("L.LIB"), ui);
+    ASSERT_FALSE(library.m_bError);
+    EXPECT_EQ(library.m_names, std::vector<std::string>{"A"});
+    EXPECT_EQ(library.m_texts, std::vector<std::string>{".MODEL A D\n"});
+}
+
 TEST_F(KatroLib, TooLongEntryStopsTheReading)
 {
     write("L.LIB", "*****\r\n.MODEL HUGE D\r\n" + std::string(KATRO_MAX_ENTRY, 'x') + "\r\n");
@@ -146,20 +155,35 @@ TEST_F(KatroLib, NoDeadbeatsEmptiesTheList)
     EXPECT_EQ(read("L.LIB"), crlf({"**********", "* a", "**********", "* b", "**********"}));
 }
 
-// A file stands where the new library would be written: the create fails as it would in a
-// folder that refuses new files (root ignores a read-only folder, so that cannot be used here).
-TEST_F(KatroLib, FailedCreateKeepsTheOldLibrary)
+// Two ways the write can fail: a folder that refuses new files (not for root, who may write
+// there anyway: that row is then left out), and a directory standing at the temporary name.
+TEST_F(KatroLib, FailedWriteKeepsTheOldLibrary)
 {
     const std::string old = crlf({"*****", ".MODEL A D"});
-    write("L.LIB", old);
-    CLibraryFile library(path("L.LIB"), ui);
-    KatroDatabase database{{"A", "p;A;q;r;s\n"}};
-    MatchSRCtoModel(database, library);
-    fs::create_directories(path("L.LIB.$$$"));
-    EXPECT_NE(WriteLibrary(path("L.LIB"), library, ui), OK);
-    EXPECT_EQ(read("L.LIB"), old);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("File could not be opened for output. Error: ", 0), 0u);
+    for (bool readOnlyFolder : {true, false}) {
+        SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "blocked temporary name");
+        fs::remove_all(path("RO"));
+        write("RO/L.LIB", old);
+        CLibraryFile library(path("RO/L.LIB"), ui);
+        KatroDatabase database{{"A", "p;A;q;r;s\n"}};
+        MatchSRCtoModel(database, library);
+        if (readOnlyFolder) {
+            fs::permissions(path("RO"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+            if (std::ofstream(path("RO/probe")).is_open()) {
+                fs::permissions(path("RO"), fs::perms::owner_all, fs::perm_options::add);
+                continue;
+            }
+        } else {
+            fs::create_directories(path("RO/L.LIB.$$$"));
+        }
+        ui.messages.clear();
+        EXPECT_NE(WriteLibrary(path("RO/L.LIB"), library, ui), OK);
+        fs::permissions(path("RO"), fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(read("RO/L.LIB"), old);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text.rfind("File could not be opened for output. Error: ", 0), 0u);
+    }
 }
 
 }  // namespace

@@ -252,6 +252,26 @@ int main(int argc, char **argv)
               "DBASE.ERR:\n" + read_file(folder + "DBASE.ERR"));
         screenshot("converted");
 
+        // Convert again, cancelled in the Directories dialog: nothing is read or written
+        PostMessageA(frame, WM_COMMAND, 32778, 0);
+        if (HWND again = wait_window("#32770", "Directories")) {
+            click(again, IDCANCEL);
+            for (int i = 0; i < 100 && IsWindow(again); i++)
+                Sleep(50);
+            check(!IsWindow(again), "Cancel closes the Directories dialog");
+        }
+        check(read_file(folder + "DBASE.ERR") ==
+                  crlf({"The following entries had incorrect formats:", "bad;ONLY;three"}),
+              "DBASE.ERR after a cancelled Convert");
+
+        PostMessageA(frame, WM_COMMAND, 57664, 0);  // Help > About
+        if (HWND about = wait_window("#32770", "About KATRO")) {
+            std::string text;
+            EnumChildWindows(about, collect_statics, reinterpret_cast<LPARAM>(&text));
+            check(text.find("KATRO Version 1.0") != std::string::npos, "About box text \"" + text + "\"");
+            click(about, IDOK);
+        }
+
         // closing the last document leaves the frame with its own title
         PostMessageA(frame, WM_COMMAND, 57602, 0);
         for (int i = 0; i < 100 && text_of(frame) != "KATRO"; i++)
