@@ -1,14 +1,8 @@
 // The Select Library Files dialog's path arithmetic and list rules, apart from its window.
 #include "katro/katrodlg.h"
 
-#include <cctype>
+#include "katro/katrofile.h"
 
-static std::string upper_case(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void katro_split_dir(const std::string &libraryDir, const std::string &currentDrive, std::string &drive,
                      std::string &dir)
@@ -58,19 +52,19 @@ std::string katro_directory_item(const std::string &listed)
     std::string item = listed;
     if (item.size() >= 2 && item.front() == '[' && item.back() == ']')
         item = item.substr(1, item.size() - 2);
-    return upper_case(item);
+    return katro_upper(item);
 }
 
 std::string katro_drive_item(char letter)
 {
-    return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) + ":\\ -";
+    return katro_upper(std::string(1, letter)) + ":\\ -";
 }
 
 bool KatroLibraryList::add(const std::string &path)
 {
-    std::string upper = upper_case(path);
+    std::string upper = katro_upper(path);
     for (size_t i = 0; i < items.size(); i++) {
-        if (upper_case(items[i]) == upper) {
+        if (katro_upper(items[i]) == upper) {
             selection = static_cast<int>(i);
             return false;
         }

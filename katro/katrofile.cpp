@@ -2,6 +2,7 @@
 // the same bytes.
 #include "katro/katrofile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +83,13 @@ KatroIo katro_write_text(const std::string &path, const std::string &text, bool 
         ok = false;
     cause = ok ? KATRO_CAUSE_NONE : KATRO_CAUSE_GENERIC;
     return ok ? KatroIo::Done : KatroIo::Failed;
+}
+
+std::string katro_upper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string katro_join(const std::string &dir, const std::string &name)

@@ -28,5 +28,8 @@ KatroIo katro_read_lines(const std::string &path, std::vector<std::string> &line
 // Writes the text with each newline as CR LF, appending or replacing the file.
 KatroIo katro_write_text(const std::string &path, const std::string &text, bool append, int &cause);
 
+// The text in upper case (ASCII letters only, as names in library files are compared).
+std::string katro_upper(std::string text);
+
 // `dir` joined with `name` by the platform's separator; an empty `dir` gives `name`.
 std::string katro_join(const std::string &dir, const std::string &name);

@@ -3,20 +3,11 @@
 
 #include "katro/katrofile.h"
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 const char *const KATRO_ROW = "**********";
-
-static std::string upper_case(const std::string &text)
-{
-    std::string upper(text);
-    for (char &c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
 
 static bool starts_with(const std::string &text, const char *key)
 {
@@ -76,7 +67,7 @@ CLibraryFile::CLibraryFile(const std::string &path, KatroUi &ui)
             start_entry();
             continue;
         }
-        std::string upper = upper_case(line);
+        std::string upper = katro_upper(line);
         if (starts_with(upper, "*SYM=")) {
             symbol = true;
             if (upper == "*SYM=\n")
@@ -110,7 +101,7 @@ CLibraryFile::CLibraryFile(const std::string &path, KatroUi &ui)
 
 static bool iequals_prefix(const std::string &text, const char *prefix)
 {
-    return upper_case(text.substr(0, std::char_traits<char>::length(prefix))) == prefix;
+    return katro_upper(text.substr(0, std::char_traits<char>::length(prefix))) == prefix;
 }
 
 ErrorCode MatchSRCtoModel(KatroDatabase &database, CLibraryFile &library)
@@ -120,7 +111,7 @@ ErrorCode MatchSRCtoModel(KatroDatabase &database, CLibraryFile &library)
         bool subckt = name.size() >= 2 && name.compare(name.size() - 2, 2, " X") == 0;
         if (subckt)
             name.resize(name.size() - 2);
-        if (upper_case(name) == "TEXT" || iequals_prefix(library.m_texts[i], "*SRC="))
+        if (katro_upper(name) == "TEXT" || iequals_prefix(library.m_texts[i], "*SRC="))
             continue;
         auto found = database.find(name);
         if (found == database.end()) {

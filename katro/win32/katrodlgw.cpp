@@ -1,10 +1,10 @@
 // KATRO's two dialogs on the Win32 API: Directories and Select Library Files. The path
 // arithmetic and list rules are in katro/katrodlg.cpp.
 #include "katro/katrodlg.h"
+#include "katro/katrofile.h"
 #include "katro/win32/katrores.h"
 #include "katro/win32/katrowin.h"
 
-#include <cctype>
 
 static std::string item_text(HWND list, int index, bool combo = false)
 {
@@ -135,8 +135,7 @@ struct SelectLibraries {
         GetCurrentDirectoryA(sizeof current, current);
         std::string currentDrive = current[0] && current[1] == ':' ? std::string(current, 2) : "C:";
         katro_split_dir(libraryDir, currentDrive, drive, dir);
-        for (char &c : drive)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        drive = katro_upper(drive);
         HWND combo = control(IDC_DRIVES);
         char pattern[] = "*";
         SendMessageA(combo, CB_DIR, DDL_DRIVES | DDL_EXCLUSIVE, reinterpret_cast<LPARAM>(pattern));
@@ -165,7 +164,7 @@ struct SelectLibraries {
         if (at < 0)
             return;
         std::string name = item_text(control(IDC_LIBRARY_FILES), at);
-        CharUpperA(&name[0]);
+        name = katro_upper(name);
         readSelection();
         if (!list.add(drive + dir + name))
             katro_message_box("Library file already exists in project.", KatroIcon::Exclamation);
