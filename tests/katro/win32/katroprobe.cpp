@@ -252,13 +252,24 @@ int main(int argc, char **argv)
               "DBASE.ERR:\n" + read_file(folder + "DBASE.ERR"));
         screenshot("converted");
 
-        // Convert again, cancelled in the Directories dialog: nothing is read or written
-        PostMessageA(frame, WM_COMMAND, 32778, 0);
+        // Convert again by its accelerator, cancelled in the Directories dialog: nothing is
+        // read or written
+        SetForegroundWindow(frame);
+        Sleep(300);
+        INPUT keys[4] = {};
+        for (INPUT &key : keys)
+            key.type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+        keys[1].ki.wVk = keys[2].ki.wVk = 'D';
+        keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, keys, sizeof(INPUT));
         if (HWND again = wait_window("#32770", "Directories")) {
             click(again, IDCANCEL);
             for (int i = 0; i < 100 && IsWindow(again); i++)
                 Sleep(50);
             check(!IsWindow(again), "Cancel closes the Directories dialog");
+        } else {
+            check(false, "Ctrl+D runs Convert");
         }
         check(read_file(folder + "DBASE.ERR") ==
                   crlf({"The following entries had incorrect formats:", "bad;ONLY;three"}),
