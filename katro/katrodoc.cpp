@@ -4,9 +4,8 @@
 
 #include "katro/katrofile.h"
 
-#include <cstdio>
-#include <system_error>
 #include <filesystem>
+#include <system_error>
 
 const char *const KATRO_DEFAULT_LIBRARY_DIR = "D:\\VOLTX4L\\PR";
 const char *const KATRO_DEFAULT_SOURCE_DIR = "D:\\VOLTX4L\\SN";

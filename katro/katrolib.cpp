@@ -3,7 +3,6 @@
 
 #include "katro/katrofile.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
