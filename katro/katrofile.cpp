@@ -1,0 +1,100 @@
+// KATRO's text-mode files, done by hand on binary streams so that both builds read and write
+// the same bytes.
+#include "katro/katrofile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+int katro_cause_of_errno()
+{
+    switch (errno) {
+    case ENOENT:
+        return KATRO_CAUSE_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return KATRO_CAUSE_BAD_PATH;
+    case EMFILE:
+    case ENFILE:
+        return KATRO_CAUSE_TOO_MANY_OPEN;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return KATRO_CAUSE_ACCESS_DENIED;
+    case ENOSPC:
+        return KATRO_CAUSE_DISK_FULL;
+    default:
+        return KATRO_CAUSE_GENERIC;
+    }
+}
+
+KatroIo katro_read_lines(const std::string &path, std::vector<std::string> &lines, int &cause)
+{
+    lines.clear();
+    errno = 0;
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        cause = katro_cause_of_errno();
+        return KatroIo::NotOpened;
+    }
+    std::string line;
+    // control-Z ends a text file, as DOS editors left it
+    for (int c; (c = std::fgetc(file)) != EOF && c != 0x1a;) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            line += '\n';
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        cause = KATRO_CAUSE_GENERIC;
+        return KatroIo::Failed;
+    }
+    if (!line.empty())
+        lines.push_back(std::move(line));
+    cause = KATRO_CAUSE_NONE;
+    return KatroIo::Done;
+}
+
+KatroIo katro_write_text(const std::string &path, const std::string &text, bool append, int &cause)
+{
+    errno = 0;
+    std::FILE *file = std::fopen(path.c_str(), append ? "ab" : "wb");
+    if (!file) {
+        cause = katro_cause_of_errno();
+        return KatroIo::NotOpened;
+    }
+    bool ok = true;
+    for (char c : text) {
+        if ((c == '\n' && std::fputc('\r', file) == EOF) || std::fputc(c, file) == EOF) {
+            ok = false;
+            break;
+        }
+    }
+    if (std::fclose(file) != 0)
+        ok = false;
+    cause = ok ? KATRO_CAUSE_NONE : KATRO_CAUSE_GENERIC;
+    return ok ? KatroIo::Done : KatroIo::Failed;
+}
+
+std::string katro_upper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string katro_join(const std::string &dir, const std::string &name)
+{
+    if (dir.empty())
+        return name;
+    return (std::filesystem::path(dir) / name).string();
+}
