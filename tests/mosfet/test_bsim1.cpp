@@ -228,3 +228,153 @@ TEST(Bsim1Eval, ChargesNeedTheirMode)
     EXPECT_TRUE(bsim_needs_charges(MODE_TRANOP | MODE_UIC));
     EXPECT_TRUE(bsim_needs_charges(MODE_AC | MODE_INITSMSIG));
 }
+
+namespace {
+
+// D_a D_b ... of f by nested central differences.
+double nested(const std::function<double(const double (&)[3])> &f, double (&v)[3], const int *vars, int n, double h)
+{
+    if (n == 0) return f(v);
+    const int a = vars[0];
+    const double keep = v[a];
+    v[a] = keep + h;
+    const double up = nested(f, v, vars + 1, n - 1, h);
+    v[a] = keep - h;
+    const double down = nested(f, v, vars + 1, n - 1, h);
+    v[a] = keep;
+    return (up - down) / (2 * h);
+}
+
+// The four channel functions of x = vgs, y = vbs, z = vds in the n-channel orientation, as the
+// load evaluates them in either mode: gate, bulk, drain charge and drain current.
+double channel_function(Device &d, int which, const double (&v)[3])
+{
+    const double x = v[0], y = v[1], z = v[2];
+    if (z >= 0) {
+        const BsimEval e = d.eval(z, y, x);
+        const double f[4] = {e.qg, e.qb, e.qd, e.cdrain};
+        return f[which];
+    }
+    const BsimEval e = d.eval(-z, y - z, x - z);
+    const double f[4] = {e.qg, e.qb, -(e.qd + e.qg + e.qb), -e.cdrain};
+    return f[which];
+}
+
+// Puts the terminals at circuit voltages (source at 0) and runs the distortion set-up.
+const double *disto_at(Device &d, double vgs, double vbs, double vds)
+{
+    const Instance *i = d.m1;
+    d.ckt->rhsOld[i->nodes[0]] = vds;
+    d.ckt->rhsOld[i->nodes[1]] = vgs;
+    d.ckt->rhsOld[i->nodes[2]] = 0.0;
+    d.ckt->rhsOld[i->nodes[3]] = vbs;
+    EXPECT_EQ(B1distoSetup(d.m, d.ckt), OK);
+    return d.inst()->disto;
+}
+
+}  // namespace
+
+TEST(Bsim1Disto, CoefficientsMatchFiniteDifferences)
+{
+    struct Case {
+        const char *what;
+        double xpart, vgs, vbs, vds;  // circuit voltages against the source terminal
+        double step;                  // the differences' steps scaled to the functions' curvature
+    };
+    const Case cases[] = {
+        {"saturation", 0, 3.0, -1.0, 4.0, 1},         {"triode 0/100", 1, 3.0, -1.0, 0.4, 1},
+        {"triode 40/60", 0, 3.0, -1.0, 0.4, 1},       {"subthreshold", 0, 0.5, -1.0, 2.0, 0.1},
+        {"reversed triode", 0, 2.6, -1.4, -0.4, 1},   {"reversed saturation", 1, -1.0, -5.0, -4.0, 1},
+    };
+    const int orders[19][3] = {{0}, {1}, {2}, {0, 0}, {1, 1}, {2, 2}, {0, 1}, {1, 2}, {0, 2},
+                               {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {0, 0, 2}, {0, 0, 1}, {1, 1, 2},
+                               {0, 1, 1}, {0, 2, 2}, {1, 2, 2}, {0, 1, 2}};
+    const int length[19] = {1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+    const double factor[19] = {1, 1, 1, 0.5, 0.5, 0.5, 1, 1, 1, 1.0 / 6, 1.0 / 6, 1.0 / 6, 0.5, 0.5, 0.5,
+                               0.5, 0.5, 0.5, 1};
+    for (const Case &c : cases) {
+        Device d(1, richModel);
+        (*d.mod())[B1_MOD_XPART] = c.xpart;
+        const double *k = disto_at(d, c.vgs, c.vbs, c.vds);
+        EXPECT_EQ(d.inst()->b.mode, c.vds >= 0 ? 1 : -1);
+        const int groups[4] = {B1_DQG, B1_DQB, B1_DQD, B1_DID};
+        for (int g = 0; g < 4; g++) {
+            auto f = [&](const double (&v)[3]) { return channel_function(d, g, v); };
+            double v[3] = {c.vgs, c.vbs, c.vds};
+            double expected[19], scale[4] = {0, 0, 0, 0};
+            for (int n = 0; n < 19; n++) {
+                const double h = c.step * (length[n] == 1 ? 1e-5 : length[n] == 2 ? 1e-3 : 1e-2);
+                expected[n] = factor[n] * nested(f, v, orders[n], length[n], h);
+                scale[length[n]] = std::max(scale[length[n]], std::fabs(expected[n]));
+            }
+            for (int n = 0; n < 19; n++) {
+                const double rel = length[n] == 1 ? 1e-6 : length[n] == 2 ? 1e-4 : 2e-3;
+                EXPECT_NEAR(k[groups[g] + n], expected[n], rel * scale[length[n]] + 1e-30)
+                    << c.what << " group " << g << " coefficient " << n;
+            }
+        }
+    }
+}
+
+TEST(Bsim1Disto, ChannelTypeSignsTheSecondOrderOnly)
+{
+    Device n(1, richModel), p(-1, richModel);
+    const double *kn = disto_at(n, 3.0, -1.0, 0.4);
+    const double *kp = disto_at(p, -3.0, 1.0, -0.4);
+    for (int g = 0; g < 4; g++) {
+        for (int c = 0; c < 19; c++) {
+            const double sign = c >= 3 && c < 9 ? -1.0 : 1.0;
+            EXPECT_DOUBLE_EQ(kp[19 * g + c], sign * kn[19 * g + c]) << g << " " << c;
+        }
+    }
+}
+
+TEST(Bsim1Disto, JunctionCoefficients)
+{
+    Device d(1, richModel);
+    // reverse-biased: no second- or third-order current
+    const double *k = disto_at(d, 3.0, -1.0, 0.4);
+    for (int c : {B1_DBS + 1, B1_DBS + 2, B1_DBD + 1, B1_DBD + 2}) EXPECT_EQ(k[c], 0.0);
+    // forward-biased source junction: is e^(v/VT) / (2 VT^2) and / (6 VT^3); is = js as, at least 1e-15
+    k = disto_at(d, 3.0, 0.3, 0.4);
+    const double vt = 300.15 * CKT_K_OVER_Q, is = 1e-15 * std::exp(0.3 / vt);
+    mos1test::expect_rel(k[B1_DBS + 1], is / (2 * vt * vt), 1e-9, "second");
+    mos1test::expect_rel(k[B1_DBS + 2], is / (6 * vt * vt * vt), 1e-9, "third");
+    EXPECT_EQ(B1disto(3, d.m, d.ckt), E_BADPARM);
+}
+
+TEST(Bsim1Disto, SecondHarmonicOfTheSquareLaw)
+{
+    // k1 = 0, n0 = 200, xpart = 1, vds = 5 = vdd: i = beta/2 (vgs - 1)^2 with beta = 2.0718e-4
+    // (see SquareLawByHand); a gate drive a cos wt gives a drain second harmonic beta a^2 / 4,
+    // and the drain charge (0) and the reverse-biased drain junction add nothing.
+    mos1test::Bench c;
+    Model *m = c.model_of("BSIM1", "sq", 1,
+                          {{"vfb", 0.2}, {"phi", 0.8}, {"muz", 600}, {"mus", 600}, {"tox", 0.02}, {"vdd", 5},
+                           {"n0", 200}, {"xpart", 1}});
+    c.device(m, "m1", "d", "g", "0", "0", 20e-6, 10e-6);
+    c.vsource("vd", "d", "0", 5.0);
+    Instance *vg = c.vsource("vg", "g", "0", 2.0);
+    const double a = 0.01, beta = 2.0718e-4;
+    ASSERT_EQ(c.set_vector(vg, "distof1", {a, 0.0}), OK);
+    auto *disto = reinterpret_cast<DistoJob *>(c.job(AN_DISTO, "disto1"));
+    ParmValue v{};
+    v.iValue = 1;
+    ASSERT_EQ(setAnalysisParm(c.ckt, &disto->head, STEP_DECADE, &v), OK);
+    ASSERT_EQ(setAnalysisParm(c.ckt, &disto->head, 6, &v), OK);
+    v.rValue = 1e3;
+    ASSERT_EQ(setAnalysisParm(c.ckt, &disto->head, 4, &v), OK);
+    v.rValue = 1e4;
+    ASSERT_EQ(setAnalysisParm(c.ckt, &disto->head, 5, &v), OK);
+    ASSERT_EQ(c.run(), OK);
+    bool seen = false;
+    for (const smallsig::PlotRecord &p : c.plots()) {
+        if (p.title != "DISTORTION - 2nd harmonic") continue;
+        seen = true;
+        for (size_t k = 0; k < p.points.size(); k++) {
+            const double re = p.value("vd#branch", k, 0), im = p.value("vd#branch", k, 1);
+            mos1test::expect_rel(std::hypot(re, im), beta * a * a / 4, 1e-6, "2nd harmonic");
+        }
+    }
+    EXPECT_TRUE(seen);
+}
