@@ -51,7 +51,7 @@ PLACEHOLDER_TYPE(URCinfo, "URC", "Uniform R.C. line", 0, "P1", "P2", "Ref");
 extern DeviceType ASRCinfo;
 extern DeviceType BJTinfo;
 extern DeviceType B1info;
-PLACEHOLDER_TYPE(B2info, "BSIM2", "Short-channel IGFET model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType B2info;
 extern DeviceType CAPinfo;
 extern DeviceType CCCSinfo;
 extern DeviceType CCVSinfo;

@@ -8,6 +8,7 @@
 
 #include "devices/mosfet/bsim1/b1defs.h"
 #include "devices/mosfet/bsim1/b1func.h"
+#include "tests/mosfet/bsimbench.h"
 #include "tests/mosfet/mos1bench.h"
 
 namespace {
@@ -46,15 +47,7 @@ struct Device : mos1test::Bench {
     }
 };
 
-// Central difference of f along one of (vds, vbs, vgs).
-double slope(const std::function<double(double, double, double)> &f, double vds, double vbs, double vgs, int k,
-             double h)
-{
-    double up[3] = {vds, vbs, vgs}, down[3] = {vds, vbs, vgs};
-    up[k] += h;
-    down[k] -= h;
-    return (f(up[0], up[1], up[2]) - f(down[0], down[1], down[2])) / (2 * h);
-}
+using bsimtest::slope;
 
 }  // namespace
 

@@ -139,7 +139,6 @@ void bsim1_evaluate(double vds, double vbs, double vgs, const B1Instance *here, 
                     BsimEval *out);
 extern const BsimOps B1ops;
 
-extern const ParmRow B1pTable[];
 extern const ParmRow B1mPTable[];
 extern DeviceType B1info;
 

@@ -1,22 +1,6 @@
 // The BSIM1 MOSFET's parameter tables and its DeviceType record.
 #include "devices/mosfet/bsim1/b1defs.h"
 
-const ParmRow B1pTable[] = {
-    {"l", 2, 0x3004, "Length"},
-    {"w", 1, 0x3004, "Width"},
-    {"ad", 4, 0x3004, "Drain area"},
-    {"as", 3, 0x3004, "Source area"},
-    {"pd", 6, 0x3004, "Drain perimeter"},
-    {"ps", 5, 0x3004, "Source perimeter"},
-    {"nrd", 8, 0x3004, "Number of squares in drain"},
-    {"nrs", 7, 0x3004, "Number of squares in source"},
-    {"off", 9, 0x3001, "Device is initially off"},
-    {"vds", 11, 0x3004, "Initial D-S voltage"},
-    {"vgs", 12, 0x3004, "Initial G-S voltage"},
-    {"vbs", 10, 0x3004, "Initial B-S voltage"},
-    // a list of reals, as the card reader takes it
-    {"ic", 13, 0x20a004, "Vector of DS,GS,BS initial voltages"},
-};
 
 const ParmRow B1mPTable[] = {
     {"vfb", B1_MOD_VFB, 0x3004, "Flat band voltage"},
@@ -103,12 +87,11 @@ const ParmRow B1mPTable[] = {
 static const char *B1names[] = {"Drain", "Gate", "Source", "Bulk"};
 
 static int B1nSize = 4;
-static int B1pTSize = sizeof(B1pTable) / sizeof(B1pTable[0]);
+static int B1pTSize = BSIM_NUM_IPARMS;
 static int B1mPTSize = sizeof(B1mPTable) / sizeof(B1mPTable[0]);
 static int B1iSize = sizeof(B1Instance);
 static int B1mSize = sizeof(B1Model);
 
-static_assert(sizeof(B1pTable) / sizeof(B1pTable[0]) == 13, "13 instance rows");
 static_assert(sizeof(B1mPTable) / sizeof(B1mPTable[0]) == 79, "79 model rows");
 
 DeviceType B1info = {
@@ -118,7 +101,7 @@ DeviceType B1info = {
     &B1nSize,
     B1names,
     &B1pTSize,
-    B1pTable,
+    BSIMpTable,
     &B1mPTSize,
     B1mPTable,
     1,  // flag word

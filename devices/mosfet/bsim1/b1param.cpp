@@ -23,10 +23,7 @@ ErrorCode B1mParam(int id, ParmValue *value, Model *inModel)
         return OK;
     }
     if (id == B1_MOD_NMOS || id == B1_MOD_PMOS) {
-        if (value->iValue) {
-            model->type = id == B1_MOD_NMOS ? 1 : -1;
-            model->typeGiven = true;
-        }
+        bsim_channel_flag(id == B1_MOD_NMOS, value, &model->type, &model->typeGiven);
         return OK;
     }
     return E_BADPARM;

@@ -23,13 +23,6 @@ ErrorCode B1setup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *sta
 
 ErrorCode B1unsetup(Model *models, SimCircuit *ckt) { return bsim_unsetup(models, ckt); }
 
-// 1/(rsh squares), or 0 for no series resistance.
-static double series_conductance(double rsh, double squares)
-{
-    const double r = rsh * squares;
-    return r != 0.0 ? 1.0 / r : 0.0;
-}
-
 ErrorCode B1temp(Model *models, SimCircuit *)
 {
     for (Model *m = models; m; m = m->next) {
@@ -60,8 +53,8 @@ ErrorCode B1temp(Model *models, SimCircuit *)
             here->gdOverlap = p[B1_MOD_CGDO] * weff;
             here->gsOverlap = p[B1_MOD_CGSO] * weff;
             here->gbOverlap = p[B1_MOD_CGBO] * b.l;
-            b.drainConductance = series_conductance(p[B1_MOD_RSH], b.drainSquares);
-            b.sourceConductance = series_conductance(p[B1_MOD_RSH], b.sourceSquares);
+            b.drainConductance = bsim_series_conductance(p[B1_MOD_RSH], b.drainSquares);
+            b.sourceConductance = bsim_series_conductance(p[B1_MOD_RSH], b.sourceSquares);
 
             leff *= 1e6;
             weff *= 1e6;

@@ -12,6 +12,26 @@
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
 
+// The instance parameters of both types.
+const ParmRow BSIMpTable[] = {
+    {"l", 2, 0x3004, "Length"},
+    {"w", 1, 0x3004, "Width"},
+    {"ad", 4, 0x3004, "Drain area"},
+    {"as", 3, 0x3004, "Source area"},
+    {"pd", 6, 0x3004, "Drain perimeter"},
+    {"ps", 5, 0x3004, "Source perimeter"},
+    {"nrd", 8, 0x3004, "Number of squares in drain"},
+    {"nrs", 7, 0x3004, "Number of squares in source"},
+    {"off", 9, 0x3001, "Device is initially off"},
+    {"vds", 11, 0x3004, "Initial D-S voltage"},
+    {"vgs", 12, 0x3004, "Initial G-S voltage"},
+    {"vbs", 10, 0x3004, "Initial B-S voltage"},
+    // a list of reals, as the card reader takes it
+    {"ic", 13, 0x20a004, "Vector of DS,GS,BS initial voltages"},
+};
+
+static_assert(sizeof(BSIMpTable) / sizeof(BSIMpTable[0]) == BSIM_NUM_IPARMS, "13 instance rows");
+
 void bsim_report2(int severity, const char *format, const void *first, const void *second)
 {
     const char *args[2] = {first ? static_cast<const char *>(first) : "",

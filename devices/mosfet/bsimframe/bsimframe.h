@@ -145,10 +145,29 @@ ErrorCode bsim_setic(Model *models, SimCircuit *ckt);
 ErrorCode bsim_small_signal(const BsimOps &ops, Model *models, SimCircuit *ckt, double sr, double si);
 ErrorCode bsim_destroy(Model **models);
 
+// The instance table of both types.
+inline constexpr int BSIM_NUM_IPARMS = 13;
+extern const ParmRow BSIMpTable[];
+
 // Instance parameters 1 to 13 of both types (w, l, as, ad, ps, pd, nrs, nrd, off, vbs, vds, vgs, ic)
 // and the asked values from 201 on.
 ErrorCode bsim_param(int id, const ParmValue *value, BsimInstance *here);
 ErrorCode bsim_ask(const SimCircuit *ckt, const BsimInstance *here, int id, ParmValue *value);
+
+// 1/(rsh squares) of one diffusion, 0 for no series resistance.
+inline double bsim_series_conductance(double rsh, double squares)
+{
+    const double r = rsh * squares;
+    return r != 0.0 ? 1.0 / r : 0.0;
+}
+
+// The nmos and pmos flags of a model card: a non-zero flag sets the channel type, a zero one nothing.
+inline void bsim_channel_flag(bool nmos, const ParmValue *value, int32_t *type, bool *given)
+{
+    if (!value->iValue) return;
+    *type = nmos ? 1 : -1;
+    *given = true;
+}
 
 // A message naming an instance and its model through the front end's callback.
 void bsim_report2(int severity, const char *format, const void *first, const void *second);
