@@ -371,3 +371,129 @@ TEST(Bsim1Disto, SecondHarmonicOfTheSquareLaw)
     }
     EXPECT_TRUE(seen);
 }
+
+namespace {
+
+int node_count(const SimCircuit *ckt)
+{
+    int n = 0;
+    for (const CircuitNode *node = ckt->nodes; node; node = node->next) n++;
+    return n;
+}
+
+// One load of the device alone at circuit voltages (source 0) in the given mode; the state slots.
+const double *load_at(Device &d, uint32_t mode, double vgs, double vbs, double vds)
+{
+    const Instance *i = d.m1;
+    const BsimInstance &b = d.inst()->b;
+    d.ckt->rhsOld[b.dNodePrime] = vds;
+    d.ckt->rhsOld[i->nodes[1]] = vgs;
+    d.ckt->rhsOld[b.sNodePrime] = 0.0;
+    d.ckt->rhsOld[i->nodes[3]] = vbs;
+    d.ckt->mode = mode;
+    EXPECT_EQ(B1load(d.m, d.ckt), OK);
+    return d.ckt->states[0] + i->stateOffset;
+}
+
+}  // namespace
+
+TEST(BsimFrame, InternalNodesComeAndGoWithTheSheetResistance)
+{
+    Device with(1, {{"tox", 0.02}, {"rsh", 20}}, 10e-6, 2e-6);
+    const BsimInstance &b = with.inst()->b;
+    EXPECT_NE(b.dNodePrime, with.m1->nodes[0]);
+    EXPECT_NE(b.sNodePrime, with.m1->nodes[2]);
+    EXPECT_DOUBLE_EQ(b.drainConductance, 1.0 / 20);
+    const int nodes = node_count(with.ckt);
+    ASSERT_EQ(B1unsetup(with.m, with.ckt), OK);
+    EXPECT_EQ(node_count(with.ckt), nodes - 2);
+    int states = 0;
+    ASSERT_EQ(B1setup(with.ckt->matrix, with.m, with.ckt, &states), OK);
+    EXPECT_EQ(node_count(with.ckt), nodes);
+    EXPECT_EQ(states, BSIM_NUMSTATES);
+
+    Device without(1, {{"tox", 0.02}}, 10e-6, 2e-6);
+    EXPECT_EQ(without.inst()->b.dNodePrime, without.m1->nodes[0]);
+    EXPECT_EQ(without.inst()->b.drainConductance, 0.0);
+}
+
+TEST(BsimFrame, JunctionInitialisationBias)
+{
+    for (int polarity : {1, -1}) {
+        Device d(polarity, richModel);
+        const double *s = load_at(d, MODE_DCOP | MODE_INITJCT, 0, 0, 0);
+        EXPECT_EQ(s[BSIM_VBS], -1.0);
+        EXPECT_EQ(s[BSIM_VGS], polarity * d.inst()->vt0);
+        EXPECT_EQ(s[BSIM_VDS], 0.0);
+        d.inst()->b.flags |= BSIM_F_OFF;
+        s = load_at(d, MODE_DCOP | MODE_INITJCT, 0, 0, 0);
+        EXPECT_EQ(s[BSIM_VBS], 0.0);
+        EXPECT_EQ(s[BSIM_VGS], 0.0);
+    }
+}
+
+TEST(BsimFrame, ReversedDeviceMirrorsTheNormalOne)
+{
+    Device d(1, richModel);
+    d.ckt->bypass = 0;
+    // drain below source: the evaluator sees the mirrored bias (-vds, vbd, vgd)
+    const double vgs = 2.0, vbs = -1.0, vds = -0.5;
+    const double *s = load_at(d, MODE_AC | MODE_INITSMSIG, vgs, vbs, vds);
+    (void)s;
+    // the small-signal set-up takes its bias from the state: put it there and load again
+    double *s0 = d.ckt->states[0] + d.m1->stateOffset;
+    s0[BSIM_VGS] = vgs;
+    s0[BSIM_VBS] = vbs;
+    s0[BSIM_VDS] = vds;
+    s = load_at(d, MODE_AC | MODE_INITSMSIG, vgs, vbs, vds);
+    EXPECT_EQ(d.inst()->b.mode, -1);
+    const BsimEval e = d.eval(-vds, vbs - vds, vgs - vds);
+    EXPECT_DOUBLE_EQ(s[BSIM_CD] + s[BSIM_CBD], -e.cdrain);
+    EXPECT_DOUBLE_EQ(s[BSIM_GM], e.gm);
+    // the drain row is the derivative of the physical drain charge -(qg + qb + qs), qs the mirrored
+    // evaluation's drain charge, in the physical gate, drain and source voltages (bulk held)
+    auto qd = [&](double vd, double vs, double vg) {
+        const BsimEval x = d.eval(vs - vd, -vd, vg - vd);
+        return -(x.qg + x.qb + x.qd);
+    };
+    const double vs0 = -vbs, vd0 = vds + vs0, vg0 = vgs + vs0, h = 1e-6;
+    const double tol = 1e-6 * std::fabs(s[BSIM_CGGB]);
+    EXPECT_NEAR(s[BSIM_CDGB], slope(qd, vd0, vs0, vg0, 2, h), tol);
+    EXPECT_NEAR(s[BSIM_CDDB], slope(qd, vd0, vs0, vg0, 0, h), tol);
+    EXPECT_NEAR(s[BSIM_CDSB], slope(qd, vd0, vs0, vg0, 1, h), tol);
+    // and the source row of the evaluation became the physical source column's partner
+    EXPECT_DOUBLE_EQ(s[BSIM_CGDB], e.cgsb);
+    EXPECT_DOUBLE_EQ(s[BSIM_CGSB], e.cgdb);
+}
+
+TEST(BsimFrame, SettledInstanceIsBypassed)
+{
+    Device d(1, richModel);
+    d.ckt->bypass = 1;
+    load_at(d, MODE_DCOP | MODE_INITFLOAT, 2.0, -1.0, 1.0);
+    for (int k = 0; k < 20; k++) load_at(d, MODE_DCOP | MODE_INITFLOAT, 2.0, -1.0, 1.0);  // settle the limiting
+    const int before = d.ckt->noncon;
+    const double *s = load_at(d, MODE_DCOP | MODE_INITFLOAT, 2.0, -1.0, 1.0);
+    EXPECT_EQ(d.ckt->noncon, before);
+    EXPECT_DOUBLE_EQ(s[BSIM_CD] + s[BSIM_CBD], d.eval(1.0, -1.0, 2.0, false).cdrain);
+    EXPECT_EQ(B1convTest(d.m, d.ckt), OK);
+    EXPECT_EQ(d.ckt->noncon, before);
+}
+
+TEST(Bsim1Eval, DefaultLikeModelsStayFinite)
+{
+    // only tox: no mobility, n0 = 0; at vgs = vt0 the subthreshold term would be 0/0
+    Device bare(1, {{"tox", 0.02}});
+    BsimEval e = bare.eval(0.0, 0.0, bare.inst()->vt0);
+    EXPECT_EQ(e.cdrain, 0.0);
+    EXPECT_EQ(e.gds, 0.0);
+    // vdd = 0: the mobility is BetaVdd throughout, so at vds = 0 gds = beta VgsVth = 2.0718e-4 (see
+    // SquareLawByHand); k1 = 0 in depletion (vfb < vgs - vbs < vfb + phi) leaves no charge
+    Device d(1, {{"vfb", 0.2}, {"phi", 0.8}, {"muz", 600}, {"mus", 600}, {"tox", 0.02}, {"n0", 200}}, 20e-6, 10e-6);
+    e = d.eval(0.0, 0.0, 2.0);
+    EXPECT_EQ(e.cdrain, 0.0);
+    mos1test::expect_rel(e.gds, 2.0718e-4, 1e-12, "gds at vds = 0");
+    e = d.eval(1.0, 0.0, 0.5);
+    EXPECT_EQ(e.qg, 0.0);
+    EXPECT_EQ(e.cggb, 0.0);
+}

@@ -53,14 +53,14 @@ TEST(Bsim2Temp, InstancesOfOneSizeShareARecord)
     Circuit c;
     Model *a = c.model_of("BSIM2", "a", 1, {{"mus0", 400}});
     Model *b = c.model_of("BSIM2", "b", 1, {});
-    Instance *m1 = c.dev(a, "m1", 10e-6, 1e-6), *m2 = c.dev(a, "m2", 10e-6, 1e-6), *m3 = c.dev(a, "m3", 20e-6, 1e-6);
+    Instance *m1 = c.dev(a, "m1", 10e-6, 1e-6), *m2 = c.dev(a, "m2", 10e-6, 1e-6), *m3 = c.dev(a, "m3", 10e-6, 2e-6);
     Instance *m4 = c.dev(b, "m4", 10e-6, 1e-6);
     ASSERT_EQ(c.op(), OK);
     EXPECT_EQ(size_records(a), 2);
     EXPECT_EQ(size_records(b), 1);
     EXPECT_EQ(b2_inst(m1)->size, b2_inst(m2)->size);
     EXPECT_NE(b2_inst(m3)->size, b2_inst(m1)->size);
-    EXPECT_EQ(b2_inst(m3)->size->width, 20e-6);
+    EXPECT_EQ(b2_inst(m3)->size->length, 2e-6);
     EXPECT_NE(b2_inst(m4)->size, b2_inst(m1)->size);
     // a second pass rebuilds the list rather than adding to it
     ASSERT_EQ(B2temp(a, c.ckt), OK);

@@ -102,7 +102,8 @@ void bsim1_evaluate(double vds, double vbs, double vgs, const B1Instance *here, 
         }
     }
 
-    if (s.n0 < 200.0 && VgsVth >= -40.0 * s.n0 * VT && VgsVth <= 10.0 * s.n0 * VT) {
+    // without a zero-field mobility the term is 0/0, whose limit is no current
+    if (s.n0 < 200.0 && s.betaZero != 0.0 && VgsVth >= -40.0 * s.n0 * VT && VgsVth <= 10.0 * s.n0 * VT) {
         const double N = std::max(s.n0 + s.nB * vbs + s.nD * vds, 0.5);
         const double Warg1 = std::exp(-vds / VT);
         const double Wds = 1.0 - Warg1;

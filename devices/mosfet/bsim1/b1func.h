@@ -55,7 +55,7 @@ B1Funcs<T> b1_functions(const T &vgs, const T &vbs, const T &vds, const B1Instan
         }
     }
     const double vgst = mos3_value(VgsVth);
-    if (s.n0 < 200.0 && vgst >= -40.0 * s.n0 * VT && vgst <= 10.0 * s.n0 * VT) {
+    if (s.n0 < 200.0 && s.betaZero != 0.0 && vgst >= -40.0 * s.n0 * VT && vgst <= 10.0 * s.n0 * VT) {
         const T N = b1_at_least(s.n0 + s.nB * vbs + s.nD * vds, 0.5);
         const T Wds = one - mos3_exp(zero - vds / VT);
         const T Wgs = mos3_exp(VgsVth / (N * VT));
