@@ -3,8 +3,10 @@
 // load's orientation and initial bias, and the distortion coefficients against finite differences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "devices/mosfet/bsim1/b1defs.h"
 #include "devices/mosfet/bsim1/b1func.h"
@@ -496,4 +498,50 @@ TEST(Bsim1Eval, DefaultLikeModelsStayFinite)
     e = d.eval(1.0, 0.0, 0.5);
     EXPECT_EQ(e.qg, 0.0);
     EXPECT_EQ(e.cggb, 0.0);
+}
+
+TEST(BsimFrame, SmallSignalCapacitancesByHand)
+{
+    // Saturation, A = 1 (k1 = 0 for level 4; level 5's Ac only enters the current): the gate charge
+    // moves by 2/3 WLCox per volt of gate and the drain charge by -4/15 WLCox, so a 1 V gate drive
+    // at f gives Im i(vg) = w (2/3 WLCox + overlaps) and Im i(vd) = w (4/15 WLCox + gate-drain overlap).
+    // Level 4: WLCox = 10u 20u (3.453e-13 / 2e-6 F/cm^2) 1e4; level 5 defaults: 5u 5u (3.453e-13 / 3e-6) 1e4.
+    struct Case {
+        const char *type;
+        Parms parms;
+        double w, l, wlcox;
+    };
+    const Case cases[] = {
+        {"BSIM1",
+         {{"vfb", 0.2}, {"phi", 0.8}, {"muz", 600}, {"mus", 600}, {"tox", 0.02}, {"vdd", 5}, {"n0", 200},
+          {"cgso", 2e-10}, {"cgdo", 3e-10}, {"cgbo", 1e-10}},
+         20e-6, 10e-6, 10e-6 * 20e-6 * 3.453e-13 / 2e-6 * 1e4},
+        {"BSIM2", {{"cgso", 2e-10}, {"cgdo", 3e-10}, {"cgbo", 1e-10}}, 5e-6, 5e-6,
+         5e-6 * 5e-6 * 3.453e-13 / 3e-6 * 1e4},
+    };
+    const double f = 1e6, omega = 2 * M_PI * f;
+    for (const Case &c : cases) {
+        mos1test::Bench b;
+        Model *m = b.model_of(c.type, "m", 1, c.parms);
+        b.device(m, "m1", "d", "g", "0", "0", c.w, c.l);
+        b.vsource("vd", "d", "0", 3.0);
+        b.vsource("vg", "g", "0", 2.0, 1.0);
+        auto *ac = reinterpret_cast<ACJob *>(b.job(AN_AC, "ac"));
+        ac->stepType = STEP_LINEAR;
+        ac->numSteps = 1;
+        ac->startFreq = f;
+        ac->stopFreq = 2 * f;
+        ASSERT_EQ(b.run(), OK) << c.type;
+        const double gdo = 3e-10 * c.w, gso = 2e-10 * c.w, gbo = 1e-10 * c.l;
+        bool seen = false;
+        for (const smallsig::PlotRecord &p : b.plots()) {
+            if (p.dataType != 8 || p.points.empty()) continue;
+            seen = true;
+            mos1test::expect_rel(std::fabs(p.value("vg#branch", 0, 1)),
+                                 omega * (2.0 / 3.0 * c.wlcox + gdo + gso + gbo), 1e-9, c.type);
+            mos1test::expect_rel(std::fabs(p.value("vd#branch", 0, 1)), omega * (4.0 / 15.0 * c.wlcox + gdo), 1e-9,
+                                 c.type);
+        }
+        EXPECT_TRUE(seen) << c.type;
+    }
 }

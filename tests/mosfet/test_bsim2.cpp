@@ -3,8 +3,10 @@
 // against finite differences of the evaluator's own current and charges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "devices/mosfet/bsim2/b2defs.h"
 #include "tests/mosfet/bsimbench.h"
