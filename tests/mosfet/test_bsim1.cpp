@@ -545,3 +545,21 @@ TEST(BsimFrame, SmallSignalCapacitancesByHand)
         EXPECT_TRUE(seen) << c.type;
     }
 }
+
+TEST(BsimFrame, JunctionChargeAtUnitGrading)
+{
+    // mj = mjsw = 1: the reverse-bias charge is -pb cz ln(1 - v/pb), the limit of the graded form
+    const double v = -2.0, pb = 0.8, cz = 1e-13, czsw = 2e-14;
+    double q, cap, qnear, capnear;
+    bsim_junction_charge(v, cz, czsw, pb, 1.0, pb, 1.0, &q, &cap);
+    mos1test::expect_rel(q, -pb * (cz + czsw) * std::log(1 - v / pb), 1e-12, "charge");
+    mos1test::expect_rel(cap, (cz + czsw) / (1 - v / pb), 1e-12, "capacitance");
+    bsim_junction_charge(v, cz, czsw, pb, 1.0 - 1e-7, pb, 1.0 - 1e-7, &qnear, &capnear);
+    mos1test::expect_rel(qnear, q, 1e-6, "continuous in mj");
+    // forward bias: the charge's slope is the capacitance
+    bsim_junction_charge(0.3, cz, czsw, pb, 0.5, 0.9, 0.33, &q, &cap);
+    double q1, q2, c0;
+    bsim_junction_charge(0.3 + 1e-6, cz, czsw, pb, 0.5, 0.9, 0.33, &q1, &c0);
+    bsim_junction_charge(0.3 - 1e-6, cz, czsw, pb, 0.5, 0.9, 0.33, &q2, &c0);
+    mos1test::expect_rel(cap, (q1 - q2) / 2e-6, 1e-7, "forward slope");
+}

@@ -180,3 +180,22 @@ TEST(Bsim2Eval, DerivativesMatchFiniteDifferences)
         }
     }
 }
+
+TEST(Bsim2Eval, ThresholdKeepsItsK2SlopeInForwardBias)
+{
+    // vbs = 0.2 > 0, saturation: Qb = -C/3 (Vth - vfb - VbsEff) with VbsEff = phi - Vpb, Vpb = phi t,
+    // t = phi/(phi + vbs); the threshold's slope is k1 dSqrtVpb + k2 (not k2 t^2), dSqrtVpb =
+    // -SqrtVpb^2 / (2 phi^1.5), SqrtVpb = phi^1.5 / (phi + vbs/2); eta = 0, so
+    // cbsb = -dQb/dvbs = C/3 (k1 dSqrtVpb + k2 - t^2) and cbgb = cbdb = 0.
+    Circuit c;
+    Model *m = c.model_of("BSIM2", "b2", 1, {{"k2", 0.1}});
+    Instance *i = c.dev(m, "m1", 5e-6, 5e-6);
+    ASSERT_EQ(c.op(), OK);
+    const double phi = 0.75, vbs = 0.2, phis3 = phi * std::sqrt(phi), t = phi / (phi + vbs);
+    const double sq = phis3 / (phi + 0.5 * vbs), dsq = -0.5 * sq * sq / phis3;
+    const double C = 3.453e-13 / 3e-6 * 5e-6 * 5e-6 * 1e4;
+    const BsimEval e = eval(i, m, 3.0, vbs, 3.0);
+    mos1test::expect_rel(e.cbsb, C / 3 * (0.8 * dsq + 0.1 - t * t), 1e-12, "cbsb");
+    EXPECT_EQ(e.cbgb, 0.0);
+    EXPECT_EQ(e.cbdb, 0.0);
+}
