@@ -563,3 +563,33 @@ TEST(BsimFrame, JunctionChargeAtUnitGrading)
     bsim_junction_charge(0.3 - 1e-6, cz, czsw, pb, 0.5, 0.9, 0.33, &q2, &c0);
     mos1test::expect_rel(cap, (q1 - q2) / 2e-6, 1e-7, "forward slope");
 }
+
+TEST(BsimFrame, PoleZeroStampIsTheSmallSignalOneAtComplexFrequency)
+{
+    // at s = sigma + j omega each capacitance sum C enters as (sigma C, omega C); AC is sigma = 0
+    Device d(1, richModel);
+    d.ckt->mode = MODE_AC | MODE_INITSMSIG;
+    double *s0 = d.ckt->states[0] + d.m1->stateOffset;
+    s0[BSIM_VGS] = 2.5;
+    s0[BSIM_VBS] = -1.0;
+    s0[BSIM_VDS] = 0.4;
+    ASSERT_EQ(B1load(d.m, d.ckt), OK);
+    BsimInstance &b = d.inst()->b;
+    double **cells[] = {&b.GgPtr, &b.GdpPtr, &b.DPgPtr, &b.DPdpPtr, &b.SPspPtr, &b.BbPtr};
+    auto clear = [&] {
+        for (double **c : cells) (*c)[0] = (*c)[1] = 0.0;
+    };
+    clear();
+    ParmComplex s{2.0e6, 3.0e6};
+    ASSERT_EQ(B1pzLoad(d.m, d.ckt, &s), OK);
+    double pz[6][2];
+    for (int k = 0; k < 6; k++) pz[k][0] = (*cells[k])[0], pz[k][1] = (*cells[k])[1];
+    clear();
+    d.ckt->omega = 3.0e6;
+    ASSERT_EQ(B1acLoad(d.m, d.ckt), OK);
+    const B1Instance *h = d.inst();
+    EXPECT_DOUBLE_EQ(pz[0][1], (*cells[0])[1]);
+    EXPECT_DOUBLE_EQ(pz[0][0], 2.0 / 3.0 * (*cells[0])[1]);  // the gate has no conductance
+    EXPECT_DOUBLE_EQ((*cells[0])[1], 3.0e6 * (s0[BSIM_CGGB] + h->gdOverlap + h->gsOverlap + h->gbOverlap));
+    for (int k = 1; k < 6; k++) EXPECT_DOUBLE_EQ(pz[k][1], (*cells[k])[1]) << k;
+}
