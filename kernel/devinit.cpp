@@ -50,8 +50,8 @@ static constexpr DeviceType placeholder(const char *name, const char *descriptio
 PLACEHOLDER_TYPE(URCinfo, "URC", "Uniform R.C. line", 0, "P1", "P2", "Ref");
 extern DeviceType ASRCinfo;
 extern DeviceType BJTinfo;
-PLACEHOLDER_TYPE(B1info, "BSIM1", "Short-channel IGFET model", 1, "Drain", "Gate", "Source", "Bulk");
-PLACEHOLDER_TYPE(B2info, "BSIM2", "Short-channel IGFET model", 1, "Drain", "Gate", "Source", "Bulk");
+extern DeviceType B1info;
+extern DeviceType B2info;
 extern DeviceType CAPinfo;
 extern DeviceType CCCSinfo;
 extern DeviceType CCVSinfo;

@@ -278,6 +278,33 @@ template <class M, class I> ErrorCode mos_frame_convtest(Model *models, SimCircu
     return OK;
 }
 
+// The real parts of the small-signal stamp: series, junction and channel conductances, with the
+// channel's roles by the instance's mode. Any record with the frame's 22 element pointers.
+template <class I>
+void mos_small_signal_conductances(I *here, double gm, double gds, double gmbs, double gbd, double gbs)
+{
+    const double xnrm = here->mode >= 0 ? 1.0 : 0.0;
+    const double xrev = 1.0 - xnrm;
+    const double gd = here->drainConductance, gs = here->sourceConductance;
+    here->DdPtr[0] += gd;
+    here->SsPtr[0] += gs;
+    here->BbPtr[0] += gbd + gbs;
+    here->DPdpPtr[0] += gd + gds + gbd + xrev * (gm + gmbs);
+    here->SPspPtr[0] += gs + gds + gbs + xnrm * (gm + gmbs);
+    here->DdpPtr[0] -= gd;
+    here->SspPtr[0] -= gs;
+    here->BdpPtr[0] -= gbd;
+    here->BspPtr[0] -= gbs;
+    here->DPdPtr[0] -= gd;
+    here->DPgPtr[0] += (xnrm - xrev) * gm;
+    here->DPbPtr[0] += -gbd + (xnrm - xrev) * gmbs;
+    here->DPspPtr[0] -= gds + xnrm * (gm + gmbs);
+    here->SPgPtr[0] -= (xnrm - xrev) * gm;
+    here->SPsPtr[0] -= gs;
+    here->SPbPtr[0] -= gbs + (xnrm - xrev) * gmbs;
+    here->SPdpPtr[0] -= gds + xrev * (gm + gmbs);
+}
+
 // The small-signal stamp: capacitive terms C enter as C (sr + j si); AC passes s = j omega.
 template <class M, class I> void mos_frame_small_signal(Model *models, SimCircuit *ckt, double sr, double si)
 {
@@ -287,8 +314,6 @@ template <class M, class I> void mos_frame_small_signal(Model *models, SimCircui
         for (Instance *i = m->instances; i; i = i->next) {
             I *here = mos_inst<I>(i);
             const int q = i->stateOffset;
-            const double xnrm = here->mode >= 0 ? 1.0 : 0.0;
-            const double xrev = 1.0 - xnrm;
             const double leff = here->l - 2.0 * model->latDiff;
             const double capgs = 2.0 * s0[q + MOS_CAPGS] + model->gateSourceOverlapCapFactor * here->w;
             const double capgd = 2.0 * s0[q + MOS_CAPGD] + model->gateDrainOverlapCapFactor * here->w;
@@ -310,25 +335,7 @@ template <class M, class I> void mos_frame_small_signal(Model *models, SimCircui
                 t.ptr[0] += t.c * sr;
                 t.ptr[1] += t.c * si;
             }
-            const double gd = here->drainConductance, gs = here->sourceConductance;
-            const double gm = here->gm, gmbs = here->gmbs, gds = here->gds, gbd = here->gbd, gbs = here->gbs;
-            here->DdPtr[0] += gd;
-            here->SsPtr[0] += gs;
-            here->BbPtr[0] += gbd + gbs;
-            here->DPdpPtr[0] += gd + gds + gbd + xrev * (gm + gmbs);
-            here->SPspPtr[0] += gs + gds + gbs + xnrm * (gm + gmbs);
-            here->DdpPtr[0] -= gd;
-            here->SspPtr[0] -= gs;
-            here->BdpPtr[0] -= gbd;
-            here->BspPtr[0] -= gbs;
-            here->DPdPtr[0] -= gd;
-            here->DPgPtr[0] += (xnrm - xrev) * gm;
-            here->DPbPtr[0] += -gbd + (xnrm - xrev) * gmbs;
-            here->DPspPtr[0] -= gds + xnrm * (gm + gmbs);
-            here->SPgPtr[0] -= (xnrm - xrev) * gm;
-            here->SPsPtr[0] -= gs;
-            here->SPbPtr[0] -= gbs + (xnrm - xrev) * gmbs;
-            here->SPdpPtr[0] -= gds + xrev * (gm + gmbs);
+            mos_small_signal_conductances(here, here->gm, here->gds, here->gmbs, here->gbd, here->gbs);
         }
     }
 }

@@ -1,0 +1,217 @@
+// The BSIM2 evaluator, written once over the number type: with plain values, and with first
+// derivatives in (vgs, vbs, vds), which give the conductances and capacitances exactly. Regions
+// and clamps are decided on the values; a floored or capped quantity keeps the derivatives of its
+// unlimited formula.
+#include <algorithm>
+#include <cmath>
+
+#include "devices/mosfet/bsim2/b2defs.h"
+#include "devices/mosfet/mos3/mos3drain.h"
+
+namespace {
+
+inline void set_value(double &x, double v) { x = v; }
+inline void set_value(Mos3Dual &x, double v) { x.v = v; }
+
+template <class T> T floored(T x, double floor)
+{
+    if (mos3_value(x) < floor) set_value(x, floor);
+    return x;
+}
+template <class T> T capped(T x, double cap)
+{
+    if (mos3_value(x) > cap) set_value(x, cap);
+    return x;
+}
+
+template <class T> struct B2Channel {
+    T ids, qg, qb, qd, vth;
+    double vdsat;
+};
+
+// Mobility degradation and the saturation voltage at gate drive vg (no floor on the result).
+template <class T> struct B2Sat {
+    T denomi, eval, vdsat;
+};
+template <class T>
+B2Sat<T> b2_saturation(const T &vg, const T &ua, const T &ub, const T &u1, const T &ac)
+{
+    B2Sat<T> r;
+    r.denomi = floored(1.0 + ua * vg + ub * vg * vg, 0.2);
+    const T t = u1 * vg / (ac * r.denomi);
+    r.eval = 0.5 * (1.0 + t + mos3_sqrt(1.0 + 2.0 * t));
+    r.vdsat = vg / (ac * mos3_sqrt(r.eval));
+    return r;
+}
+
+template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &vds, const B2SizeParams &s,
+                                           const B2Model &model)
+{
+    const double vtm = model.vtm, vdd = model[B2_MOD_VDD];
+    const double phi = s.phi;
+    const T zero(0.0);
+    B2Channel<T> out{zero, zero, zero, zero, zero, 0.0};
+
+    T Vpb, SqrtVpb;
+    if (mos3_value(vbs) <= 0.0) {
+        Vpb = phi - vbs;
+        SqrtVpb = mos3_sqrt(Vpb);
+    } else {
+        const T t = phi / (phi + vbs);
+        Vpb = phi * t;
+        SqrtVpb = s.phis3 / (phi + 0.5 * vbs);
+    }
+    // the threshold's k2 term keeps the slope -1 in vbs on both sides
+    const T VpbTh = T(mos3_value(Vpb)) - (vbs - T(mos3_value(vbs)));
+    const T Eta = s.eta0 + s.etaB * vbs;
+    const T Vth = s.vfb + phi + s.k1 * SqrtVpb - s.k2 * VpbTh - Eta * vds;
+    const T Vgst = vgs - Vth;
+    out.vth = Vth;
+
+    const T g = 1.0 - 1.0 / (1.744 + 0.8364 * Vpb);
+    const T Ac = 1.0 + g * s.k1 / (2.0 * SqrtVpb);
+
+    const double vgst = mos3_value(Vgst);
+    const bool strong = vgst >= s.vghigh || s.n0 == 0.0;
+    const bool subthreshold = !strong && vgst <= s.vglow;
+    T VgsVth = Vgst, u = zero, F1 = zero, Vof = zero;
+    if (!strong) {
+        Vof = s.vof0 + s.vofB * vbs + s.vofD * vds;
+        const T NVt = (s.n0 + s.nB / SqrtVpb + s.nD * vds) * vtm;
+        F1 = 1.0 - mos3_exp(floored(zero - vds / vtm, -30.0));
+        if (subthreshold) {
+            u = floored(Vgst / (2.0 * NVt), -30.0);
+            VgsVth = vtm * mos3_sqrt(2.0 * Ac * floored(F1, 1e-18)) * mos3_exp(u + 0.5 * Vof);
+        } else {
+            // the cubic from (vglow, q0, slope s0) to (vghigh, vghigh, slope 1), in Hermite form
+            const T q0 = vtm * mos3_sqrt(2.0 * Ac * F1) *
+                         mos3_exp(floored(s.vglow / (2.0 * NVt), -30.0) + 0.5 * Vof);
+            const T s0 = q0 / (2.0 * NVt);
+            const double h = s.vghigh - s.vglow;
+            const T t = (Vgst - s.vglow) / h;
+            const T t2 = t * t, t3 = t2 * t;
+            VgsVth = (2.0 * t3 - 3.0 * t2 + 1.0) * q0 + (t3 - 2.0 * t2 + t) * h * s0 +
+                     (3.0 * t2 - 2.0 * t3) * s.vghigh + (t3 - t2) * h;
+        }
+    }
+
+    const T UaEff = s.ua0 + s.uaB * vbs, UbEff = s.ub0 + s.ubB * vbs, U1Eff = s.u10 + s.u1B * vbs;
+    B2Sat<T> sat{zero, zero, zero};
+    bool satRan = false;
+    if (mos3_value(VgsVth) > 0.0) {
+        satRan = true;
+        sat = b2_saturation(VgsVth, UaEff, UbEff, U1Eff, Ac);
+        const T Vdsat = floored(sat.vdsat, 1e-18);
+        sat.vdsat = Vdsat;
+
+        const T Beta0 = s.beta0 + s.beta0B * vbs;
+        const T Beta2 = s.mu20 + s.mu2B * vbs + s.mu2G * vgs;
+        const T Beta3 = s.beta30 + s.beta3B * vbs + s.beta3G * vgs;
+        const T Beta4 = s.beta40 + s.beta4B * vbs + s.beta4G * vgs;
+        const T BetaS = s.betas0 + s.betasB * vbs;
+        const T x = capped(Beta2 * vds / Vdsat, 30.0);
+        const T BetaA = BetaS - Beta0 - Beta3 * vdd + Beta4 * (vdd * vdd);
+        const T e2x = mos3_exp(2.0 * x);
+        const T Beta = Beta0 + Beta3 * vds - Beta4 * vds * vds + BetaA * (e2x - 1.0) / (e2x + 1.0);
+
+        T FR(1.0);
+        const bool beyond = mos3_value(vds) > mos3_value(Vdsat);
+        if (beyond && s.ai0 != 0.0) {
+            const T B = capped((s.bi0 + s.biB * vbs) / (vds - Vdsat), 30.0);
+            FR = 1.0 + (s.ai0 + s.aiB * vbs) * mos3_exp(zero - B);
+        }
+        if (subthreshold) {
+            out.ids = FR * Beta * (vtm * vtm) * F1 * mos3_exp(2.0 * u + Vof);
+        } else if (!beyond) {
+            const T r = vds / Vdsat - 1.0;
+            const T Denom = floored(sat.denomi + U1Eff * (1.0 - s.u1D * r * r) * vds, 0.5);
+            out.ids = Beta * vds * (VgsVth - 0.5 * Ac * vds) / Denom;
+        } else {
+            out.ids = FR * Beta * VgsVth * VgsVth / (2.0 * Ac * sat.denomi * sat.eval);
+        }
+    }
+
+    // charges
+    const T VbsEff = mos3_value(vbs) < 0.0 ? vbs : phi - Vpb;
+    const T VgbVfb = vgs - s.vfb - VbsEff;
+    const T Arg = VgbVfb - Vgst;
+    const double C = s.CoxWL, C3 = s.oneThirdCoxWL, C23 = s.twoThirdsCoxWL;
+    out.vdsat = satRan ? mos3_value(sat.vdsat) : 0.0;
+    if (mos3_value(VgbVfb) <= 0.0) {
+        out.qg = C * VgbVfb;
+        out.qb = zero - out.qg;
+    } else if (vgst <= 0.0) {
+        const T z = VgbVfb / Arg;
+        out.qg = C * VgbVfb * (1.0 - z + z * z / 3.0);
+        out.qb = zero - out.qg;
+    } else {
+        T VdsatC = sat.vdsat;
+        if (vgst < s.vghigh) {
+            VdsatC = b2_saturation(Vgst, UaEff, UbEff, U1Eff, Ac).vdsat;
+            out.vdsat = mos3_value(VdsatC);
+        }
+        out.qb = zero - C3 * Arg;
+        if (mos3_value(vds) < mos3_value(VdsatC)) {
+            const T A = Vgst * (1.0 - vds / VdsatC);
+            const T a = Vgst / (Vgst + A), y = A / (Vgst + A);
+            out.qg = C3 * Arg + C23 * (Vgst + A * (1.0 - a));
+            out.qd = zero - C3 * (0.2 * y * a * (A - Vgst) + A * (y + 0.2) + 0.8 * Vgst);
+        } else {
+            out.qg = C3 * Arg + C23 * Vgst;
+            out.qd = -0.4 * C23 * Vgst;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out)
+{
+    vbs = std::max(vbs, model->vbb2);
+    vgs = std::min(vgs, model->vgg2);
+    vds = std::min(vds, model->vdd2);
+    const B2Channel<Mos3Dual> c = b2_channel(Mos3Dual::variable(vgs, 0), Mos3Dual::variable(vbs, 1),
+                                             Mos3Dual::variable(vds, 2), *here->size, *model);
+    // d[0] in vgs, d[1] in vbs, d[2] in vds; the source column is minus their sum
+    auto row = [](const Mos3Dual &q, double *g, double *d, double *s) {
+        *g = q.d[0];
+        *d = q.d[2];
+        *s = -(q.d[0] + q.d[1] + q.d[2]);
+    };
+    out->cdrain = std::max(c.ids.v, 1e-50);
+    out->gm = c.ids.d[0];
+    out->gmbs = c.ids.d[1];
+    out->gds = std::max(c.ids.d[2], 1e-20);
+    out->qg = c.qg.v;
+    out->qb = c.qb.v;
+    out->qd = c.qd.v;
+    row(c.qg, &out->cggb, &out->cgdb, &out->cgsb);
+    row(c.qb, &out->cbgb, &out->cbdb, &out->cbsb);
+    row(c.qd, &out->cdgb, &out->cddb, &out->cdsb);
+    out->von = c.vth.v;
+    out->vdsat = c.vdsat;
+}
+
+static BsimFrameParams b2_frame(const Model *m)
+{
+    const B2Model &p = *b2_model(m);
+    return {static_cast<double>(p.type), p[B2_MOD_DL],   p[B2_MOD_JS], p[B2_MOD_CGSO], p[B2_MOD_CGDO],
+            p[B2_MOD_CGBO],              p[B2_MOD_RSH],  p[B2_MOD_PB], p[B2_MOD_MJ],   p[B2_MOD_PBSW],
+            p[B2_MOD_MJSW],              p[B2_MOD_CJ],   p[B2_MOD_CJSW]};
+}
+
+static double b2_vt0(const Instance *i) { return b2_inst(i)->size->vt0; }
+
+static BsimOverlaps b2_overlaps(const Instance *i)
+{
+    const B2SizeParams *s = b2_inst(i)->size;
+    return {s->gdOverlap, s->gsOverlap, s->gbOverlap};
+}
+
+static void b2_evaluate(const Model *m, const Instance *i, bool, double vds, double vbs, double vgs, BsimEval *out)
+{
+    bsim2_evaluate(vds, vbs, vgs, b2_inst(i), b2_model(m), out);
+}
+
+const BsimOps B2ops = {b2_frame, b2_vt0, b2_overlaps, b2_evaluate};

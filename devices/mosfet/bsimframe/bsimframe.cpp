@@ -1,0 +1,677 @@
+// The BSIM frame's slot routines: set-up, load skeleton, convergence test, truncation, initial
+// conditions, small-signal stamps and release, over the type's evaluator.
+#include "devices/mosfet/bsimframe/bsimframe.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "devices/mosfet/mosframe/mosframe.h"
+#include "devices/semiconductor/devlimit.h"
+#include "devices/semiconductor/devsetup.h"
+#include "kernel/cktinteg.h"
+#include "kernel/feback.h"
+#include "kernel/smpdefs.h"
+
+// The instance parameters of both types.
+const ParmRow BSIMpTable[] = {
+    {"l", 2, 0x3004, "Length"},
+    {"w", 1, 0x3004, "Width"},
+    {"ad", 4, 0x3004, "Drain area"},
+    {"as", 3, 0x3004, "Source area"},
+    {"pd", 6, 0x3004, "Drain perimeter"},
+    {"ps", 5, 0x3004, "Source perimeter"},
+    {"nrd", 8, 0x3004, "Number of squares in drain"},
+    {"nrs", 7, 0x3004, "Number of squares in source"},
+    {"off", 9, 0x3001, "Device is initially off"},
+    {"vds", 11, 0x3004, "Initial D-S voltage"},
+    {"vgs", 12, 0x3004, "Initial G-S voltage"},
+    {"vbs", 10, 0x3004, "Initial B-S voltage"},
+    // a list of reals, as the card reader takes it
+    {"ic", 13, 0x20a004, "Vector of DS,GS,BS initial voltages"},
+};
+
+static_assert(sizeof(BSIMpTable) / sizeof(BSIMpTable[0]) == BSIM_NUM_IPARMS, "13 instance rows");
+
+void bsim_report2(int severity, const char *format, const void *first, const void *second)
+{
+    const char *args[2] = {first ? static_cast<const char *>(first) : "",
+                           second ? static_cast<const char *>(second) : ""};
+    if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
+}
+
+void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8], double cbgb, double cbdb,
+                     double cbsb, double cdgb, double cddb, double cdsb, BsimCapOut *out, double *qgate,
+                     double *qbulk, double *qdrain, double *qsource)
+{
+    const double gdo = cap[0], gso = cap[1], gbo = cap[2], capbd = cap[3], capbs = cap[4];
+    const double cggb = cap[5], cgdb = cap[6], cgsb = cap[7];
+    out->gcdgb = (cdgb - gdo) * ag0;
+    out->gcddb = (cddb + capbd + gdo) * ag0;
+    out->gcdsb = cdsb * ag0;
+    out->gcsgb = -(cggb + cbgb + cdgb + gso) * ag0;
+    out->gcsdb = -(cgdb + cbdb + cddb) * ag0;
+    out->gcssb = (capbs + gso - (cgsb + cbsb + cdsb)) * ag0;
+    out->gcggb = (cggb + gdo + gso + gbo) * ag0;
+    out->gcgdb = (cgdb - gdo) * ag0;
+    out->gcgsb = (cgsb - gso) * ag0;
+    out->gcbgb = (cbgb - gbo) * ag0;
+    out->gcbdb = (cbdb - capbd) * ag0;
+    out->gcbsb = (cbsb - capbs) * ag0;
+    *qgate += gdo * vgd + gso * vgs + gbo * vgb;
+    *qbulk -= gbo * vgb;
+    *qdrain -= gdo * vgd;
+    *qsource = -(*qgate + *qbulk + *qdrain);
+}
+
+// pb (1 - arg^(1-m)) / (1 - m), with its logarithmic limit at m = 1.
+static double graded_charge(double pot, double arg, double m, double sarg)
+{
+    const double a = 1.0 - m;
+    return std::fabs(a) < 1e-10 ? -pot * std::log(arg) : pot * (1.0 - arg * sarg) / a;
+}
+
+void bsim_junction_charge(double v, double czb, double czbsw, double pb, double mj, double pbsw, double mjsw,
+                          double *q, double *cap)
+{
+    if (v < 0.0) {
+        const double arg = 1.0 - v / pb;
+        const double sarg = std::exp(-mj * std::log(arg));
+        const double argsw = 1.0 - v / pbsw;
+        const double sargsw = std::exp(-mjsw * std::log(argsw));
+        *q = czb * graded_charge(pb, arg, mj, sarg) + czbsw * graded_charge(pbsw, argsw, mjsw, sargsw);
+        *cap = czb * sarg + czbsw * sargsw;
+    } else {
+        *q = v * (czb + czbsw) + v * v * (czb * mj * 0.5 / pb + czbsw * mjsw * 0.5 / pbsw);
+        *cap = czb + czbsw + v * (czb * mj / pb + czbsw * mjsw / pbsw);
+    }
+}
+
+ErrorCode bsim_setup_instance(SparseMatrix *matrix, SimCircuit *ckt, BsimInstance *here, double rsh, int *states)
+{
+    Instance *i = &here->head;
+    i->stateOffset = *states;
+    *states += BSIM_NUMSTATES;
+    struct Default {
+        uint32_t bit;
+        double *field;
+        double value;
+    };
+    const Default defaults[] = {
+        {BSIM_G_L, &here->l, 5e-6},           {BSIM_G_W, &here->w, 5e-6},
+        {BSIM_G_AD, &here->drainArea, 0.0},   {BSIM_G_AS, &here->sourceArea, 0.0},
+        {BSIM_G_PD, &here->drainPerimeter, 0.0}, {BSIM_G_PS, &here->sourcePerimeter, 0.0},
+        {BSIM_G_NRD, &here->drainSquares, 1.0},  {BSIM_G_NRS, &here->sourceSquares, 1.0},
+        {BSIM_G_ICVBS, &here->icVBS, 0.0},    {BSIM_G_ICVDS, &here->icVDS, 0.0},
+        {BSIM_G_ICVGS, &here->icVGS, 0.0},
+    };
+    for (const Default &d : defaults)
+        if (!(here->flags & d.bit)) *d.field = d.value;
+    here->von = 0.0;
+    here->vdsat = 0.0;
+
+    const int d = i->nodes[0], g = i->nodes[1], s = i->nodes[2], b = i->nodes[3];
+    // a prime node equal to its terminal is no node of an earlier set-up
+    if (here->dNodePrime == d) here->dNodePrime = 0;
+    if (here->sNodePrime == s) here->sNodePrime = 0;
+    ErrorCode err = DEVinternalNode(ckt, i, &here->dNodePrime, d, rsh * here->drainSquares, "drain");
+    if (err != OK) return err;
+    err = DEVinternalNode(ckt, i, &here->sNodePrime, s, rsh * here->sourceSquares, "source");
+    if (err != OK) return err;
+
+    const int dp = here->dNodePrime, sp = here->sNodePrime;
+    const DevCell cells[] = {
+        {&here->DdPtr, d, d},     {&here->GgPtr, g, g},     {&here->SsPtr, s, s},     {&here->BbPtr, b, b},
+        {&here->DPdpPtr, dp, dp}, {&here->SPspPtr, sp, sp}, {&here->DdpPtr, d, dp},   {&here->GbPtr, g, b},
+        {&here->GdpPtr, g, dp},   {&here->GspPtr, g, sp},   {&here->SspPtr, s, sp},   {&here->BdpPtr, b, dp},
+        {&here->BspPtr, b, sp},   {&here->DPspPtr, dp, sp}, {&here->DPdPtr, dp, d},   {&here->BgPtr, b, g},
+        {&here->DPgPtr, dp, g},   {&here->SPgPtr, sp, g},   {&here->SPsPtr, sp, s},   {&here->DPbPtr, dp, b},
+        {&here->SPbPtr, sp, b},   {&here->SPdpPtr, sp, dp},
+    };
+    return DEVmatrixCells(matrix, cells);
+}
+
+ErrorCode bsim_unsetup(Model *models, SimCircuit *ckt)
+{
+    for (Model *m = models; m; m = m->next) {
+        for (Instance *i = m->instances; i; i = i->next) {
+            BsimInstance *here = bsim_inst(i);
+            DEVdeleteInternalNode(ckt, &here->dNodePrime, i->nodes[0]);
+            DEVdeleteInternalNode(ckt, &here->sNodePrime, i->nodes[2]);
+        }
+    }
+    return OK;
+}
+
+namespace {
+
+// Terminal voltages of the previous iteration in the n-channel orientation, their steps against
+// the present state and the drain and bulk currents the stored linearisation predicts.
+struct Predicted {
+    double vbs, vgs, vds, vbd, vgd, vgdo;
+    double delvbs, delvbd, delvgs, delvds, delvgd;
+    double cdhat, cbhat;
+};
+
+Predicted predict(const SimCircuit *ckt, const BsimInstance *here, double type)
+{
+    const double *v = ckt->rhsOld;
+    const double *s0 = ckt->states[0] + here->head.stateOffset;
+    const int sp = here->sNodePrime;
+    Predicted p;
+    p.vbs = type * (v[here->head.nodes[3]] - v[sp]);
+    p.vgs = type * (v[here->head.nodes[1]] - v[sp]);
+    p.vds = type * (v[here->dNodePrime] - v[sp]);
+    p.vbd = p.vbs - p.vds;
+    p.vgd = p.vgs - p.vds;
+    p.vgdo = s0[BSIM_VGS] - s0[BSIM_VDS];
+    p.delvbs = p.vbs - s0[BSIM_VBS];
+    p.delvbd = p.vbd - s0[BSIM_VBD];
+    p.delvgs = p.vgs - s0[BSIM_VGS];
+    p.delvds = p.vds - s0[BSIM_VDS];
+    p.delvgd = p.vgd - p.vgdo;
+    const double cd = s0[BSIM_CD], gm = s0[BSIM_GM], gds = s0[BSIM_GDS], gmbs = s0[BSIM_GMBS];
+    const double gbd = s0[BSIM_GBD], gbs = s0[BSIM_GBS];
+    if (here->mode >= 0)
+        p.cdhat = cd - gbd * p.delvbd + gmbs * p.delvbs + gm * p.delvgs + gds * p.delvds;
+    else
+        p.cdhat = cd - (gbd - gmbs) * p.delvbd - gm * p.delvgd + gds * p.delvds;
+    p.cbhat = s0[BSIM_CBS] + s0[BSIM_CBD] + gbd * p.delvbd + gbs * p.delvbs;
+    return p;
+}
+
+// Junction current and conductance at v with saturation current is.
+void junction_current(double v, double is, double gmin, double *g, double *c)
+{
+    if (v <= 0.0) {
+        *g = is / BSIM_VT + gmin;
+        *c = *g * v;
+    } else {
+        const double e = std::exp(std::min(v / BSIM_VT, 709.0));
+        *g = is * e / BSIM_VT + gmin;
+        *c = is * (e - 1.0) + gmin * v;
+    }
+}
+
+}  // namespace
+
+ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
+{
+    const uint32_t mode = ckt->mode;
+    double *s0base = ckt->states[0];
+    double *s1base = ckt->states[1];
+    double *rhs = ckt->rhs;
+    const double reltol = ckt->reltol, abstol = ckt->abstol, vntol = ckt->voltTol, gmin = ckt->gmin;
+    const bool charges = bsim_needs_charges(mode);
+    const bool tryBypass = !(mode & MODE_INITPRED) && ckt->bypass;
+    const double root2 = std::sqrt(2.0);
+
+    for (Model *m = models; m; m = m->next) {
+        const BsimFrameParams fp = ops.frame(m);
+        const double type = fp.type;
+        for (Instance *i = m->instances; i; i = i->next) {
+            BsimInstance *here = bsim_inst(i);
+            double *s0 = s0base + i->stateOffset;
+            double *s1 = s1base + i->stateOffset;
+            const int ng = i->nodes[1], nb = i->nodes[3], dp = here->dNodePrime, sp = here->sNodePrime;
+            const bool off = (here->flags & BSIM_F_OFF) != 0;
+
+            const double leff = here->l - fp.dl * 1e-6;
+            const double isd = std::max(fp.js * here->drainArea, 1e-15);
+            const double iss = std::max(fp.js * here->sourceArea, 1e-15);
+            const double gso = fp.cgso * here->w, gdo = fp.cgdo * here->w, gbo = fp.cgbo * leff;
+            int32_t limited = 1;
+            bool bypassed = false;
+
+            double vbs, vgs, vds, vbd = 0.0, vgd = 0.0, vgb = 0.0;
+            double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0, cbs = 0.0, cbd = 0.0, cdrain = 0.0;
+            BsimEval e{};
+            double capbd = 0.0, capbs = 0.0, qbs = 0.0, qbd = 0.0;
+
+            if (mode & MODE_INITSMSIG) {
+                vbs = s0[BSIM_VBS];
+                vgs = s0[BSIM_VGS];
+                vds = s0[BSIM_VDS];
+            } else if (mode & MODE_INITTRAN) {
+                vbs = s1[BSIM_VBS];
+                vgs = s1[BSIM_VGS];
+                vds = s1[BSIM_VDS];
+            } else if ((mode & MODE_INITJCT) && !off) {
+                vds = type * here->icVDS;
+                vgs = type * here->icVGS;
+                vbs = type * here->icVBS;
+                if (vds == 0.0 && vgs == 0.0 && vbs == 0.0 &&
+                    ((mode & (MODE_TRAN | MODE_AC | MODE_DCOP | MODE_DCTRANCURVE)) || !(mode & MODE_UIC))) {
+                    vbs = -1.0;
+                    vgs = type * ops.vt0(i);
+                    vds = 0.0;
+                }
+            } else if ((mode & (MODE_INITJCT | MODE_INITFIX)) && off) {
+                vbs = vgs = vds = 0.0;
+            } else {
+                const Predicted p = predict(ckt, here, type);
+                vbs = p.vbs;
+                vgs = p.vgs;
+                vds = p.vds;
+                vbd = p.vbd;
+                vgd = p.vgd;
+                const double vbs0 = s0[BSIM_VBS], vbd0 = s0[BSIM_VBD], vgs0 = s0[BSIM_VGS], vds0 = s0[BSIM_VDS];
+                const double cd = s0[BSIM_CD], cb = s0[BSIM_CBS] + s0[BSIM_CBD];
+                auto tol = [&](double x, double stored) {
+                    return reltol * std::max(std::fabs(x), std::fabs(stored)) + vntol;
+                };
+                if (tryBypass && std::fabs(p.delvbs) < tol(vbs, vbs0) && std::fabs(p.delvbd) < tol(vbd, vbd0) &&
+                    std::fabs(p.delvgs) < tol(vgs, vgs0) && std::fabs(p.delvds) < tol(vds, vds0) &&
+                    std::fabs(p.cdhat - cd) < reltol * std::max(std::fabs(p.cdhat), std::fabs(cd)) + abstol &&
+                    std::fabs(p.cbhat - cb) < reltol * (std::max(std::fabs(p.cbhat), std::fabs(cb)) + abstol)) {
+                    bypassed = true;
+                    vbs = vbs0;
+                    vbd = vbd0;
+                    vgs = vgs0;
+                    vds = vds0;
+                    vgd = vgs - vds;
+                    vgb = vgs - vbs;
+                    gm = s0[BSIM_GM];
+                    gds = s0[BSIM_GDS];
+                    gmbs = s0[BSIM_GMBS];
+                    gbd = s0[BSIM_GBD];
+                    gbs = s0[BSIM_GBS];
+                    cbs = s0[BSIM_CBS];
+                    cbd = s0[BSIM_CBD];
+                    cdrain = here->mode * (cd + cbd);
+                    limited = 0;
+                } else {
+                    const double von = type * here->von;
+                    if (vds0 >= 0.0) {
+                        vgs = DEVlimitFet(vgs, vgs0, von);
+                        vds = vgs - vgd;
+                        vds = DEVlimitVds(vds, vds0);
+                        vgd = vgs - vds;
+                    } else {
+                        vgd = DEVlimitFet(vgd, p.vgdo, von);
+                        vds = vgs - vgd;
+                        vds = -DEVlimitVds(-vds, -vds0);
+                        vgs = vgd + vds;
+                    }
+                    if (vds >= 0.0) {
+                        vbs = DEVlimitJunction(vbs, vbs0, BSIM_VT, BSIM_VT * std::log(BSIM_VT / (root2 * iss)),
+                                               &limited);
+                    } else {
+                        vbd = DEVlimitJunction(vbd, vbd0, BSIM_VT, BSIM_VT * std::log(BSIM_VT / (root2 * isd)),
+                                               &limited);
+                        vbs = vbd + vds;
+                    }
+                }
+            }
+
+            // csgb, cssb, csdb: the source row that a reversed evaluation gives
+            double csgb = 0.0, cssb = 0.0, csdb = 0.0;
+            if (!bypassed) {
+                vbd = vbs - vds;
+                vgd = vgs - vds;
+                vgb = vgs - vbs;
+                junction_current(vbs, iss, gmin, &gbs, &cbs);
+                junction_current(vbd, isd, gmin, &gbd, &cbd);
+
+                here->mode = vds >= 0.0 ? 1 : -1;
+                if (here->mode > 0) {
+                    ops.evaluate(m, i, charges, vds, vbs, vgs, &e);
+                } else {
+                    ops.evaluate(m, i, charges, -vds, vbd, vgd, &e);
+                    std::swap(e.cgdb, e.cgsb);
+                    std::swap(e.cbdb, e.cbsb);
+                    csgb = e.cdgb;
+                    cssb = e.cddb;
+                    csdb = e.cdsb;
+                    // the drain row from the columns' zero sum over the four rows
+                    e.cdgb = -(e.cggb + e.cbgb + csgb);
+                    e.cddb = -(e.cgdb + e.cbdb + csdb);
+                    e.cdsb = -(e.cgsb + e.cbsb + cssb);
+                }
+                cdrain = e.cdrain;
+                gm = e.gm;
+                gds = e.gds;
+                gmbs = e.gmbs;
+                here->von = type * e.von;
+                here->vdsat = type * e.vdsat;
+
+                if (charges) {
+                    const double czbd = fp.cj * here->drainArea, czbs = fp.cj * here->sourceArea;
+                    const double czbdsw = fp.cjsw * here->drainPerimeter, czbssw = fp.cjsw * here->sourcePerimeter;
+                    bsim_junction_charge(vbs, czbs, czbssw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbs, &capbs);
+                    bsim_junction_charge(vbd, czbd, czbdsw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbd, &capbd);
+                    s0[BSIM_QBS] = qbs;
+                    s0[BSIM_QBD] = qbd;
+                }
+
+                if ((!off || !(mode & MODE_INITFIX)) && limited == 1) {
+                    ckt->noncon++;
+                    ckt->troubleElt = i;
+                }
+
+                s0[BSIM_VBS] = vbs;
+                s0[BSIM_VBD] = vbd;
+                s0[BSIM_VGS] = vgs;
+                s0[BSIM_VDS] = vds;
+                s0[BSIM_CD] = here->mode * cdrain - cbd;
+                s0[BSIM_CBS] = cbs;
+                s0[BSIM_CBD] = cbd;
+                s0[BSIM_GM] = gm;
+                s0[BSIM_GDS] = gds;
+                s0[BSIM_GMBS] = gmbs;
+                s0[BSIM_GBD] = gbd;
+                s0[BSIM_GBS] = gbs;
+                s0[BSIM_CGGB] = e.cggb;
+                s0[BSIM_CGDB] = e.cgdb;
+                s0[BSIM_CGSB] = e.cgsb;
+                s0[BSIM_CBGB] = e.cbgb;
+                s0[BSIM_CBDB] = e.cbdb;
+                s0[BSIM_CBSB] = e.cbsb;
+                s0[BSIM_CDGB] = e.cdgb;
+                s0[BSIM_CDDB] = e.cddb;
+                s0[BSIM_CDSB] = e.cdsb;
+                s0[BSIM_CAPBS] = capbs;
+                s0[BSIM_CAPBD] = capbd;
+            } else if (charges) {
+                e.cggb = s0[BSIM_CGGB];
+                e.cgdb = s0[BSIM_CGDB];
+                e.cgsb = s0[BSIM_CGSB];
+                e.cbgb = s0[BSIM_CBGB];
+                e.cbdb = s0[BSIM_CBDB];
+                e.cbsb = s0[BSIM_CBSB];
+                e.cdgb = s0[BSIM_CDGB];
+                e.cddb = s0[BSIM_CDDB];
+                e.cdsb = s0[BSIM_CDSB];
+                capbs = s0[BSIM_CAPBS];
+                capbd = s0[BSIM_CAPBD];
+                csgb = -(e.cggb + e.cbgb + e.cdgb);
+                csdb = -(e.cgdb + e.cbdb + e.cddb);
+                cssb = -(e.cgsb + e.cbsb + e.cdsb);
+            }
+
+            BsimCapOut gc{};
+            double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0;
+            if (charges) {
+                const double ag0 = ckt->integCoeff[0];
+                double qgate = e.qg, qbulk = e.qb, qdrain = 0.0, qsource = 0.0;
+                if (here->mode > 0) {
+                    qdrain = e.qd;
+                    const double cap[8] = {gdo, gso, gbo, capbd, capbs, e.cggb, e.cgdb, e.cgsb};
+                    bsim_cap_matrix(ag0, vgd, vgs, vgb, cap, e.cbgb, e.cbdb, e.cbsb, e.cdgb, e.cddb, e.cdsb, &gc,
+                                    &qgate, &qbulk, &qdrain, &qsource);
+                } else {
+                    double qs = e.qd;  // the reversed evaluation's drain side is the source
+                    const double cap[8] = {gso, gdo, gbo, capbs, capbd, e.cggb, e.cgsb, e.cgdb};
+                    BsimCapOut r{};
+                    bsim_cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate,
+                                    &qbulk, &qs, &qdrain);
+                    // the drain and source roles exchanged back
+                    gc.gcggb = r.gcggb;
+                    gc.gcgsb = r.gcgdb;
+                    gc.gcgdb = r.gcgsb;
+                    gc.gcbgb = r.gcbgb;
+                    gc.gcbsb = r.gcbdb;
+                    gc.gcbdb = r.gcbsb;
+                    gc.gcsgb = r.gcdgb;
+                    gc.gcssb = r.gcddb;
+                    gc.gcsdb = r.gcdsb;
+                    gc.gcdgb = r.gcsgb;
+                    gc.gcdsb = r.gcsdb;
+                    gc.gcddb = r.gcssb;
+                }
+                bool stamp = true;
+                if (!bypassed) {
+                    s0[BSIM_QG] = qgate;
+                    s0[BSIM_QD] = qdrain - qbd;
+                    s0[BSIM_QB] = qbulk + qbd + qbs;
+                    if ((mode & MODE_TRANOP) && (mode & MODE_UIC) && !(mode & (MODE_TRAN | MODE_AC))) {
+                        stamp = false;
+                    } else if (mode & MODE_INITSMSIG) {
+                        continue;  // the small-signal stamps read the state vector
+                    } else {
+                        if (mode & MODE_INITTRAN) {
+                            s1[BSIM_QB] = s0[BSIM_QB];
+                            s1[BSIM_QG] = s0[BSIM_QG];
+                            s1[BSIM_QD] = s0[BSIM_QD];
+                        }
+                        double geq, ceq;
+                        const int q = i->stateOffset;
+                        for (int slot : {BSIM_QB, BSIM_QG, BSIM_QD}) {
+                            ErrorCode err = ni_integrate_step(ckt, &geq, &ceq, 0.0, q + slot);
+                            if (err != OK) return err;
+                        }
+                    }
+                }
+                if (stamp) {
+                    ceqqg = s0[BSIM_CQG] - gc.gcggb * vgb + gc.gcgdb * vbd + gc.gcgsb * vbs;
+                    ceqqb = s0[BSIM_CQB] - gc.gcbgb * vgb + gc.gcbdb * vbd + gc.gcbsb * vbs;
+                    ceqqd = s0[BSIM_CQD] - gc.gcdgb * vgb + gc.gcddb * vbd + gc.gcdsb * vbs;
+                    if (mode & MODE_INITTRAN) {
+                        s1[BSIM_CQB] = s0[BSIM_CQB];
+                        s1[BSIM_CQG] = s0[BSIM_CQG];
+                        s1[BSIM_CQD] = s0[BSIM_CQD];
+                    }
+                } else {
+                    gc = BsimCapOut{};
+                }
+            }
+
+            const double ceqbs = type * (cbs - (gbs - gmin) * vbs);
+            const double ceqbd = type * (cbd - (gbd - gmin) * vbd);
+            ceqqg *= type;
+            ceqqb *= type;
+            ceqqd *= type;
+            double xnrm, xrev, cdreq;
+            if (here->mode >= 0) {
+                xnrm = 1.0;
+                xrev = 0.0;
+                cdreq = type * (cdrain - gds * vds - gm * vgs - gmbs * vbs);
+            } else {
+                xnrm = 0.0;
+                xrev = 1.0;
+                cdreq = -type * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
+            }
+            rhs[ng] -= ceqqg;
+            rhs[nb] -= ceqbs + ceqbd + ceqqb;
+            rhs[dp] += ceqbd - cdreq - ceqqd;
+            rhs[sp] += cdreq + ceqbs + ceqqg + ceqqb + ceqqd;
+
+            const double gdpr = here->drainConductance, gspr = here->sourceConductance;
+            *here->DdPtr += gdpr;
+            *here->SsPtr += gspr;
+            *here->DdpPtr -= gdpr;
+            *here->DPdPtr -= gdpr;
+            *here->SspPtr -= gspr;
+            *here->SPsPtr -= gspr;
+            *here->GgPtr += gc.gcggb;
+            *here->GbPtr -= gc.gcggb + gc.gcgdb + gc.gcgsb;
+            *here->GdpPtr += gc.gcgdb;
+            *here->GspPtr += gc.gcgsb;
+            *here->BbPtr += gbd + gbs - gc.gcbgb - gc.gcbdb - gc.gcbsb;
+            *here->BgPtr += gc.gcbgb;
+            *here->BdpPtr += gc.gcbdb - gbd;
+            *here->BspPtr += gc.gcbsb - gbs;
+            *here->DPdpPtr += gdpr + gds + gbd + xrev * (gm + gmbs) + gc.gcddb;
+            *here->DPgPtr += (xnrm - xrev) * gm + gc.gcdgb;
+            *here->DPbPtr += -gbd + (xnrm - xrev) * gmbs - gc.gcdgb - gc.gcddb - gc.gcdsb;
+            *here->DPspPtr += -gds - xnrm * (gm + gmbs) + gc.gcdsb;
+            *here->SPspPtr += gspr + gds + gbs + xnrm * (gm + gmbs) + gc.gcssb;
+            *here->SPgPtr += -(xnrm - xrev) * gm + gc.gcsgb;
+            *here->SPbPtr += -gbs - (xnrm - xrev) * gmbs - gc.gcsgb - gc.gcsdb - gc.gcssb;
+            *here->SPdpPtr += -gds - xrev * (gm + gmbs) + gc.gcsdb;
+        }
+    }
+    return OK;
+}
+
+ErrorCode bsim_convtest(const BsimOps &ops, Model *models, SimCircuit *ckt)
+{
+    const bool fix = (ckt->mode & MODE_INITFIX) != 0;
+    for (Model *m = models; m; m = m->next) {
+        const double type = ops.frame(m).type;
+        for (Instance *i = m->instances; i; i = i->next) {
+            BsimInstance *here = bsim_inst(i);
+            if (fix && (here->flags & BSIM_F_OFF)) continue;
+            const double *s0 = ckt->states[0] + i->stateOffset;
+            const Predicted p = predict(ckt, here, type);
+            const double cd = s0[BSIM_CD], cb = s0[BSIM_CBS] + s0[BSIM_CBD];
+            if (std::fabs(p.cdhat - cd) >= ckt->reltol * std::max(std::fabs(p.cdhat), std::fabs(cd)) + ckt->abstol ||
+                std::fabs(p.cbhat - cb) > ckt->reltol * std::max(std::fabs(p.cbhat), std::fabs(cb)) + ckt->abstol) {
+                ckt->noncon++;
+                ckt->troubleElt = i;
+                return OK;
+            }
+        }
+    }
+    return OK;
+}
+
+ErrorCode bsim_trunc(Model *models, SimCircuit *ckt, double *timeStep)
+{
+    for (Model *m = models; m; m = m->next) {
+        for (Instance *i = m->instances; i; i = i->next) {
+            const int q = i->stateOffset;
+            ckt_trunc_error(q + BSIM_QB, ckt, timeStep);
+            ckt_trunc_error(q + BSIM_QG, ckt, timeStep);
+            ckt_trunc_error(q + BSIM_QD, ckt, timeStep);
+        }
+    }
+    return OK;
+}
+
+ErrorCode bsim_setic(Model *models, SimCircuit *ckt)
+{
+    const double *v = ckt->rhs;
+    for (Model *m = models; m; m = m->next) {
+        for (Instance *i = m->instances; i; i = i->next) {
+            BsimInstance *here = bsim_inst(i);
+            const int d = i->nodes[0], g = i->nodes[1], s = i->nodes[2], b = i->nodes[3];
+            if (!(here->flags & BSIM_G_ICVBS)) here->icVBS = v[b] - v[s];
+            if (!(here->flags & BSIM_G_ICVDS)) here->icVDS = v[d] - v[s];
+            if (!(here->flags & BSIM_G_ICVGS)) here->icVGS = v[g] - v[s];
+        }
+    }
+    return OK;
+}
+
+ErrorCode bsim_small_signal(const BsimOps &ops, Model *models, SimCircuit *ckt, double sr, double si)
+{
+    for (Model *m = models; m; m = m->next) {
+        for (Instance *i = m->instances; i; i = i->next) {
+            BsimInstance *here = bsim_inst(i);
+            const double *s0 = ckt->states[0] + i->stateOffset;
+            const BsimOverlaps ov = ops.overlaps(i);
+            const double cggb = s0[BSIM_CGGB], cgdb = s0[BSIM_CGDB], cgsb = s0[BSIM_CGSB];
+            const double cbgb = s0[BSIM_CBGB], cbdb = s0[BSIM_CBDB], cbsb = s0[BSIM_CBSB];
+            const double cdgb = s0[BSIM_CDGB], cddb = s0[BSIM_CDDB], cdsb = s0[BSIM_CDSB];
+            const double capbd = s0[BSIM_CAPBD], capbs = s0[BSIM_CAPBS];
+            const double xcdgb = cdgb - ov.gdo, xcddb = cddb + capbd + ov.gdo, xcdsb = cdsb;
+            const double xcsgb = -(cggb + cbgb + cdgb + ov.gso), xcsdb = -(cgdb + cbdb + cddb);
+            const double xcssb = capbs + ov.gso - (cgsb + cbsb + cdsb);
+            const double xcggb = cggb + ov.gdo + ov.gso + ov.gbo, xcgdb = cgdb - ov.gdo, xcgsb = cgsb - ov.gso;
+            const double xcbgb = cbgb - ov.gbo, xcbdb = cbdb - capbd, xcbsb = cbsb - capbs;
+            struct Term {
+                double *ptr;
+                double c;
+            };
+            const Term terms[] = {
+                {here->GgPtr, xcggb},   {here->BbPtr, -(xcbgb + xcbdb + xcbsb)}, {here->DPdpPtr, xcddb},
+                {here->SPspPtr, xcssb}, {here->GbPtr, -(xcggb + xcgdb + xcgsb)}, {here->GdpPtr, xcgdb},
+                {here->GspPtr, xcgsb},  {here->BgPtr, xcbgb},                     {here->BdpPtr, xcbdb},
+                {here->BspPtr, xcbsb},  {here->DPgPtr, xcdgb},                    {here->DPbPtr, -(xcdgb + xcddb + xcdsb)},
+                {here->DPspPtr, xcdsb}, {here->SPgPtr, xcsgb},                    {here->SPbPtr, -(xcsgb + xcsdb + xcssb)},
+                {here->SPdpPtr, xcsdb},
+            };
+            for (const Term &t : terms) {
+                t.ptr[0] += t.c * sr;
+                t.ptr[1] += t.c * si;
+            }
+            mos_small_signal_conductances(here, s0[BSIM_GM], s0[BSIM_GDS], s0[BSIM_GMBS], s0[BSIM_GBD], s0[BSIM_GBS]);
+        }
+    }
+    return OK;
+}
+
+ErrorCode bsim_destroy(Model **models) { return mos_frame_destroy<BsimInstance>(models); }
+
+ErrorCode bsim_param(int id, const ParmValue *value, BsimInstance *here)
+{
+    auto real = [&](double *field, uint32_t bit) {
+        *field = value->rValue;
+        here->flags |= bit;
+        return OK;
+    };
+    switch (id) {
+    case 1: return real(&here->w, BSIM_G_W);
+    case 2: return real(&here->l, BSIM_G_L);
+    case 3: return real(&here->sourceArea, BSIM_G_AS);
+    case 4: return real(&here->drainArea, BSIM_G_AD);
+    case 5: return real(&here->sourcePerimeter, BSIM_G_PS);
+    case 6: return real(&here->drainPerimeter, BSIM_G_PD);
+    case 7: return real(&here->sourceSquares, BSIM_G_NRS);
+    case 8: return real(&here->drainSquares, BSIM_G_NRD);
+    case 9:
+        if (value->iValue)
+            here->flags |= BSIM_F_OFF;
+        else
+            here->flags &= ~BSIM_F_OFF;
+        return OK;
+    case 10: return real(&here->icVBS, BSIM_G_ICVBS);
+    case 11: return real(&here->icVDS, BSIM_G_ICVDS);
+    case 12: return real(&here->icVGS, BSIM_G_ICVGS);
+    case 13: {
+        const int n = value->v.numValue;
+        const double *v = value->v.vec.rVec;
+        if (n < 1 || n > 3 || !v) return E_BADPARM;
+        double *fields[3] = {&here->icVDS, &here->icVGS, &here->icVBS};
+        const uint32_t bits[3] = {BSIM_G_ICVDS, BSIM_G_ICVGS, BSIM_G_ICVBS};
+        for (int k = 0; k < n; k++) {
+            *fields[k] = v[k];
+            here->flags |= bits[k];
+        }
+        return OK;
+    }
+    default: return E_BADPARM;
+    }
+}
+
+ErrorCode bsim_ask(const SimCircuit *ckt, const BsimInstance *here, int id, ParmValue *value)
+{
+    const Instance *i = &here->head;
+    auto put = [&](double x) {
+        value->rValue = x;
+        return OK;
+    };
+    auto node = [&](int n) {
+        value->iValue = n;
+        return OK;
+    };
+    switch (id) {
+    case 1: return put(here->w);
+    case 2: return put(here->l);
+    case 3: return put(here->sourceArea);
+    case 4: return put(here->drainArea);
+    case 5: return put(here->sourcePerimeter);
+    case 6: return put(here->drainPerimeter);
+    case 7: return put(here->sourceSquares);
+    case 8: return put(here->drainSquares);
+    case 9: return node((here->flags & BSIM_F_OFF) ? 1 : 0);
+    case 10: return put(here->icVBS);
+    case 11: return put(here->icVDS);
+    case 12: return put(here->icVGS);
+    case 201: return node(i->nodes[0]);
+    case 202: return node(i->nodes[1]);
+    case 203: return node(i->nodes[2]);
+    case 204: return node(i->nodes[3]);
+    case 205: return node(here->dNodePrime);
+    case 206: return node(here->sNodePrime);
+    case 241: return put(here->sourceConductance);
+    case 242: return put(here->drainConductance);
+    default: break;
+    }
+    if ((id >= 207 && id <= 228) || (id >= 231 && id <= 240)) {
+        const int slot = id <= 238 ? id - 207 : (id == 239 ? BSIM_QBS : BSIM_QBD);
+        const double *s0 = ckt && ckt->states[0] ? ckt->states[0] + i->stateOffset : nullptr;
+        return put(s0 ? s0[slot] : 0.0);
+    }
+    return E_BADPARM;
+}
