@@ -61,7 +61,7 @@ extern DeviceType INDinfo;
 extern DeviceType MUTinfo;
 extern DeviceType ISRCinfo;
 extern DeviceType JFETinfo;
-PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "P2+", "P2-");
+extern DeviceType LTRAinfo;
 extern DeviceType MESinfo;
 extern DeviceType MOS1info;
 extern DeviceType MOS2info;
