@@ -50,12 +50,7 @@ ErrorCode LTRAparam(int id, ParmValue *value, Instance *inst, ParmValue *)
         here->*b->field = value->rValue;
         return OK;
     }
-    if (id != LTRA_IC) return E_BADPARM;
-    int n = value->v.numValue;
-    if (n < 1 || n > 4) return E_BADPARM;
-    double LTRAinstance::*order[] = {&LTRAinstance::v1, &LTRAinstance::i1, &LTRAinstance::v2, &LTRAinstance::i2};
-    for (int k = 0; k < n; k++) here->*order[k] = value->v.vec.rVec[k];
-    return OK;
+    return id == LTRA_IC ? elem_line_ic(here, value) : E_BADPARM;
 }
 
 ErrorCode LTRAmParam(int id, ParmValue *value, Model *inModel)

@@ -90,16 +90,6 @@ static ErrorCode setup_model(LTRAmodel *model, SimCircuit *ckt)
     return line_case(model);
 }
 
-static ErrorCode make_branch_row(SimCircuit *ckt, int32_t *number, void *name, const char *suffix)
-{
-    if (*number != 0) return OK;
-    CircuitNode *node = nullptr;
-    ErrorCode err = ckt_make_volt_node(ckt, &node, name, suffix);
-    if (err != OK) return err;
-    *number = node->number;
-    return OK;
-}
-
 ErrorCode LTRAsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
 {
     for (Model *m = models; m; m = m->next) {
@@ -108,8 +98,8 @@ ErrorCode LTRAsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
         if (err != OK) return err;
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<LTRAinstance *>(i);
-            if ((err = make_branch_row(ckt, &here->br1, here->head.name, "i1")) != OK) return err;
-            if ((err = make_branch_row(ckt, &here->br2, here->head.name, "i2")) != OK) return err;
+            if ((err = elem_make_volt_equation(ckt, &here->br1, here->head.name, "i1")) != OK) return err;
+            if ((err = elem_make_volt_equation(ckt, &here->br2, here->head.name, "i2")) != OK) return err;
             const int p1 = here->head.nodes[0], n1 = here->head.nodes[1];
             const int p2 = here->head.nodes[2], n2 = here->head.nodes[3];
             const int b1 = here->br1, b2 = here->br2;

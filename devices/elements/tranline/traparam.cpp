@@ -36,12 +36,7 @@ ErrorCode TRAparam(int id, ParmValue *value, Instance *inst, ParmValue *)
         here->given |= b->given;
         return OK;
     }
-    if (id != TRA_IC) return E_BADPARM;
-    int n = value->v.numValue;
-    if (n < 1 || n > 4) return E_BADPARM;
-    double TRAinstance::*order[] = {&TRAinstance::v1, &TRAinstance::i1, &TRAinstance::v2, &TRAinstance::i2};
-    for (int k = 0; k < n; k++) here->*order[k] = value->v.vec.rVec[k];
-    return OK;
+    return id == TRA_IC ? elem_line_ic(here, value) : E_BADPARM;
 }
 
 ErrorCode TRAask(SimCircuit *, Instance *inst, int id, ParmValue *value, ParmValue *)

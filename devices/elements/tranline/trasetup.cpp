@@ -8,26 +8,16 @@
 // Entries a fresh history has room for; accept grows it by as many at a time.
 constexpr int TRA_HISTORY_CHUNK = 5;
 
-static ErrorCode make_equation(SimCircuit *ckt, int32_t *number, void *name, const char *suffix)
-{
-    if (*number != 0) return OK;
-    CircuitNode *node = nullptr;
-    ErrorCode err = ckt_make_volt_node(ckt, &node, name, suffix);
-    if (err != OK) return err;
-    *number = node->number;
-    return OK;
-}
-
 ErrorCode TRAsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *)
 {
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<TRAinstance *>(i);
             ErrorCode err;
-            if ((err = make_equation(ckt, &here->br1, here->head.name, "i1")) != OK) return err;
-            if ((err = make_equation(ckt, &here->br2, here->head.name, "i2")) != OK) return err;
-            if ((err = make_equation(ckt, &here->int1, here->head.name, "int1")) != OK) return err;
-            if ((err = make_equation(ckt, &here->int2, here->head.name, "int2")) != OK) return err;
+            if ((err = elem_make_volt_equation(ckt, &here->br1, here->head.name, "i1")) != OK) return err;
+            if ((err = elem_make_volt_equation(ckt, &here->br2, here->head.name, "i2")) != OK) return err;
+            if ((err = elem_make_volt_equation(ckt, &here->int1, here->head.name, "int1")) != OK) return err;
+            if ((err = elem_make_volt_equation(ckt, &here->int2, here->head.name, "int2")) != OK) return err;
 
             // a set-up after a run starts from a fresh history
             ckt_release(here->history);
