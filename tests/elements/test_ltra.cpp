@@ -318,3 +318,52 @@ TEST(Ltra, SecondRunRepeatsTheFirst)
     ASSERT_EQ(first.t.size(), second.t.size());
     for (size_t k = 0; k < first.t.size(); k++) EXPECT_DOUBLE_EQ(first.v[k], second.v[k]) << k;
 }
+
+// The RC and LC lines' AC two-ports against V2/V1 = Z / (Z cosh(gamma len) + zc sinh(gamma len)),
+// with gamma = sqrt((r + j w l)(g + j w c)) and zc = sqrt((r + j w l)/(g + j w c)).
+TEST(Ltra, RcAndLcTwoPortsAgainstTheClosedForm)
+{
+    using cplx = std::complex<double>;
+    struct Case {
+        Constants k;
+        double start, stop;
+    };
+    const Case cases[] = {
+        {{1e3, -1, -1, 1e-12, 10}, 1e5, 30e6},  // RC: tau = 100 ns
+        {{-1, 250e-9, -1, 100e-12, 1}, 1e6, 300e6},  // LC: 50 ohm, 5 ns
+    };
+    const double z = 75;
+    for (const Case &k : cases) {
+        LossyLine c(k.k, 0, z);
+        ASSERT_EQ(c.set_vector(c.v1, "ac", {1.0}), OK);
+        ASSERT_EQ(linebench::ac(c, k.start, k.stop, 4), OK);
+        ASSERT_EQ(record().refs.size(), 4u);
+        const double r = std::fmax(k.k.r, 0), l = std::fmax(k.k.l, 0), cp = k.k.c, len = k.k.len;
+        for (size_t p = 0; p < 4; p++) {
+            const double w = 2 * M_PI * record().refs[p];
+            const cplx zs(r, w * l), ys(0, w * cp);
+            const cplx gamma = std::sqrt(zs * ys), zc = std::sqrt(zs / ys);
+            const cplx want = z / (z * std::cosh(gamma * len) + zc * std::sinh(gamma * len));
+            EXPECT_NEAR(std::abs(linebench::phasor("3", p) - want), 0.0, 1e-6 * std::abs(want)) << record().refs[p];
+        }
+    }
+}
+
+// Every interpolation of the delayed wave, and the slope-driven step limit, carry the pulse of the
+// matched LC line through unchanged.
+TEST(Ltra, InterpolationModesCarryThePulse)
+{
+    const char *flags[][2] = {{"lininterp", nullptr}, {"quadinterp", nullptr}, {"mixedinterp", nullptr},
+                              {"quadinterp", "nosteplimit"}};
+    for (const auto &f : flags) {
+        LossyLine c(LC50, 50, 50);
+        for (const char *flag : f)
+            if (flag) c.flag(flag);
+        ASSERT_EQ(c.set_vector(c.v1, "pulse", {0, 1, 0, 0.1e-9, 0.1e-9, 5e-9, 100e-9}), OK);
+        ASSERT_EQ(linebench::tran(c, 0.05e-9, 20e-9), OK);
+        Wave far = linebench::wave(c, "3");
+        EXPECT_LT(far.worst(0, 4.9e-9, 0.0), 1e-3) << f[0];
+        EXPECT_LT(far.worst(5.3e-9, 10e-9, 0.5), 0.02) << f[0];
+        EXPECT_LT(far.worst(10.5e-9, 20e-9, 0.0), 0.02) << f[0];
+    }
+}
