@@ -36,7 +36,7 @@ inline Wave wave(const simbench::Circuit &c, const char *node)
     return w;
 }
 
-inline ErrorCode tran(simbench::Circuit &c, double step, double stop, double maxStep = 0)
+inline ErrorCode tran(simbench::Circuit &c, double step, double stop, double maxStep = 0, bool uic = false)
 {
     AnalysisJob *j = nullptr;
     ErrorCode err = createAnalysis(c.ckt, AN_TRAN, simbench::intern("tran"), &j, c.task);
@@ -45,6 +45,7 @@ inline ErrorCode tran(simbench::Circuit &c, double step, double stop, double max
     t->step = step;
     t->finalTime = stop;
     t->maxStep = maxStep;
+    t->modeBits = uic ? uint32_t(MODE_UIC) : 0u;
     return doAnalyses(c.ckt, 1, c.task);
 }
 

@@ -105,7 +105,14 @@ TEST(Ltra, ResistiveLeakyLineIsItsStaticTwoPort)
     ASSERT_EQ(c.set(c.v1, "dc", 1.0), OK);
     ASSERT_EQ(c.op(), OK);
     const double x = std::sqrt(r * g) * len;
-    EXPECT_NEAR(c.value("3"), R / (R * std::cosh(x) + std::sqrt(r / g) * std::sinh(x)), 1e-9);
+    const double want = R / (R * std::cosh(x) + std::sqrt(r / g) * std::sinh(x));
+    EXPECT_NEAR(c.value("3"), want, 1e-9);
+    // the same through a transient from initial conditions, on the terms of its DC load
+    LossyLine u({r, -1, g, 0, len}, 0, R);
+    ASSERT_EQ(u.set(u.v1, "dc", 1.0), OK);
+    ASSERT_EQ(linebench::tran(u, 1e-9, 10e-9, 0, true), OK);
+    Wave end2 = linebench::wave(u, "3");
+    EXPECT_LT(end2.worst(1e-9, 10e-9, want), 1e-9);
 }
 
 TEST(Ltra, InterpolationAndStepLimitFlags)
