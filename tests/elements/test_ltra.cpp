@@ -374,3 +374,44 @@ TEST(Ltra, InterpolationModesCarryThePulse)
         EXPECT_LT(far.worst(10.5e-9, 20e-9, 0.0), 0.02) << f[0];
     }
 }
+
+// A lossy RLC line (r = 50 ohm/m: the wave arrives at exp(-0.5) of its height) against a ladder of 200
+// lumped r, l, c sections driven the same way: once the ladder's own ringing after the edge has died
+// down they agree closely; the line also on the attenuated arrival (0.5 exp(-0.5)) and on the
+// climb to the DC divider (1/3).
+TEST(Ltra, HeavilyLossyLineAgreesWithALumpedLadder)
+{
+    const int sections = 200;
+    const double r = 50, l = 250e-9, cp = 100e-12;
+    Circuit c;
+    Instance *v1 = c.add("Vsource", "v1", {"1", "0"});
+    ASSERT_EQ(c.set_vector(v1, "pulse", {0, 1, 0, 0.1e-9, 0.1e-9, 1, 2}), OK);
+    auto element = [&](const char *type, const std::string &name, const std::string &a, const std::string &b,
+                       const char *key, double value) {
+        ASSERT_EQ(c.set(c.add(type, name.c_str(), {a.c_str(), b.c_str()}), key, value), OK);
+    };
+    element("Resistor", "r1", "1", "2", "resistance", 50.0);
+    Instance *o = c.add_of_model("LTRA", "lrlc", "o1", {"2", "0", "3", "0"});
+    ASSERT_EQ(c.set_model(o, "r", r), OK);
+    ASSERT_EQ(c.set_model(o, "l", l), OK);
+    ASSERT_EQ(c.set_model(o, "c", cp), OK);
+    ASSERT_EQ(c.set_model(o, "len", 1.0), OK);
+    element("Resistor", "r2", "3", "0", "resistance", 50.0);
+    element("Resistor", "r11", "1", "a0", "resistance", 50.0);
+    for (int k = 0; k < sections; k++) {
+        const std::string n = std::to_string(k), next = "a" + std::to_string(k + 1);
+        element("Resistor", "rs" + n, "a" + n, "b" + n, "resistance", r / sections);
+        element("Inductor", "ls" + n, "b" + n, next, "inductance", l / sections);
+        element("Capacitor", "cs" + n, next, "0", "capacitance", cp / sections);
+    }
+    element("Resistor", "rl", "a" + std::to_string(sections), "0", "resistance", 50.0);
+    ASSERT_EQ(linebench::tran(c, 0.02e-9, 40e-9, 0.02e-9), OK);
+    Wave line = linebench::wave(c, "3"), ladder = linebench::wave(c, ("a" + std::to_string(sections)).c_str());
+    double worst = 0, at = 0;
+    for (size_t k = 0; k < line.t.size(); k++)
+        if (line.t[k] >= 8e-9 && std::fabs(line.v[k] - ladder.v[k]) > worst)
+            worst = std::fabs(line.v[k] - ladder.v[k]), at = line.t[k];
+    EXPECT_LT(worst, 0.005) << at << " line " << line.at(at) << " ladder " << ladder.at(at);
+    EXPECT_NEAR(line.at(5.6e-9), 0.5 * std::exp(-0.5), 0.01);
+    EXPECT_NEAR(line.at(40e-9), 1.0 / 3.0, 1e-3);
+}
