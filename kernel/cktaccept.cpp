@@ -4,8 +4,18 @@
 #include "kernel/cktdefs.h"
 #include "kernel/smpdefs.h"
 
+// The circuit whose accept slots asked for the drop; applied after the last slot, so that every
+// slot of the point reads the list as it was accepted.
+static SimCircuit *drop_requested;
+
+void ckt_drop_time_point(SimCircuit *ckt)
+{
+    drop_requested = ckt;
+}
+
 ErrorCode ckt_accept(SimCircuit *ckt)
 {
+    drop_requested = nullptr;
     int count = ckt_type_count(ckt);
     for (int i = 0; i < count; i++) {
         DeviceType *type = DEVices[i];
@@ -15,6 +25,11 @@ ErrorCode ckt_accept(SimCircuit *ckt)
         if (error)
             return error;
     }
+    if (drop_requested == ckt && ckt->timeIndex >= 1) {
+        ckt->timePoints[ckt->timeIndex - 1] = ckt->timePoints[ckt->timeIndex];
+        ckt->timeIndex--;
+    }
+    drop_requested = nullptr;
     double *oldest = ckt->savedSol[7];
     for (int i = 7; i > 0; i--)
         ckt->savedSol[i] = ckt->savedSol[i - 1];

@@ -582,6 +582,9 @@ double ckt_extrapolate(SimCircuit *ckt, int index);
 ErrorCode ckt_set_break(SimCircuit *ckt, double time);
 ErrorCode ckt_clear_break(SimCircuit *ckt);
 ErrorCode ckt_accept(SimCircuit *ckt);
+// From an accept slot: drop the time point before the newest from the time-point list once every
+// accept slot of this point has run (those that index the list move their own entries).
+void ckt_drop_time_point(SimCircuit *ckt);
 ErrorCode ckt_check_sources(SimCircuit *ckt);
 
 // The random step variation's generator: 15 bits, 0 to 32767, the same sequence on every build.

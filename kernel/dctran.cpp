@@ -468,6 +468,8 @@ Phase take_step(TranRun &r)
         copy_states(ckt, 3, 1);
     }
 
+    // a device that can take no step of this length at all (a line with no point a delay back)
+    if (nr == E_TIMESTEP) return finish(r, RUN_TRAN, nr);
     if (nr != OK) {
         ckt->time = r.startTime;
         ckt->stats->rejectedPoints++;

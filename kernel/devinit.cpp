@@ -47,7 +47,7 @@ static constexpr DeviceType placeholder(const char *name, const char *descriptio
     static int record##_terminalCount = int(sizeof record##_terminals / sizeof *record##_terminals); \
     DeviceType record = placeholder(typeName, typeDescription, &record##_terminalCount, record##_terminals, flag)
 
-PLACEHOLDER_TYPE(URCinfo, "URC", "Uniform R.C. line", 0, "P1", "P2", "Ref");
+extern DeviceType URCinfo;
 extern DeviceType ASRCinfo;
 extern DeviceType BJTinfo;
 extern DeviceType B1info;
@@ -61,7 +61,7 @@ extern DeviceType INDinfo;
 extern DeviceType MUTinfo;
 extern DeviceType ISRCinfo;
 extern DeviceType JFETinfo;
-PLACEHOLDER_TYPE(LTRAinfo, "LTRA", "Lossy transmission line", 0, "P1+", "P1-", "P2+", "P2-");
+extern DeviceType LTRAinfo;
 extern DeviceType MESinfo;
 extern DeviceType MOS1info;
 extern DeviceType MOS2info;
@@ -69,7 +69,7 @@ extern DeviceType MOS3info;
 extern DeviceType MOS6info;
 extern DeviceType RESinfo;
 extern DeviceType SWinfo;
-PLACEHOLDER_TYPE(TRAinfo, "Tranline", "Lossless transmission line", 0, "P1+", "P1-", "P2+", "P2-");
+extern DeviceType TRAinfo;
 extern DeviceType VCCSinfo;
 extern DeviceType VCVSinfo;
 extern DeviceType VSRCinfo;

@@ -36,14 +36,26 @@ void elem_message2(int severity, const char *format, void *name1, void *name2)
     if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
 }
 
+typedef ErrorCode (*EquationMaker)(SimCircuit *, CircuitNode **, void *, const char *);
+
+static ErrorCode make_equation(EquationMaker make, SimCircuit *ckt, int32_t *number, void *name, const char *suffix)
+{
+    if (*number != 0) return OK;
+    CircuitNode *node = nullptr;
+    ErrorCode err = make(ckt, &node, name, suffix);
+    if (err != OK) return err;
+    *number = node->number;
+    return OK;
+}
+
 ErrorCode elem_make_branch(SimCircuit *ckt, int32_t *branch, void *name, const char *suffix)
 {
-    if (*branch != 0) return OK;
-    CircuitNode *node = nullptr;
-    ErrorCode err = ckt_make_branch(ckt, &node, name, suffix);
-    if (err != OK) return err;
-    *branch = node->number;
-    return OK;
+    return make_equation(ckt_make_branch, ckt, branch, name, suffix);
+}
+
+ErrorCode elem_make_volt_equation(SimCircuit *ckt, int32_t *number, void *name, const char *suffix)
+{
+    return make_equation(ckt_make_volt_node, ckt, number, name, suffix);
 }
 
 ErrorCode elem_destroy(Model **models)

@@ -35,6 +35,18 @@ ErrorCode elem_sens_ask(SimCircuit *ckt, int id, int p, ParmValue *value, ParmVa
 
 // Makes the branch equation <name>#<suffix> of an instance whose branch is still 0.
 ErrorCode elem_make_branch(SimCircuit *ckt, int32_t *branch, void *name, const char *suffix);
+// The same for an equation of voltage type (the lines' branch rows and internal nodes).
+ErrorCode elem_make_volt_equation(SimCircuit *ckt, int32_t *number, void *name, const char *suffix);
+
+// A line's initial conditions v1, i1, v2, i2 from a vector of 1 to 4 reals, as far as it reaches.
+template <typename Inst> ErrorCode elem_line_ic(Inst *here, const ParmValue *value)
+{
+    int n = value->v.numValue;
+    if (n < 1 || n > 4) return E_BADPARM;
+    double *order[] = {&here->v1, &here->i1, &here->v2, &here->i2};
+    for (int k = 0; k < n; k++) *order[k] = value->v.vec.rVec[k];
+    return OK;
+}
 
 // The branch equation of the instance of type Inst with that name, made when it has none yet;
 // 0 without such an instance, and a branch that cannot be made is reported as no branch at all.

@@ -2,6 +2,7 @@
 // listing text, the drive and solution positions of the set-up, and the query.
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "kernel/noisedefs.h"
 #include "kernel/pzdefs.h"
@@ -103,6 +104,12 @@ TEST(SmallSignal, Refusals)
          [](Divider &c) {
              Model *m = nullptr;
              EXPECT_EQ(newModel(c.ckt, ckt_type_index("LTRA"), &m, intern("l")), OK);
+             // a line set-up accepts (l, c and len by their ids): the refusal is the analysis's
+             for (auto [id, value] : {std::pair{2, 250e-9}, std::pair{4, 100e-12}, std::pair{5, 1.0}}) {
+                 ParmValue v{};
+                 v.rValue = value;
+                 EXPECT_EQ(setModelParm(c.ckt, m, id, &v), OK);
+             }
              c.pz("in", "0", "out", "0", 5, 9);
          },
          107, "Transmission lines not supported"},
