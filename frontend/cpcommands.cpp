@@ -65,6 +65,8 @@ CommandEntry table[] = {
     {"write", com_write, 0, 0, 1, {ALL_FILES, VECTORS, VECTORS, VECTORS}, 0x2000, 0, CP_UNLIMITED,
      nullptr, "write file_name vectors [expressions]", "write tmp v(3) v(3)*v(4)",
      "Write raw data to a file", 1},
+    {"compose", com_compose, 0, 0, 0, NOARGS, 0x2000, 2, CP_UNLIMITED, nullptr, "!Compose var parm=val", "",
+     "Compose a vector", 4},
     {"unlet", com_unlet, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
      "unlet vector_name", "unlet test", "Undefine a vector name", 4},
     {"print", com_print, 0, 0, 1, SAME4(VECTORS), 0x1000, 1, CP_UNLIMITED, askargs_print,
@@ -177,6 +179,9 @@ CommandEntry table[] = {
      "Change working directory", 5},
     {"version", com_version, 0, 0, 0, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr, "version", "version",
      "Print the version number", 5},
+    {"diff", com_diff, 0, 0, 0, {C(KW_PLOTS), C(KW_PLOTS), VECTORS, VECTORS}, 0x2000, 0, CP_UNLIMITED,
+     nullptr, "diff plotname1 plotname2 [vector]", "diff tran1 tran2 v(8)",
+     "Displays the difference between the vectors from two different simulations.", 4},
     {"rehash", com_rehash, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "!reshash", "",
      "Rebuild the unix command database", 5},
     {"while", nullptr, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
@@ -211,6 +216,8 @@ CommandEntry table[] = {
      CP_UNLIMITED, nullptr, "!settype type vec", "", "Change the type of a vector", 4},
     {"strcmp", com_strcmp, 0, 0, 0, NOARGS, 0x2000, 3, 3, nullptr, "!strcmp variable1 variable2",
      "strcmp ?? ??", "Set $varname to strcmp(s1, s2).", 5},
+    {"linearize", com_linearize, 0, 1, 0, SAME4(VECTORS), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "linearize [vector]", "linearize v(3)", "Converts a raw vector into one with linear scale", 4},
     {nullptr, nullptr, 0, 0, 0, NOARGS, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0},
 };
 
