@@ -262,6 +262,7 @@ void gr_add_curve(DataVector *v, int copy)
         c->lineStyle = v->lineStyle;
         c->colour = v->colour;
         c->flags |= VF_PERMANENT;
+        c->scale = nullptr;  // the command's temporaries go; a repaint takes the plot's scale
         node->vector = c;
         node->copied = 1;
     } else {

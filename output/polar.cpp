@@ -1,6 +1,7 @@
 // Polar and Smith grids, drawn inside a circle, and the clipping of curve segments and arcs to
 // the viewport rectangle or to the grid circle.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -260,7 +261,8 @@ void smithgrid(listgraph *graph)
 
 int gr_clip_box(int *x1, int *y1, int *x2, int *y2, int left, int bottom, int right, int top)
 {
-    auto code = [&](long x, long y) {
+    // 64-bit products: mapped points far off the page reach a billion device units
+    auto code = [&](int64_t x, int64_t y) {
         int c = 0;
         if (x < left)
             c |= 1;
@@ -272,13 +274,13 @@ int gr_clip_box(int *x1, int *y1, int *x2, int *y2, int left, int bottom, int ri
             c |= 8;
         return c;
     };
-    long ax = *x1, ay = *y1, bx = *x2, by = *y2;
+    int64_t ax = *x1, ay = *y1, bx = *x2, by = *y2;
     int c1 = code(ax, ay), c2 = code(bx, by);
     while (c1 || c2) {
         if (c1 & c2)
             return 1;
         bool first = c1 != 0;
-        long &px = first ? ax : bx, &py = first ? ay : by;
+        int64_t &px = first ? ax : bx, &py = first ? ay : by;
         int c = first ? c1 : c2;
         if (c & 1) {
             py = ay + (by - ay) * (left - ax) / (bx - ax);
@@ -383,8 +385,8 @@ void gr_clip_arc(int x, int y, int r, double start, double end, int cx, int cy, 
         base = y > cy ? 1.5 * PI : PI / 2;
     else
         base = std::atan(double(y - cy) / double(x - cx)) + (cx < x ? PI : 0);
-    long num = long(r) * r - long(R) * R + long(D) * D;
-    long den = 2L * D * r;
+    int64_t num = int64_t(r) * r - int64_t(R) * R + int64_t(D) * D;
+    int64_t den = 2 * int64_t(D) * r;
     double alpha = den ? held_acos(double(num) / double(den)) : 0;
     auto wrap = [](double a) {
         while (a < 0)
