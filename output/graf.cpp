@@ -299,7 +299,7 @@ void gr_draw_segment(DataVector *v, double x, double y, double oldx, double oldy
         return;
     if (v->plotStyle == PLOT_LIN && index == 0)
         return;
-    int x1, y1, x2, y2;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // without a device nothing maps them
     DevMapToScreen(graph, oldx, oldy, &x1, &y1);
     DevMapToScreen(graph, x, y, &x2, &y2);
     int newx = x2, newy = y2;
@@ -328,7 +328,7 @@ void gr_draw_segment(DataVector *v, double x, double y, double oldx, double oldy
         }
         break;
     case PLOT_COMB: {
-        int bx, by;
+        int bx = 0, by = 0;
         DevMapToScreen(graph, 0.0, graph->ymin, &bx, &by);
         DevDrawLine(x2, by, x2, y2);
         break;
