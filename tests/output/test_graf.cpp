@@ -222,8 +222,9 @@ TEST_F(GrafTest, IplotOfAConstantZeroVector)
         v->realData[i] = 0;
         t->length = v->length = i + 1;
         gr_iplot_point(pl);
-        if (i < 19)
+        if (i < 19) {
             EXPECT_EQ(record->graphId, 0) << i;
+        }
         if (i == 19)
             linesAtGraph = screen_lines.size();
     }
