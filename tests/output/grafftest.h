@@ -41,6 +41,16 @@ protected:
         return g;
     }
 
+    // A PostScript file as text: the Windows build writes it in text mode, with CR LF line ends.
+    static std::string ps_text(const std::string &path)
+    {
+        std::string text = slurp(path), out;
+        for (char c : text)
+            if (c != '\r')
+                out.push_back(c);
+        return out;
+    }
+
     // Ghostscript renders the page without an error and finds something drawn on it.
     static void expect_renders(const std::string &ps)
     {

@@ -110,7 +110,7 @@ TEST_F(DisplayTest, PostScriptPathsAndTexts)
     DevSetLinestyle(5);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "internal error:  bad linestyleid\n");
     DevSwitch(nullptr);
-    EXPECT_EQ(slurp(path), "%%! vexnor plot\n"
+    EXPECT_EQ(ps_text(path), "%%! vexnor plot\n"
                            "/Helvetica findfont 10 scalefont setfont\n"
                            "[1 2] 0 setdash\n"
                            "stroke\nnewpath\n"

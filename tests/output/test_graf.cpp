@@ -72,7 +72,7 @@ TEST_F(GrafTest, PageLayoutStylesAndLegend)
         n++;
     EXPECT_EQ(n, 3);
     DevSwitch(nullptr);
-    std::string ps = slurp(path);
+    std::string ps = ps_text(path);
     // entries 0, 1, 2 at (w/2, H-2h), (x0, H-2h), (w/2, H-3h): name after a mark of w/20
     EXPECT_NE(ps.find("243 564 moveto\n(a) show\n"), std::string::npos) << ps;
     EXPECT_NE(ps.find("129 564 moveto\n(b) show\n"), std::string::npos) << ps;
@@ -92,10 +92,10 @@ TEST_F(GrafTest, ThreePointCurve)
     DataVector *y = add_real(pl, "y", {0, 2, 1}, SV_NOTYPE);
     long before = 0;
     DevUpdate();
-    before = long(slurp(path).size());
+    before = long(ps_text(path).size());
     plotcurve(y, x, 0);
     DevSwitch(nullptr);
-    std::string tail = slurp(path).substr(size_t(before));
+    std::string tail = ps_text(path).substr(size_t(before));
     // legend mark, its name, then the curve in style 2 from (96, 96) by 210 per unit
     EXPECT_NE(tail.find("(y) show\nstroke\n[7 7] 0 setdash\n96 96 moveto 306 516 lineto\n516 306 lineto\nstroke\nshowpage\n"),
               std::string::npos)

@@ -134,7 +134,7 @@ TEST_F(PlotCmdTest, HardcopyFiles)
     set_text("hcopydevtype", "postscript");
     run(com_hardcopy, (ps + " v(1) ylabel a(b").c_str());
     EXPECT_EQ(output(), "The file \"" + ps + "\" may be printed on a postscript printer.\n");
-    std::string text = slurp(ps);
+    std::string text = ps_text(ps);
     EXPECT_EQ(text.rfind("%%! vexnor plot\n/Helvetica findfont 10 scalefont setfont\n[1 2] 0 setdash\n", 0), 0u);
     EXPECT_EQ(text.substr(text.size() - 16), "stroke\nshowpage\n");
     EXPECT_NE(text.find("(a\\(b) show"), std::string::npos) << "the label escaped";
