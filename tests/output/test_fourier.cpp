@@ -80,7 +80,6 @@ TEST_F(FourierTest, SineAndCosine)
     EXPECT_LT(thd, 1);
     EXPECT_EQ(errors(), "");
 
-    plot_cur = nullptr;
     wave([](double t) { return std::cos(2 * PI * 1e3 * t); });
     run(com_fourier, "1000 v(1)");
     r = rows(output());
@@ -130,9 +129,11 @@ TEST_F(FourierTest, SettingsAndRefusals)
         run(com_fourier, c.words);
         EXPECT_EQ(errors(), c.message) << c.words;
     }
+    Plot *current = plot_cur;
     plot_cur = nullptr;
     run(com_fourier, "1k v(1)");
     EXPECT_EQ(errors(), "Error: no vectors loaded.\n");
+    plot_cur = current;
 }
 
 TEST(FourierCompute, DcAndFundamental)
