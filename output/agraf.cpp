@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/cpvariable.h"
+#include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/plotcmd.h"
@@ -27,7 +28,7 @@ int agraf_column(double value, const double *limits, int width, int start, int l
         f = (std::log10(value) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
     else
         f = hi > lo ? (value - lo) / (hi - lo) : 0.0;
-    return int(start + f * (width - start));
+    return gr_int(start + f * (width - start));
 }
 
 static double real_at(const DataVector *v, int i) { return isreal(v) ? v->realData[i] : v->complexData[i].real; }
@@ -91,9 +92,9 @@ void ft_agraf(const double *xlims, const double *ylims, DataVector *scale, Plot 
 
     double ylo = ylims[0], yhi = ylims[1];
     double span = yhi == 0 ? -ylo : ylo == 0 ? yhi : yhi - ylo;
-    int mag = span > 0 ? int(std::floor(std::log10(span))) : 0;
+    int mag = span > 0 ? gr_int(std::floor(std::log10(span))) : 0;
     double p = std::pow(10.0, mag);
-    int lmt = int(std::floor(ylo / p)), hmt = int(std::ceil(yhi / p));
+    int lmt = gr_int(std::floor(ylo / p)), hmt = gr_int(std::ceil(yhi / p));
     double limits[2] = {lmt * p, hmt * p};
     int dst = hmt - lmt;
     if (dst == 11)

@@ -121,6 +121,19 @@ void gr_repaint(listgraph *graph);
 void gr_repaint_texts(listgraph *graph);
 void gr_save_text(listgraph *graph, const char *text, int x, int y);
 
+// A layout number as an int: NaN gives 0 and values past the int range are held to it, so that
+// no window, however odd, makes the conversion undefined.
+inline int gr_int(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > 2e9)
+        return 2000000000;
+    if (v < -2e9)
+        return -2000000000;
+    return int(v);
+}
+
 // Spreads equal limits (both 0 become -1 and 1; otherwise 10 % apart) so that no logarithm or
 // division of the layout sees a window of no width.
 void gr_spread_limits(double *lo, double *hi);

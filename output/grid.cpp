@@ -60,16 +60,6 @@ static const char *engineering_prefix(int mag)
     return nullptr;
 }
 
-// Grid line numbers as ints; a window far from 0 for its width is held to the int range.
-static int grid_number(double v)
-{
-    if (!(v > -2e9))
-        return -2000000000;
-    if (v > 2e9)
-        return 2000000000;
-    return int(v);
-}
-
 static bool divides(int d, int n) { return d != 0 && n % d == 0; }
 
 void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int type, int axis)
@@ -90,7 +80,7 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
         // limits that widening could not part (both 0): the layout needs a finite magnitude
         gr_spread_limits(&l, &h);
     }
-    int mag = int(std::floor(lg(h - l)));
+    int mag = gr_int(std::floor(lg(h - l)));
     double p = std::pow(10.0, mag);
     a->mult = 1;
     a->one_decimal = 0;
@@ -103,8 +93,8 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
             mag++;
         }
     }
-    int lmt = grid_number(std::floor(l / p));
-    int hmt = grid_number(std::ceil(h / p));
+    int lmt = gr_int(std::floor(l / p));
+    int hmt = gr_int(std::ceil(h / p));
     if (std::fabs(h - p) < 1e-19)
         hmt = 1;
     int dst = hmt - lmt;
@@ -118,8 +108,8 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
     double newLo = lmt * p, newHi = hmt * p;
     int nsp, spacing;
     if (delta != 0) {
-        nsp = int((newHi - newLo) / delta);
-        spacing = int(size / (newHi - newLo) * delta);
+        nsp = gr_int((newHi - newLo) / delta);
+        spacing = gr_int(size / (newHi - newLo) * delta);
     } else {
         nsp = 0;
         for (int k : {5, 6, 7, 8, 9})
@@ -181,8 +171,8 @@ void gr_log_axis(listgraph *graph, double *lo, double *hi, int /*type*/, int axi
                      axis ? 'y' : 'x', l, h * 1e-3);
         l = h * 1e-3;
     }
-    int lmt = int(std::floor(std::log10(l)));
-    int hmt = int(std::ceil(std::log10(h)));
+    int lmt = gr_int(std::floor(std::log10(l)));
+    int hmt = gr_int(std::ceil(std::log10(h)));
     int decades = hmt - lmt;
     if (decades < 1)
         decades = 1;

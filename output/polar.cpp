@@ -42,9 +42,9 @@ void polargrid(listgraph *graph)
     }
     if (graph->xmin < 0 && 0 < graph->xmax && graph->ymin < 0 && 0 < graph->ymax)
         minrad = 0;
-    int mag = int(std::floor(lg(maxrad)));
+    int mag = gr_int(std::floor(lg(maxrad)));
     double p = std::pow(10.0, mag);
-    int hmt = int(maxrad / p), lmt = int(minrad / p);
+    int hmt = gr_int(maxrad / p), lmt = gr_int(minrad / p);
     if (hmt * p < maxrad)
         hmt++;
     if (lmt * p > minrad)
@@ -101,7 +101,7 @@ void gr_draw_polar(listgraph *graph)
     double maxrad = graph->y_axis.max_radius, minrad = graph->x_axis.min_radius;
     if (!(maxrad > 0))
         return;  // the set-up refused the window
-    int mag = int(std::floor(lg(maxrad)));
+    int mag = gr_int(std::floor(lg(maxrad)));
     double p = std::pow(10.0, mag);
     int radius = graph->x_axis.radius, cx = graph->x_axis.centre, cy = graph->y_axis.centre;
     double q = radius / (maxrad - minrad);
