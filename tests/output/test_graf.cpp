@@ -247,3 +247,37 @@ TEST_F(GrafTest, IplotOfAConstantZeroVector)
     ft_freedebugs(record);
     DevSetScreenDevice(nullptr);
 }
+
+TEST_F(GrafTest, TicmarksAndPointCharacters)
+{
+    int on = 1;
+    cp_vset("ticmarks", VAR_BOOL, &on);
+    ps_graph(0, 30, 0, 30, SV_NOTYPE, SV_NOTYPE);
+    Plot *pl = make_plot("transient");
+    std::vector<double> ramp;
+    for (int i = 0; i < 25; i++)
+        ramp.push_back(i);
+    DataVector *x = add_real(pl, "x", ramp, SV_NOTYPE);
+    DataVector *y = add_real(pl, "y", ramp, SV_NOTYPE);
+    plotcurve(y, x, 0);
+    DevSwitch(nullptr);
+    cp_remvar("ticmarks");
+    std::string ps = ps_text(path);
+    size_t marks = 0;
+    for (size_t at = ps.find("(x) show"); at != std::string::npos; at = ps.find("(x) show", at + 1))
+        marks++;
+    EXPECT_EQ(marks, 2u);  // points 10 and 20: point 0 has no segment to end
+
+    std::string points = temp_path("points");
+    ASSERT_EQ(DevSwitch("postscript"), 0);
+    double xl[2] = {0, 30}, yl[2] = {0, 30};
+    ASSERT_EQ(gr_init(xl, yl, "x", "t", points.c_str(), 2, 0, 0, GRID_LIN, PLOT_POINT, nullptr, nullptr, 0, 0,
+                      "tran1", "plot"),
+              1);
+    gr_add_curve(x, 1);
+    gr_add_curve(y, 1);
+    EXPECT_EQ(x->lineStyle, 'o');
+    EXPECT_EQ(y->lineStyle, 'x');
+    DevSwitch(nullptr);
+    EXPECT_NE(ps_text(points).find("(o : ) show"), std::string::npos);
+}
