@@ -11,6 +11,7 @@
 #include "frontend/cpvariable.h"
 #include "frontend/ftrun.h"
 #include "input/inplist.h"
+#include "output/plotcmd.h"
 #include "output/printcmd.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
@@ -45,6 +46,8 @@ CommandEntry table[] = {
     {"deftype", com_deftype, 0, 0, 0, NOARGS, 0x2000, 3, CP_UNLIMITED, nullptr,
      "!deftype spec name pat", "", "Redefine vector and plot types", 4},
     // plot .. setplot
+    {"plot", com_plot, 0, 0, 1, SAME4(C(KW_PLOTKEYS) | VECTORS), 0x1001, 1, CP_UNLIMITED, askargs_plot,
+     "!plot expr ... [vs expr] [xl xlo xhi] [yl ylo yhi]", "", "Plots vectors", 1},
     {"display", com_display, 0, 0, 1, SAME4(VECTORS), 0x1000, 0, CP_UNLIMITED, askargs_display,
      "display", "display", "Outputs a list of the currently available vectors", 4},
     {"destroy", com_destroy, 0, 0, 0, SAME4(C(KW_PLOTS)), 0x2000, 0, CP_UNLIMITED, nullptr,
@@ -62,9 +65,16 @@ CommandEntry table[] = {
     {"setcirc", com_setcirc, 0, 1, 0, {C(KW_CIRCUITS), 0, 0, 0}, 0x2000, 0, 1, nullptr,
      "!setcirc circuit name", "setcirc sample.cir", "Changes the currently active circuit", 5},
     // hardcopy .. functionundef
+    {"hardcopy", com_hardcopy, 0, 0, 1,
+     {ALL_FILES, C(KW_PLOTKEYS) | VECTORS, C(KW_PLOTKEYS) | VECTORS, C(KW_PLOTKEYS) | VECTORS}, 0x2000, 0,
+     CP_UNLIMITED, nullptr, "!hardcopy file plotargs", "", "Produces hardcopy plots", 1},
+    {"asciiplot", com_asciiplot, 0, 0, 1, SAME4(C(KW_PLOTKEYS) | VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "!asciiplot plotargs", "", "Produces ascii plots", 1},
     {"write", com_write, 0, 0, 1, {ALL_FILES, VECTORS, VECTORS, VECTORS}, 0x2000, 0, CP_UNLIMITED,
      nullptr, "write file_name vectors [expressions]", "write tmp v(3) v(3)*v(4)",
      "Write raw data to a file", 1},
+    {"compose", com_compose, 0, 0, 0, NOARGS, 0x2000, 2, CP_UNLIMITED, nullptr, "!Compose var parm=val", "",
+     "Compose a vector", 4},
     {"unlet", com_unlet, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
      "unlet vector_name", "unlet test", "Undefine a vector name", 4},
     {"print", com_print, 0, 0, 1, SAME4(VECTORS), 0x1000, 1, CP_UNLIMITED, askargs_print,
@@ -105,6 +115,8 @@ CommandEntry table[] = {
      "Edit a spice deck and then load it in", 5},
     {"dump", com_dump, 0, 1, 0, NOARGS, 0x2000, 0, 0, nullptr, "!dump", "",
      "Print a dump of the current circuit", 5},
+    {"fourier", com_fourier, 0, 0, 1, {0, VECTORS, VECTORS, VECTORS}, 0x2000, 1, CP_UNLIMITED, nullptr,
+     "fourier fund_freq vectors expressions", "fourier 100k v(3) v(2)-v(8)", "Performs a fourier analysis", 2},
     {"show", com_show, 0, 1, 0, SAME4(C(KW_DEVICES)), 0x2000, 0, CP_UNLIMITED, nullptr,
      "show [ref-des] [letter] [all] : parameters", "show q1 r : p",
      "Prints out operating point information for devices", 1},
@@ -177,6 +189,9 @@ CommandEntry table[] = {
      "Change working directory", 5},
     {"version", com_version, 0, 0, 0, NOARGS, 0x2000, 0, CP_UNLIMITED, nullptr, "version", "version",
      "Print the version number", 5},
+    {"diff", com_diff, 0, 0, 0, {C(KW_PLOTS), C(KW_PLOTS), VECTORS, VECTORS}, 0x2000, 0, CP_UNLIMITED,
+     nullptr, "diff plotname1 plotname2 [vector]", "diff tran1 tran2 v(8)",
+     "Displays the difference between the vectors from two different simulations.", 4},
     {"rehash", com_rehash, 0, 0, 0, NOARGS, 0x2000, 0, 0, nullptr, "!reshash", "",
      "Rebuild the unix command database", 5},
     {"while", nullptr, 0, 0, 0, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
@@ -211,6 +226,8 @@ CommandEntry table[] = {
      CP_UNLIMITED, nullptr, "!settype type vec", "", "Change the type of a vector", 4},
     {"strcmp", com_strcmp, 0, 0, 0, NOARGS, 0x2000, 3, 3, nullptr, "!strcmp variable1 variable2",
      "strcmp ?? ??", "Set $varname to strcmp(s1, s2).", 5},
+    {"linearize", com_linearize, 0, 1, 0, SAME4(VECTORS), 0x2000, 0, CP_UNLIMITED, nullptr,
+     "linearize [vector]", "linearize v(3)", "Converts a raw vector into one with linear scale", 4},
     {nullptr, nullptr, 0, 0, 0, NOARGS, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, 0},
 };
 

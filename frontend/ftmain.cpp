@@ -25,6 +25,7 @@
 #include "kernel/simiface.h"
 #include "kernel/vtmem.h"
 #include "output/deckout.h"
+#include "output/graf.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
@@ -129,6 +130,7 @@ void ft_install_seams()
     g_output_hooks.evloop = cp_evloop;
     g_output_hooks.pushControl = cp_pushcontrol;
     g_output_hooks.popControl = cp_popcontrol;
+    gr_install_iplot();
     g_if_devparmvars = if_devparmvars;
     ft_cmd_seams.expandDevnames = ft_expanddevnames;
     ft_parse_seams.udfSubst = ft_udfsubst;

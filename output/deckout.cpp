@@ -17,6 +17,7 @@
 #include "kernel/vtmem.h"
 #include "output/outitf.h"
 #include "output/outpage.h"
+#include "output/plotcmd.h"
 #include "output/printcmd.h"
 #include "output/vecdefs.h"
 #include "output/veccmds.h"
@@ -483,11 +484,13 @@ static void width_card(WordList *words, const char *text)
     }
 }
 
-// Runs one print card's words on every plot of the analysis type.
-static void print_card(WordList *words, const char *text, int rawfile)
+// Runs one print or plot card's words on every plot of the analysis type: the print command
+// in columns with the plot's banner, or the asciiplot command.
+static void output_card(WordList *words, const char *text, int rawfile, bool plotCard)
 {
     if (rawfile) {
-        out_page_text("\n.print line ignored since rawfile was produced\n");
+        out_page_text(plotCard ? "\n.plot line ignored since rawfile was produced\n"
+                               : "\n.print line ignored since rawfile was produced\n");
         return;
     }
     if (!words->next) {
@@ -497,21 +500,36 @@ static void print_card(WordList *words, const char *text, int rawfile)
     std::string type = stripped(words->next->word);
     char acmode = type == "ac" || starts_nocase(type, "dist") ? 'a' : 0;
     WordList *rest = words->next->next ? cp_wlcopy(words->next->next) : nullptr;
-    rest = ft_rewrite_outnames_in(rest, acmode);
+    if (plotCard) {
+        char saved = ft_acmode;
+        ft_acmode = acmode;
+        int ok = rest ? ft_plot_args(rest) : 1;
+        ft_acmode = saved;
+        if (!ok) {
+            cp_wlfree(rest);
+            return;
+        }
+    } else {
+        rest = ft_rewrite_outnames_in(rest, acmode);
+    }
     bool found = false;
     for (Plot *p = plot_list; p; p = p->next) {
         if (!p->typeName || !p->vectors || !prefix_nocase(type.c_str(), p->typeName))
             continue;
         found = true;
         make_current(p);
-        ViewPlotBanner(p->name ? p->name : "");
-        if (p->name && std::strcmp(p->name, "Integrated Noise - V^2 or A^2") == 0) {
-            ft_noise_table();
+        if (plotCard) {
+            com_asciiplot(rest);
         } else {
-            WordList *args = cp_wlsingle("col");
-            args = cp_wlappend(args, rest ? cp_wlcopy(rest) : nullptr);
-            com_print(args);
-            cp_wlfree(args);
+            ViewPlotBanner(p->name ? p->name : "");
+            if (p->name && std::strcmp(p->name, "Integrated Noise - V^2 or A^2") == 0) {
+                ft_noise_table();
+            } else {
+                WordList *args = cp_wlsingle("col");
+                args = cp_wlappend(args, rest ? cp_wlcopy(rest) : nullptr);
+                com_print(args);
+                cp_wlfree(args);
+            }
         }
         out_page_text("\n\n");
     }
@@ -523,12 +541,16 @@ static void print_card(WordList *words, const char *text, int rawfile)
         cp_wlfree(rest);
 }
 
-// Character plots and fourier analysis are not part of this program yet: their cards are
-// refused like any card that cannot be run, in the listing as well.
-static void unrunnable_card(const char *text)
+// A .four card: the fourier command on the transient plot, when there is one.
+static void fourier_card(WordList *words)
 {
-    bad_line(text);
-    out_page_printf("Error: bad line %s\n", text);
+    if (!ft_select_plot("tran"))
+        return;
+    WordList *rest = words->next ? ft_rewrite_outnames_in(cp_wlcopy(words->next), 0) : nullptr;
+    com_fourier(rest);
+    if (rest)
+        cp_wlfree(rest);
+    out_page_text("\n\n");
 }
 
 void ft_cktcoms(int rawfile)
@@ -575,16 +597,10 @@ void ft_cktcoms(int rawfile)
         bool known = true;
         if (equal_nocase(keyword.c_str(), ".width")) {
             width_card(words, text);
-        } else if (keyword == ".print") {
-            print_card(words, text, rawfile);
-        } else if (keyword == ".plot") {
-            if (rawfile)
-                out_page_text("\n.plot line ignored since rawfile was produced\n");
-            else
-                unrunnable_card(text);
+        } else if (keyword == ".print" || keyword == ".plot") {
+            output_card(words, text, rawfile, keyword == ".plot");
         } else if (starts_nocase(keyword, ".four")) {
-            if (ft_select_plot("tran"))
-                unrunnable_card(text);
+            fourier_card(words);
         } else if (keyword == ".save" || keyword == ".view" || keyword == ".tf" || keyword == ".points") {
         } else {
             known = false;

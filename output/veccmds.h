@@ -20,3 +20,9 @@ void com_write(WordList *words);
 void ft_noise_table();
 // 1 when the text is a number (with an optional scale letter and unit), 0 otherwise.
 int ft_scaled_atof(const char *text, double *value);
+
+// linearize, diff and compose.
+void com_linearize(WordList *words);
+void com_diff(WordList *words);
+int diff_name_equal(const char *a, const char *b);
+void com_compose(WordList *words);

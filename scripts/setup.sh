@@ -12,6 +12,8 @@ command -v make >/dev/null || need+=(make)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+# the hardcopy tests render PostScript pages
+command -v gs >/dev/null || need+=(ghostscript)
 
 win=()
 if [ "$want_win" = win ]; then

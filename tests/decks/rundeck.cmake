@@ -38,6 +38,9 @@ function(normalised path result)
   file(READ "${path}" text)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REGEX REPLACE "\nDate: [^\n]*" "\nDate: <date>" text "${text}")
+  # the headings of character plots carry the run's date inside a line
+  string(REGEX REPLACE "[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  [0-9][0-9][0-9][0-9]"
+                       "<date>" text "${text}")
   if(path MATCHES "\\.raw$")
     string(REGEX REPLACE "([0-9]\\.[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9])[0-9]+e"
                          "\\1e" text "${text}")

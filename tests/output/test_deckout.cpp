@@ -229,27 +229,26 @@ TEST_F(BatchTest, NotesRefusalsAndSkippedCards)
            ".width out", ".save v(1)", ".foo", ".print tran v(2)"});
     ft_cktcoms(1);
     const std::string head = "Circuit: divider\nDate: <-t Command line option suppresses this output>\n\n";
-    EXPECT_EQ(output(), head +
-                            "\n.print line ignored since rawfile was produced\n"
-                            "\n.plot line ignored since rawfile was produced\n"
-                            "\n.print line ignored since rawfile was produced\n"
-                            "\n.print line ignored since rawfile was produced\n"
-                            "Error: bad line .four 1k v(1)\n");
-    EXPECT_EQ(errors(), "Error: bad line .four 1k v(1)\n"
-                        "Error: bad line .width out\n"
+    // the fourier card runs whether or not a rawfile was written
+    std::string text = output();
+    EXPECT_EQ(text.substr(0, text.find("Fourier")), head +
+                                                         "\n.print line ignored since rawfile was produced\n"
+                                                         "\n.plot line ignored since rawfile was produced\n"
+                                                         "\n.print line ignored since rawfile was produced\n"
+                                                         "\n.print line ignored since rawfile was produced\n");
+    EXPECT_NE(text.find("Fourier analysis for v(1):\n  No. Harmonics: 10, THD: "), std::string::npos) << text;
+    EXPECT_EQ(errors(), "Error: bad line .width out\n"
                         "Internal Error: ft_cktcoms: bad commands\n");
     int width = 0;
     EXPECT_TRUE(cp_getvar("width", VAR_NUMBER, &width, sizeof width));
     EXPECT_EQ(width, 132);
 
     ft_cktcoms(0);
-    std::string text = output();
-    EXPECT_NE(text.find("Error: bad line .plot tran v(1)\n"), std::string::npos) << text;
+    text = output();
+    EXPECT_NE(text.find("Legend:  + = v(1)"), std::string::npos) << text;
     EXPECT_EQ(text.find("V(2)"), std::string::npos) << "cards after a bad command run";
-    EXPECT_EQ(errors(), "Error: bad line .plot tran v(1)\n"
-                        "Error: no dc plot found\n"
+    EXPECT_EQ(errors(), "Error: no dc plot found\n"
                         "Error: bad line .print\n"
-                        "Error: bad line .four 1k v(1)\n"
                         "Error: bad line .width out\n"
                         "Internal Error: ft_cktcoms: bad commands\n");
 }
