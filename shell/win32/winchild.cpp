@@ -8,6 +8,7 @@
 #include "kernel/simiface.h"
 #include "kernel/vtmem.h"
 #include "shell/chanlogic.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winlive.h"
 #include "shell/win32/winres.h"
 #include "shell/winlayout.h"
@@ -55,6 +56,9 @@ bool inert_close(HWND window, UINT message, WPARAM wParam)
 // goes redraws the menu bar, the rest goes to the MDI default.
 LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT hooked = 0;
+    if (BLD_ChildHook(window, message, wParam, lParam, &hooked))
+        return hooked;
     if (message == WM_COMMAND)
         return SendMessageA(mainWindow, message, wParam, lParam);
     if ((message == WM_DESTROY || message == WM_MDIACTIVATE) && mainWindow)
@@ -300,10 +304,11 @@ void AutoSizeWindows(int startup)
         BringWindowToTop(simStatusWindow);
 }
 
-// Preferences are not read yet: the start-up layout is the automatic one.
+// The stored placements, else (no file, or a window missing) the automatic layout.
 int LayoutWindows()
 {
-    AutoSizeWindows(1);
+    if (!ApplyPreferences())
+        AutoSizeWindows(1);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"
 
 namespace {
@@ -102,11 +103,7 @@ int BLD_MenuCommand(WPARAM wParam, LPARAM lParam)
     case IDM_ACTION_ORVAS: case IDM_ACTION_SCOPE: case IDM_ACTION_SCHEMATIC:
     case IDM_ACTION_TEXT_EDIT:
         return BLD_ActionsMainUDCFunc(id);
-    // printing, the clipboard viewer, preferences and help come with their own windows
-    case IDM_PRINT: case IDM_PAGE_SETUP: case IDM_SHOW_CLIPBOARD: case IDM_SAVE_PREFS:
-    case IDM_HELP_CONTENTS: case IDM_HELP_ON_HELP: case IDM_ABOUT:
-        return 1;
-    default: return 0;
+    default: return BLD_MainMenuCommand(id, wParam, lParam);
     }
 }
 
@@ -175,6 +172,9 @@ LRESULT BLD_FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT hooked = 0;
+    if (BLD_MainFrameHook(window, message, wParam, lParam, &hooked))
+        return hooked;
     switch (message) {
     case WM_CREATE: {
         mainWindow = window;
@@ -269,6 +269,8 @@ int BLD_LoadAccelerators()
 
 int BLD_TranslateMessage(MSG *msg)
 {
+    if (BLD_EnterHelpMode(msg))
+        return 1;
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))
         return 1;
     if (mdiClient && TranslateMDISysAccel(mdiClient, msg))
