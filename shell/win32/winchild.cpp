@@ -35,10 +35,8 @@ HWND create_mdi_child(const char *className, const char *title, DWORD style, int
     create.style = style;
     HWND window = reinterpret_cast<HWND>(
         SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    if (!window) {
-        std::string text = std::string("Cannot create window ") + title;
-        MessageBoxA(mainWindow, text.c_str(), "Voltrax4", MB_OK | MB_ICONERROR);
-    }
+    if (!window)
+        BLD_ErrorMessage(mainWindow, BLD_ERR_WINDOW, title, MB_OK | MB_ICONERROR);
     return window;
 }
 

@@ -41,15 +41,28 @@ int measured_width(const char *text, int count)
     return size.cx;
 }
 
+// A metafile gets the advances measured on the screen, which Wine's metafile contexts cannot.
+void draw_text(int x, int y, const char *text, int count)
+{
+    if (job.printer || count <= 0 || count > 1024) {
+        TextOutA(job.dc, x, y, text, count);
+        return;
+    }
+    int ends[1024];
+    int advances[1024];
+    SIZE size = {};
+    GetTextExtentExPointA(job.measure, text, count, 0, nullptr, ends, &size);
+    for (int i = 0; i < count; i++)
+        advances[i] = ends[i] - (i ? ends[i - 1] : 0);
+    ExtTextOutA(job.dc, x, y, 0, nullptr, text, count, advances);
+}
+
 class WinPrintDevice : public PrintDevice {
 public:
     int Width(const char *text, int count) override { return measured_width(text, count); }
     bool StartPage() override { return job.proceed && (!job.printer || ::StartPage(job.dc) > 0); }
     bool EndPage() override { return job.proceed && (!job.printer || ::EndPage(job.dc) > 0); }
-    void Draw(int x, int y, const char *text, int count) override
-    {
-        TextOutA(job.dc, x, y, text, count);
-    }
+    void Draw(int x, int y, const char *text, int count) override { draw_text(x, y, text, count); }
 };
 
 // Tiles on paper: black lines and text on white, nothing erased or filled.
@@ -66,10 +79,7 @@ public:
     void Ellipse(const ViewBox &b) override { ::Ellipse(job.dc, b.left, b.top, b.right, b.bottom); }
     void MoveTo(int x, int y) override { MoveToEx(job.dc, x, y, nullptr); }
     void LineTo(int x, int y) override { ::LineTo(job.dc, x, y); }
-    void Text(int x, int y, const char *text, int count) override
-    {
-        TextOutA(job.dc, x, y, text, count);
-    }
+    void Text(int x, int y, const char *text, int count) override { draw_text(x, y, text, count); }
     int TextWidth(const char *text, int count) override { return measured_width(text, count); }
     void SelectBrush(int) override {}
 };
@@ -236,7 +246,11 @@ int PrintSimStatus()
     const ViewState &view = liveView;
     int slotsPerPage = PrintSlotOfRow(GetDeviceCaps(job.dc, VERTRES) / scaleY, view.headerTop,
                                       view.rowPitch);
-    int pages = PrintTilePages(view.placed, slotsPerPage);
+    // the tiles that have a place now (the run's own count is reset when it ends)
+    int placed = 0;
+    for (const ViewTile *tile = view.tileList; tile; tile = tile->next)
+        placed += !tile->remote && tile->box.bottom != 0;
+    int pages = PrintTilePages(placed, slotsPerPage);
     PrintPageRange range = chosen_range();
     PrintPort paper;
     LivePort *screen = GdiPort();
@@ -280,7 +294,11 @@ int PrintSimStatus()
 
 int PrintToMetafile(HWND window, const char *path)
 {
-    HDC dc = CreateEnhMetaFileA(nullptr, path, nullptr, "Voltrax4\0Print\0");
+    // the frame is the whole page of the screen, so that a player maps pixels one to one
+    HDC screen = GetDC(nullptr);
+    RECT page = {0, 0, GetDeviceCaps(screen, HORZSIZE) * 100, GetDeviceCaps(screen, VERTSIZE) * 100};
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateEnhMetaFileA(nullptr, path, &page, "Voltrax4\0Print\0");
     if (!dc)
         return 0;
     job.dc = dc;

@@ -804,10 +804,10 @@ struct Interactive {
     FoundWindows found = {};
     HWND errors = nullptr;
     HWND client = nullptr;
-    explicit Interactive(const std::string &name)
+    explicit Interactive(const std::string &name, const char *deck = DIVIDER)
     {
         std::string dir = folder(name);
-        write_file(dir + "\\rc.ckt", DIVIDER);
+        write_file(dir + "\\rc.ckt", deck);
         sim = start(program, "/x rc.ckt", dir);
         found.pid = sim.info.dwProcessId;
         errors = wait_for_error_routing(sim, &found);
@@ -1095,6 +1095,38 @@ std::vector<std::string> metafile_texts(const std::string &path)
     return texts;
 }
 
+// Plays a metafile onto a white 1024 x 768 bitmap and keeps it as a .bmp beside it, to be looked at.
+void metafile_to_bitmap(const std::string &path, const std::string &bmp)
+{
+    HENHMETAFILE file = GetEnhMetaFileA(path.c_str());
+    if (!file)
+        return;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1024, 768, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void *pixels = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, 1024, 768};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ENHMETAHEADER header = {};
+    GetEnhMetaFileHeader(file, sizeof header, &header);
+    RECT frame = {0, 0, header.szlDevice.cx, header.szlDevice.cy};
+    PlayEnhMetaFile(dc, file, &frame);
+    GdiFlush();
+    const DWORD bytes = 1024 * 3 * 768;
+    BITMAPFILEHEADER head = {0x4d42, static_cast<DWORD>(sizeof head + sizeof info.bmiHeader + bytes),
+                             0, 0, static_cast<DWORD>(sizeof head + sizeof info.bmiHeader)};
+    std::ofstream out(bmp, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&head), sizeof head);
+    out.write(reinterpret_cast<const char *>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char *>(pixels), bytes);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteEnhMetaFile(file);
+}
+
 // A print of the Output window into a metafile draws its lines, the long one wrapped at blanks;
 // a print with Simulation Status active draws the tiles' page.
 int scenario_print_metafile()
@@ -1128,14 +1160,58 @@ int scenario_print_metafile()
                   "a wrapped piece is cut at a blank: \"" + texts[i] + "\"");
             joined += texts[i] + " ";
         }
+        metafile_to_bitmap(path, work + "\\print_text.bmp");
         check(texts.size() > 5 && joined == longLine,
               "the long line is wrapped into " + std::to_string(texts.size() - 3) +
                   " pieces that give it back");
-        DeleteFileA(path.c_str());
-        HWND status = find_child(run.found.frame, "Simulation Status: rc.ckt");
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
+    return failures;
+}
+
+// Counts of the records of one type in an enhanced metafile.
+int metafile_count(const std::string &path, DWORD type)
+{
+    HENHMETAFILE file = GetEnhMetaFileA(path.c_str());
+    if (!file)
+        return -1;
+    UINT size = GetEnhMetaFileBits(file, 0, nullptr);
+    std::vector<BYTE> bits(size);
+    GetEnhMetaFileBits(file, size, bits.data());
+    DeleteEnhMetaFile(file);
+    int count = 0;
+    for (size_t at = 0; at + 8 <= bits.size();) {
+        const EMR *record = reinterpret_cast<const EMR *>(&bits[at]);
+        if (record->nSize < 8 || at + record->nSize > bits.size())
+            break;
+        count += record->iType == type;
+        at += record->nSize;
+    }
+    return count;
+}
+
+// With no text window active the print draws the Simulation Status tiles: two tiles of a
+// transient run give two frames, their traces and their labels.
+int scenario_print_tiles()
+{
+    Interactive run("print_tiles", "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\n"
+                                   "C1 2 0 1n\n.tran 0.1u 10u\n.view tran v(2) 0 1\n"
+                                   ".view tran v(1) 0 1\n.end\n");
+    HWND status = run.found.frame ? find_child(run.found.frame, "Simulation Status: rc.ckt") : nullptr;
+    check(status != nullptr, "Simulation Status is up");
+    if (status) {
+        const UINT printMessage = RegisterWindowMessageA("BLDPrintToMetafile");
+        const std::string path = work + "\\print_tiles\\vxprint.emf";
         SendMessageA(run.client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(status), 0);
-        done = SendMessageA(run.found.frame, printMessage, 0, 0);
-        check(status && done == 1 && exists(path), "a print with Simulation Status active succeeds");
+        LRESULT done = SendMessageA(run.found.frame, printMessage, 0, 0);
+        check(done == 1, "the print of the tiles into a metafile succeeds");
+        int frames = metafile_count(path, EMR_RECTANGLE);
+        int lines = metafile_count(path, EMR_LINETO);
+        check(frames == 2, "two tile frames drawn (got " + std::to_string(frames) + ")");
+        check(lines > 20, "the traces drawn (" + std::to_string(lines) + " line segments)");
+        check(!metafile_texts(path).empty(), "the tiles' labels drawn");
+        metafile_to_bitmap(path, work + "\\print_tiles.bmp");
     }
     exit_program(run);
     check_no_box_but_billboard(run);
@@ -1305,6 +1381,7 @@ int main(int argc, char **argv)
         {"menu", scenario_menu},
         {"prefs", scenario_prefs},
         {"print_metafile", scenario_print_metafile},
+        {"print_tiles", scenario_print_tiles},
         {"about", scenario_about},
         {"clipboard", scenario_clipboard},
     };
