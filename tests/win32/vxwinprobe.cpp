@@ -1218,6 +1218,35 @@ int scenario_print_tiles()
     return failures;
 }
 
+// File > Print and Page Setup on a machine without a printer: the common dialog says so, and
+// the program goes on.
+int scenario_print_menu()
+{
+    Interactive run("print_menu");
+    check(run.found.frame != nullptr, "the frame is up");
+    if (run.found.frame) {
+        std::set<HWND> seen;
+        BoxScan scan = {run.sim.info.dwProcessId, &run.sim.boxes, &seen};
+        for (WPARAM command : {4000, 4001}) {
+            PostMessageA(run.found.frame, WM_COMMAND, command, 0);
+            for (int i = 0; i < 20; i++) {
+                Sleep(100);
+                EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+            }
+            DWORD_PTR answer = 0;
+            check(SendMessageTimeoutA(run.found.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0,
+                  "the frame answers after command " + std::to_string(command));
+        }
+        int noPrinter = 0;
+        for (const std::string &box : run.sim.boxes)
+            noPrinter += box.find("install a printer") != std::string::npos;
+        check(noPrinter == 2, "both commands reach the print dialog, which finds no printer (" +
+                                  std::to_string(noPrinter) + " boxes)");
+    }
+    exit_program(run);
+    return failures;
+}
+
 // The script takes a screenshot between "ready" and "done" in the scenario's folder.
 void screenshot_pause(const std::string &dir)
 {
@@ -1382,6 +1411,7 @@ int main(int argc, char **argv)
         {"prefs", scenario_prefs},
         {"print_metafile", scenario_print_metafile},
         {"print_tiles", scenario_print_tiles},
+        {"print_menu", scenario_print_menu},
         {"about", scenario_about},
         {"clipboard", scenario_clipboard},
     };
