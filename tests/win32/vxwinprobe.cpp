@@ -1218,6 +1218,30 @@ int scenario_print_tiles()
     return failures;
 }
 
+// The builder's texts, each ending in the one blank before the name, and the dialogs and
+// pictures of printing, the About box and the clipboard viewer.
+int scenario_builder_resources()
+{
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    check(module != nullptr, "the program's resources can be read");
+    if (!module)
+        return failures;
+    const char *texts[] = {"Cannot run ", "Cannot create dialog box ", "Cannot load menu ",
+                           "Cannot load icon ", "Cannot load bitmap ", "Cannot create window "};
+    for (UINT id = 4000; id <= 4005; id++) {
+        char text[201] = "";
+        LoadStringA(module, id, text, sizeof text);
+        check(!std::strcmp(text, texts[id - 4000]), "string " + std::to_string(id) + " is \"" +
+                                                        texts[id - 4000] + "\" (got \"" + text + "\")");
+    }
+    for (const char *dialog : {"CNXPRINT", "ABOUT", "CLIPVIEWER"})
+        check(FindResourceA(module, dialog, RT_DIALOG) != nullptr, std::string("dialog ") + dialog);
+    for (const char *bitmap : {"KORVALIS", "VOLTX4", "ADDRESS"})
+        check(LoadBitmapA(module, bitmap) != nullptr, std::string("bitmap ") + bitmap);
+    FreeLibrary(module);
+    return failures;
+}
+
 // File > Print and Page Setup on a machine without a printer: the common dialog says so, and
 // the program goes on.
 int scenario_print_menu()
@@ -1373,9 +1397,14 @@ int scenario_clipboard()
             SendMessageA(viewer, WM_COMMAND, IDCANCEL, 0);
             check(!IsWindow(viewer), "Cancel closes the viewer");
         }
-        // the help file is not shipped: the Help menu beeps and shows nothing
+        // the help file is not shipped: the Help menu and F1 beep and show nothing
         SendMessageA(run.found.frame, WM_COMMAND, 10013, 0);
         SendMessageA(run.found.frame, WM_COMMAND, 10014, 0);
+        PostMessageA(run.found.frame, WM_KEYDOWN, VK_F1, 0);
+        Sleep(300);
+        DWORD_PTR answer = 0;
+        check(SendMessageTimeoutA(run.found.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0,
+              "the frame answers after the help requests");
     }
     exit_program(run);
     check_no_box_but_billboard(run);
@@ -1412,6 +1441,7 @@ int main(int argc, char **argv)
         {"print_metafile", scenario_print_metafile},
         {"print_tiles", scenario_print_tiles},
         {"print_menu", scenario_print_menu},
+        {"builder_resources", scenario_builder_resources},
         {"about", scenario_about},
         {"clipboard", scenario_clipboard},
     };
