@@ -236,3 +236,8 @@ int BLD_ClipboardMainUDCFunc(HWND window, UINT, WPARAM, LPARAM)
     ShowClipboardViewer(window, nullptr);
     return 1;
 }
+
+int ClipViewerDialogMessage(MSG *msg)
+{
+    return clipViewer && IsDialogMessageA(clipViewer, msg) ? 1 : 0;
+}

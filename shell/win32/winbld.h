@@ -97,6 +97,8 @@ int BLD_HelpContentsMainUDCFunc(HWND window, UINT message, WPARAM wParam, LPARAM
 int BLD_HelpOnHelpMainUDCFunc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND ShowClipboardViewer(HWND owner, const char *dialogTemplate);
 int BLD_ClipboardMainUDCFunc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The message filter's step for the viewer: 1 when IsDialogMessage took the message.
+int ClipViewerDialogMessage(MSG *msg);
 
 // ---- the main frame's hooks (winmenucmd.cpp) ----
 // The File, Edit, Options and Help commands of this file set; 0 for other ids.

@@ -167,6 +167,13 @@ LRESULT BLD_FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITMENU)
         BLD_InitEditMenu(reinterpret_cast<HMENU>(wParam));
+    // the frame has no aligned bars: the MDI client keeps the whole client area
+    if (message == WM_MOVE)
+        BLD_RefocusAligned(window);
+    if (message == WM_SETFOCUS)
+        BLD_FocusAlignedChild(window);
+    if (message == WM_SIZE)
+        BLD_LayoutAlignedChildren(window, message, wParam, LOWORD(lParam), HIWORD(lParam), 1);
     return DefFrameProcA(window, mdiClient, message, wParam, lParam);
 }
 
@@ -269,11 +276,12 @@ int BLD_LoadAccelerators()
 
 int BLD_TranslateMessage(MSG *msg)
 {
-    if (BLD_EnterHelpMode(msg))
-        return 1;
+    BLD_EnterHelpMode(msg);  // never consumes the key
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))
         return 1;
     if (mdiClient && TranslateMDISysAccel(mdiClient, msg))
+        return 1;
+    if (ClipViewerDialogMessage(msg))
         return 1;
     return 0;
 }
