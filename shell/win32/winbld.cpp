@@ -106,7 +106,7 @@ void bevel(HDC dc, int x, int y, int width, int height, COLORREF upperLeft, COLO
     DeleteObject(dark);
 }
 
-bool in_menu_loop_key(WPARAM key) { return GetAsyncKeyState(static_cast<int>(key)) < 0; }
+bool async_key_down(WPARAM key) { return GetAsyncKeyState(static_cast<int>(key)) < 0; }
 
 }  // namespace
 
@@ -527,21 +527,21 @@ int BLD_HelpAndColorFunc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             return 0;
         set_help_mode(false);
         // a menu command shows its help instead of running
-        if (!in_menu_loop_key(VK_ESCAPE) && HIWORD(wParam) == 0 && lParam == 0)
+        if (!async_key_down(VK_ESCAPE) && HIWORD(wParam) == 0 && lParam == 0)
             PostMessageA(window, help_message(), 0, 0);
         *result = 0;
         return 1;
     case WM_ENTERIDLE:
         if (wParam != MSGF_MENU)
             return 0;
-        if (in_menu_loop_key(VK_F1)) {
-            if (in_menu_loop_key(VK_SHIFT)) {
+        if (async_key_down(VK_F1)) {
+            if (async_key_down(VK_SHIFT)) {
                 set_help_mode(true);
                 PostMessageA(reinterpret_cast<HWND>(lParam), WM_KEYDOWN, VK_RETURN, 0);
             } else {
                 PostMessageA(window, help_message(), 0, 0);
             }
-        } else if (helpMode && in_menu_loop_key(VK_ESCAPE)) {
+        } else if (helpMode && async_key_down(VK_ESCAPE)) {
             set_help_mode(false);
         }
         return 0;
