@@ -1301,10 +1301,11 @@ BOOL CALLBACK find_titled_dialog(HWND window, LPARAM lParam)
     return TRUE;
 }
 
-HWND wait_dialog(DWORD pid, const char *title)
+// Waits tries times 50 ms.
+HWND wait_dialog(DWORD pid, const char *title, int tries = 100)
 {
     DialogFind f = {pid, title, nullptr};
-    for (int i = 0; i < 100 && !f.found; i++) {
+    for (int i = 0; i < tries && !f.found; i++) {
         Sleep(50);
         EnumWindows(find_titled_dialog, reinterpret_cast<LPARAM>(&f));
     }
@@ -1362,6 +1363,33 @@ int scenario_about()
         check(!IsWindow(about), "Done closes the About box");
     }
     exit_program(run);
+    return failures;
+}
+
+// Shift+F1 enters help mode: the next menu command shows its help (there is no help file, so
+// nothing shows) instead of running, and leaves help mode, so the same command then runs.
+int scenario_help_mode()
+{
+    Interactive run("help_mode");
+    check(run.found.frame != nullptr, "the frame is up");
+    if (run.found.frame) {
+        SetForegroundWindow(run.found.frame);
+        Sleep(200);
+        keybd_event(VK_SHIFT, 0, 0, 0);
+        keybd_event(VK_F1, 0, 0, 0);
+        keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        Sleep(300);
+        PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
+        check(!wait_dialog(run.sim.info.dwProcessId, "About", 20), "in help mode About is not run");
+        PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
+        HWND about = wait_dialog(run.sim.info.dwProcessId, "About");
+        check(about != nullptr, "after it the command runs again");
+        if (about)
+            SendMessageA(about, WM_COMMAND, IDOK, 0);
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
     return failures;
 }
 
@@ -1442,6 +1470,7 @@ int main(int argc, char **argv)
         {"print_tiles", scenario_print_tiles},
         {"print_menu", scenario_print_menu},
         {"builder_resources", scenario_builder_resources},
+        {"help_mode", scenario_help_mode},
         {"about", scenario_about},
         {"clipboard", scenario_clipboard},
     };
