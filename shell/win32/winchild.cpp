@@ -8,6 +8,7 @@
 #include "kernel/simiface.h"
 #include "kernel/vtmem.h"
 #include "shell/chanlogic.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winlive.h"
 #include "shell/win32/winres.h"
 #include "shell/winlayout.h"
@@ -34,10 +35,8 @@ HWND create_mdi_child(const char *className, const char *title, DWORD style, int
     create.style = style;
     HWND window = reinterpret_cast<HWND>(
         SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    if (!window) {
-        std::string text = std::string("Cannot create window ") + title;
-        MessageBoxA(mainWindow, text.c_str(), "Voltrax4", MB_OK | MB_ICONERROR);
-    }
+    if (!window)
+        BLD_ErrorMessage(mainWindow, BLD_ERR_WINDOW, title, MB_OK | MB_ICONERROR);
     return window;
 }
 
@@ -55,6 +54,9 @@ bool inert_close(HWND window, UINT message, WPARAM wParam)
 // goes redraws the menu bar, the rest goes to the MDI default.
 LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT hooked = 0;
+    if (BLD_ChildHook(window, message, wParam, lParam, &hooked))
+        return hooked;
     if (message == WM_COMMAND)
         return SendMessageA(mainWindow, message, wParam, lParam);
     if ((message == WM_DESTROY || message == WM_MDIACTIVATE) && mainWindow)
@@ -300,10 +302,11 @@ void AutoSizeWindows(int startup)
         BringWindowToTop(simStatusWindow);
 }
 
-// Preferences are not read yet: the start-up layout is the automatic one.
+// The stored placements, else (no file, or a window missing) the automatic layout.
 int LayoutWindows()
 {
-    AutoSizeWindows(1);
+    if (!ApplyPreferences())
+        AutoSizeWindows(1);
     return 1;
 }
 

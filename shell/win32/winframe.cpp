@@ -8,6 +8,7 @@
 
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"
 
 namespace {
@@ -102,11 +103,7 @@ int BLD_MenuCommand(WPARAM wParam, LPARAM lParam)
     case IDM_ACTION_ORVAS: case IDM_ACTION_SCOPE: case IDM_ACTION_SCHEMATIC:
     case IDM_ACTION_TEXT_EDIT:
         return BLD_ActionsMainUDCFunc(id);
-    // printing, the clipboard viewer, preferences and help come with their own windows
-    case IDM_PRINT: case IDM_PAGE_SETUP: case IDM_SHOW_CLIPBOARD: case IDM_SAVE_PREFS:
-    case IDM_HELP_CONTENTS: case IDM_HELP_ON_HELP: case IDM_ABOUT:
-        return 1;
-    default: return 0;
+    default: return BLD_MainMenuCommand(id, wParam, lParam);
     }
 }
 
@@ -170,11 +167,21 @@ LRESULT BLD_FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITMENU)
         BLD_InitEditMenu(reinterpret_cast<HMENU>(wParam));
+    // the frame has no aligned bars: the MDI client keeps the whole client area
+    if (message == WM_MOVE)
+        BLD_RefocusAligned(window);
+    if (message == WM_SETFOCUS)
+        BLD_FocusAlignedChild(window);
+    if (message == WM_SIZE)
+        BLD_LayoutAlignedChildren(window, message, wParam, LOWORD(lParam), HIWORD(lParam), 1);
     return DefFrameProcA(window, mdiClient, message, wParam, lParam);
 }
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT hooked = 0;
+    if (BLD_MainFrameHook(window, message, wParam, lParam, &hooked))
+        return hooked;
     switch (message) {
     case WM_CREATE: {
         mainWindow = window;
@@ -269,9 +276,12 @@ int BLD_LoadAccelerators()
 
 int BLD_TranslateMessage(MSG *msg)
 {
+    BLD_EnterHelpMode(msg);  // never consumes the key
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))
         return 1;
     if (mdiClient && TranslateMDISysAccel(mdiClient, msg))
+        return 1;
+    if (ClipViewerDialogMessage(msg))
         return 1;
     return 0;
 }

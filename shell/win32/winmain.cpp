@@ -2,6 +2,7 @@
 // main on the command line, the message loop runs the idle step, the shutdown releases
 // everything, also after an operating-system exception.
 #include "shell/liveview.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 
@@ -262,6 +263,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     startFreeMemory = GetFreeMemory();
     SetProgramDirectory();
     ReadPathVariable();
+    LoadPreferences();
     dialogScale = HIWORD(GetDialogBaseUnits()) / 16.0;
     BLD_RegisterMessages();
     if (!previous && !BLD_RegisterClasses(instance)) {

@@ -804,10 +804,10 @@ struct Interactive {
     FoundWindows found = {};
     HWND errors = nullptr;
     HWND client = nullptr;
-    explicit Interactive(const std::string &name)
+    explicit Interactive(const std::string &name, const char *deck = DIVIDER)
     {
         std::string dir = folder(name);
-        write_file(dir + "\\rc.ckt", DIVIDER);
+        write_file(dir + "\\rc.ckt", deck);
         sim = start(program, "/x rc.ckt", dir);
         found.pid = sim.info.dwProcessId;
         errors = wait_for_error_routing(sim, &found);
@@ -971,6 +971,474 @@ int scenario_edit_menu()
     return failures;
 }
 
+
+// ---- preferences, printing, the About box and the clipboard viewer ----
+
+std::vector<std::string> file_lines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(normalised(read_file(path)));
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+// Interactive's runs hold the billboard's name, which gives a box of its own.
+void check_no_box_but_billboard(const Interactive &run)
+{
+    for (const std::string &box : run.sim.boxes)
+        check(box.find("ipc billboard") != std::string::npos, "no other box (got \"" + box + "\")");
+}
+
+void save_preferences(HWND frame)
+{
+    SendMessageA(frame, WM_COMMAND, 4004, 0);
+}
+
+void exit_program(Interactive &run)
+{
+    if (run.found.frame)
+        PostMessageA(run.found.frame, WM_COMMAND, 10006, 0);
+    check(finish(run.sim, 10000) == 0, "Exit ends the program with status 0");
+}
+
+// Run by prefs.sh, which sets "VX@@@" to the folder prefs_dir in the prefix first.
+int scenario_prefs()
+{
+    const std::string prefDir = folder("prefs_dir");
+    const std::string prefFile = prefDir + "\\Voltx4.prf";
+    const RECT moved = {37, 41, 337, 191};
+    std::string saved;
+    {
+        Interactive run("prefs");
+        HWND output = run.found.frame ? find_child(run.found.frame, "Output") : nullptr;
+        check(output != nullptr, "the first start shows its windows");
+        if (output) {
+            save_preferences(run.found.frame);
+            std::vector<std::string> lines = file_lines(prefFile);
+            check(lines.size() == 11, "Save Preferences writes 11 lines to the VX@@@ folder (got " +
+                                          std::to_string(lines.size()) + ")");
+            if (lines.size() == 11) {
+                check(lines[0] == "Voltx4WPref,2-17-94", "line 1 is the identification");
+                check(lines[1] == "schemlor" && lines[2] == "wavoramix", "the default sibling names");
+                const char *shown[] = {"MainWin 44 ", "MemoryWin 44 ", "ErrorWin 44 ", "OutputWin 44 ",
+                                       "StatusWin 44 "};
+                for (int i = 0; i < 5; i++)
+                    check(lines[3 + i].rfind(shown[i], 0) == 0, "row " + lines[3 + i]);
+                check(lines[9] == "EditWin 0 0 0 0 0 0 0 0 0 0 0", "the EditWin row is zeros");
+                check(lines[8] == "ControlWin 0 0 0 0 0 0 0 0 0 0 0",
+                      "a window never opened keeps a row of zeros");
+            }
+            SetWindowPos(output, nullptr, moved.left, moved.top, moved.right - moved.left,
+                         moved.bottom - moved.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            save_preferences(run.found.frame);
+            saved = read_file(prefFile);
+            check(normalised(saved).find("\nOutputWin 44 0 1 ") != std::string::npos &&
+                      normalised(saved).find(" 37 41 337 191\nStatusWin") != std::string::npos,
+                  "the moved Output window's normal rectangle is saved");
+        }
+        exit_program(run);
+    }
+    struct Case { const char *what; std::string text; bool restored; };
+    std::string lowered = saved;
+    if (!lowered.empty())
+        lowered[0] = 'v';
+    const Case cases[] = {
+        {"the saved file restores the moved window", saved, true},
+        {"a first line differing in case is ignored", lowered, false},
+        {"a file cut inside a row is ignored", saved.substr(0, saved.size() / 2), false},
+    };
+    for (const Case &c : cases) {
+        write_file(prefFile, c.text);
+        Interactive run("prefs");
+        HWND output = run.found.frame ? find_child(run.found.frame, "Output") : nullptr;
+        RECT r = output ? rect_in_client(output) : RECT{};
+        bool atMoved = r.left == moved.left && r.top == moved.top && r.right == moved.right &&
+                       r.bottom == moved.bottom;
+        check(output && atMoved == c.restored,
+              std::string(c.what) + " (Output at " + std::to_string(r.left) + "," +
+                  std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                  std::to_string(r.bottom) + ")");
+        exit_program(run);
+    }
+    return failures;
+}
+
+// The texts of the text records of an enhanced metafile, in order.
+std::vector<std::string> metafile_texts(const std::string &path)
+{
+    std::vector<std::string> texts;
+    HENHMETAFILE file = GetEnhMetaFileA(path.c_str());
+    if (!file)
+        return texts;
+    UINT size = GetEnhMetaFileBits(file, 0, nullptr);
+    std::vector<BYTE> bits(size);
+    GetEnhMetaFileBits(file, size, bits.data());
+    DeleteEnhMetaFile(file);
+    for (size_t at = 0; at + 8 <= bits.size();) {
+        const EMR *record = reinterpret_cast<const EMR *>(&bits[at]);
+        if (record->nSize < 8 || at + record->nSize > bits.size())
+            break;
+        if (record->iType == EMR_EXTTEXTOUTW || record->iType == EMR_EXTTEXTOUTA) {
+            const EMREXTTEXTOUTW *t = reinterpret_cast<const EMREXTTEXTOUTW *>(record);
+            const BYTE *chars = &bits[at] + t->emrtext.offString;
+            std::string text;
+            for (DWORD i = 0; i < t->emrtext.nChars; i++)
+                text += record->iType == EMR_EXTTEXTOUTW
+                            ? static_cast<char>(reinterpret_cast<const WCHAR *>(chars)[i])
+                            : static_cast<char>(chars[i]);
+            texts.push_back(text);
+        }
+        at += record->nSize;
+    }
+    return texts;
+}
+
+// Plays a metafile onto a white 1024 x 768 bitmap and keeps it as a .bmp beside it, to be looked at.
+void metafile_to_bitmap(const std::string &path, const std::string &bmp)
+{
+    HENHMETAFILE file = GetEnhMetaFileA(path.c_str());
+    if (!file)
+        return;
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1024, 768, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    void *pixels = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, 1024, 768};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ENHMETAHEADER header = {};
+    GetEnhMetaFileHeader(file, sizeof header, &header);
+    RECT frame = {0, 0, header.szlDevice.cx, header.szlDevice.cy};
+    PlayEnhMetaFile(dc, file, &frame);
+    GdiFlush();
+    const DWORD bytes = 1024 * 3 * 768;
+    BITMAPFILEHEADER head = {0x4d42, static_cast<DWORD>(sizeof head + sizeof info.bmiHeader + bytes),
+                             0, 0, static_cast<DWORD>(sizeof head + sizeof info.bmiHeader)};
+    std::ofstream out(bmp, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(&head), sizeof head);
+    out.write(reinterpret_cast<const char *>(&info.bmiHeader), sizeof info.bmiHeader);
+    out.write(static_cast<const char *>(pixels), bytes);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DeleteEnhMetaFile(file);
+}
+
+// A print of the Output window into a metafile draws its lines, the long one wrapped at blanks;
+// a print with Simulation Status active draws the tiles' page.
+int scenario_print_metafile()
+{
+    Interactive run("print_metafile");
+    HWND output = run.found.frame ? find_child(run.found.frame, "Output") : nullptr;
+    HWND edit = output ? FindWindowExA(output, nullptr, "Edit", nullptr) : nullptr;
+    check(edit != nullptr, "the Output window is up");
+    const UINT printMessage = RegisterWindowMessageA("BLDPrintToMetafile");
+    const std::string path = work + "\\print_metafile\\vxprint.emf";
+    // wide letters, so that the line is wider than the page within the 255 characters read
+    std::string longLine;
+    for (int i = 10; i < 31; i++)
+        longLine += "MMMMMMMMM" + std::to_string(i) + " ";
+    if (edit) {
+        std::string text = "first line of the listing\r\nsecond line\r\n\r\n" + longLine +
+                           "\r\nlast line";
+        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        LRESULT done = SendMessageA(run.found.frame, printMessage, reinterpret_cast<WPARAM>(output), 0);
+        check(done == 1, "the print into a metafile succeeds");
+        std::vector<std::string> texts = metafile_texts(path);
+        std::string listed;
+        for (const std::string &t : texts)
+            listed += " \"" + t + "\"";
+        check(texts.size() >= 5 && texts[0] == "first line of the listing" &&
+                  texts[1] == "second line" && texts.back() == "last line",
+              "the metafile holds the Output window's lines (got" + listed + ")");
+        std::string joined;
+        for (size_t i = 2; i + 1 < texts.size(); i++) {
+            check(!texts[i].empty() && texts[i].back() != ' ' && texts[i].front() != ' ',
+                  "a wrapped piece is cut at a blank: \"" + texts[i] + "\"");
+            joined += texts[i] + " ";
+        }
+        metafile_to_bitmap(path, work + "\\print_text.bmp");
+        check(texts.size() > 5 && joined == longLine,
+              "the long line is wrapped into " + std::to_string(texts.size() - 3) +
+                  " pieces that give it back");
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
+    return failures;
+}
+
+// Counts of the records of one type in an enhanced metafile.
+int metafile_count(const std::string &path, DWORD type)
+{
+    HENHMETAFILE file = GetEnhMetaFileA(path.c_str());
+    if (!file)
+        return -1;
+    UINT size = GetEnhMetaFileBits(file, 0, nullptr);
+    std::vector<BYTE> bits(size);
+    GetEnhMetaFileBits(file, size, bits.data());
+    DeleteEnhMetaFile(file);
+    int count = 0;
+    for (size_t at = 0; at + 8 <= bits.size();) {
+        const EMR *record = reinterpret_cast<const EMR *>(&bits[at]);
+        if (record->nSize < 8 || at + record->nSize > bits.size())
+            break;
+        count += record->iType == type;
+        at += record->nSize;
+    }
+    return count;
+}
+
+// With no text window active the print draws the Simulation Status tiles: two tiles of a
+// transient run give two frames, their traces and their labels.
+int scenario_print_tiles()
+{
+    Interactive run("print_tiles", "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\n"
+                                   "C1 2 0 1n\n.tran 0.1u 10u\n.view tran v(2) 0 1\n"
+                                   ".view tran v(1) 0 1\n.end\n");
+    HWND status = run.found.frame ? find_child(run.found.frame, "Simulation Status: rc.ckt") : nullptr;
+    check(status != nullptr, "Simulation Status is up");
+    if (status) {
+        const UINT printMessage = RegisterWindowMessageA("BLDPrintToMetafile");
+        const std::string path = work + "\\print_tiles\\vxprint.emf";
+        SendMessageA(run.client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(status), 0);
+        LRESULT done = SendMessageA(run.found.frame, printMessage, 0, 0);
+        check(done == 1, "the print of the tiles into a metafile succeeds");
+        int frames = metafile_count(path, EMR_RECTANGLE);
+        int lines = metafile_count(path, EMR_LINETO);
+        check(frames == 2, "two tile frames drawn (got " + std::to_string(frames) + ")");
+        check(lines > 20, "the traces drawn (" + std::to_string(lines) + " line segments)");
+        check(!metafile_texts(path).empty(), "the tiles' labels drawn");
+        metafile_to_bitmap(path, work + "\\print_tiles.bmp");
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
+    return failures;
+}
+
+// The builder's texts, each ending in the one blank before the name, and the dialogs and
+// pictures of printing, the About box and the clipboard viewer.
+int scenario_builder_resources()
+{
+    HMODULE module = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    check(module != nullptr, "the program's resources can be read");
+    if (!module)
+        return failures;
+    const char *texts[] = {"Cannot run ", "Cannot create dialog box ", "Cannot load menu ",
+                           "Cannot load icon ", "Cannot load bitmap ", "Cannot create window "};
+    for (UINT id = 4000; id <= 4005; id++) {
+        char text[201] = "";
+        LoadStringA(module, id, text, sizeof text);
+        check(!std::strcmp(text, texts[id - 4000]), "string " + std::to_string(id) + " is \"" +
+                                                        texts[id - 4000] + "\" (got \"" + text + "\")");
+    }
+    for (const char *dialog : {"CNXPRINT", "ABOUT", "CLIPVIEWER"})
+        check(FindResourceA(module, dialog, RT_DIALOG) != nullptr, std::string("dialog ") + dialog);
+    for (const char *bitmap : {"KORVALIS", "VOLTX4", "ADDRESS"})
+        check(LoadBitmapA(module, bitmap) != nullptr, std::string("bitmap ") + bitmap);
+    FreeLibrary(module);
+    return failures;
+}
+
+// File > Print and Page Setup on a machine without a printer: the common dialog says so, and
+// the program goes on.
+int scenario_print_menu()
+{
+    Interactive run("print_menu");
+    check(run.found.frame != nullptr, "the frame is up");
+    if (run.found.frame) {
+        std::set<HWND> seen;
+        BoxScan scan = {run.sim.info.dwProcessId, &run.sim.boxes, &seen};
+        for (WPARAM command : {4000, 4001}) {
+            PostMessageA(run.found.frame, WM_COMMAND, command, 0);
+            for (int i = 0; i < 20; i++) {
+                Sleep(100);
+                EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+            }
+            DWORD_PTR answer = 0;
+            check(SendMessageTimeoutA(run.found.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0,
+                  "the frame answers after command " + std::to_string(command));
+        }
+        int noPrinter = 0;
+        for (const std::string &box : run.sim.boxes)
+            noPrinter += box.find("install a printer") != std::string::npos;
+        check(noPrinter == 2, "both commands reach the print dialog, which finds no printer (" +
+                                  std::to_string(noPrinter) + " boxes)");
+    }
+    exit_program(run);
+    return failures;
+}
+
+// The script takes a screenshot between "ready" and "done" in the scenario's folder.
+void screenshot_pause(const std::string &dir)
+{
+    write_file(dir + "\\ready", "");
+    for (int i = 0; i < 600 && !exists(dir + "\\done"); i++)
+        Sleep(100);
+}
+
+struct DialogFind {
+    DWORD pid;
+    const char *title;
+    HWND found;
+};
+
+BOOL CALLBACK find_titled_dialog(HWND window, LPARAM lParam)
+{
+    DialogFind *f = reinterpret_cast<DialogFind *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[128] = "", cls[64] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid == f->pid && !std::strcmp(cls, "#32770") && !std::strcmp(title, f->title) &&
+        IsWindowVisible(window)) {
+        f->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Waits tries times 50 ms.
+HWND wait_dialog(DWORD pid, const char *title, int tries = 100)
+{
+    DialogFind f = {pid, title, nullptr};
+    for (int i = 0; i < tries && !f.found; i++) {
+        Sleep(50);
+        EnumWindows(find_titled_dialog, reinterpret_cast<LPARAM>(&f));
+    }
+    return f.found;
+}
+
+std::string item_text(HWND dialog, int id)
+{
+    char text[256] = "";
+    SendMessageA(GetDlgItem(dialog, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// Normal view: the logo, name, version and notice; picture view: the address picture alone.
+bool about_view_is(HWND about, bool pictures)
+{
+    bool ok = IsWindowVisible(GetDlgItem(about, 104)) == (pictures ? TRUE : FALSE);
+    for (int id : {101, 102, 103, 105})
+        ok = ok && IsWindowVisible(GetDlgItem(about, id)) == (pictures ? FALSE : TRUE);
+    return ok;
+}
+
+void press_more(HWND about)
+{
+    SendMessageA(about, WM_COMMAND, MAKEWPARAM(100, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(about, 100)));
+}
+
+int scenario_about()
+{
+    Interactive run("about");
+    check(run.found.frame != nullptr, "the frame is up");
+    for (int round = 0; round < 2 && run.found.frame; round++) {
+        PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
+        HWND about = wait_dialog(run.sim.info.dwProcessId, "About");
+        check(about != nullptr, "Help > About opens \"About\"");
+        if (!about)
+            break;
+        check(item_text(about, 103) == "Version\n4f3.6", "the version item reads Version\\n4f3.6");
+        check(item_text(about, 102) == "Voltx4" && item_text(about, 100) == "&More",
+              "the short name and the &More button");
+        check(about_view_is(about, false), "the About box opens in the normal view");
+        if (round == 0)
+            screenshot_pause(work + "\\about");
+        press_more(about);
+        check(about_view_is(about, true), "one press of &More shows the picture");
+        if (round == 0) {
+            press_more(about);
+            check(about_view_is(about, false), "a second press gives the normal view back");
+            press_more(about);  // closed in the picture view: the next opening starts normal
+        }
+        SendMessageA(about, WM_COMMAND, IDOK, 0);
+        for (int i = 0; i < 50 && IsWindow(about); i++)
+            Sleep(50);
+        check(!IsWindow(about), "Done closes the About box");
+    }
+    exit_program(run);
+    return failures;
+}
+
+// Shift+F1 enters help mode: the next menu command shows its help (there is no help file, so
+// nothing shows) instead of running, and leaves help mode, so the same command then runs.
+int scenario_help_mode()
+{
+    Interactive run("help_mode");
+    check(run.found.frame != nullptr, "the frame is up");
+    if (run.found.frame) {
+        SetForegroundWindow(run.found.frame);
+        Sleep(200);
+        keybd_event(VK_SHIFT, 0, 0, 0);
+        keybd_event(VK_F1, 0, 0, 0);
+        keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+        keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+        Sleep(300);
+        PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
+        check(!wait_dialog(run.sim.info.dwProcessId, "About", 20), "in help mode About is not run");
+        PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
+        HWND about = wait_dialog(run.sim.info.dwProcessId, "About");
+        check(about != nullptr, "after it the command runs again");
+        if (about)
+            SendMessageA(about, WM_COMMAND, IDOK, 0);
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
+    return failures;
+}
+
+int scenario_clipboard()
+{
+    Interactive run("clipboard");
+    check(run.found.frame != nullptr, "the frame is up");
+    if (run.found.frame) {
+        set_clipboard_text("clipboard text\r\nfrom the helper");
+        PostMessageA(run.found.frame, WM_COMMAND, 4002, 0);
+        HWND viewer = wait_dialog(run.sim.info.dwProcessId, "Clipboard");
+        check(viewer != nullptr, "Edit > Show Clipboard opens \"Clipboard\"");
+        if (viewer) {
+            check(item_text(viewer, 100) == "clipboard text\r\nfrom the helper",
+                  "the viewer shows the clipboard's text (got \"" + item_text(viewer, 100) + "\")");
+            set_clipboard_text("changed text");
+            std::string shown;
+            for (int i = 0; i < 50 && shown != "changed text"; i++) {
+                Sleep(50);
+                shown = item_text(viewer, 100);
+            }
+            check(shown == "changed text", "the viewer follows a change of the clipboard");
+            SendMessageA(run.found.frame, WM_COMMAND, 4002, 0);
+            int count = 0;
+            for (HWND w = FindWindowA("#32770", "Clipboard"); w;
+                 w = FindWindowExA(nullptr, w, "#32770", "Clipboard")) {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                count += pid == run.sim.info.dwProcessId;
+            }
+            check(count == 1, "Show Clipboard twice keeps one viewer");
+            screenshot_pause(work + "\\clipboard");
+            SendMessageA(viewer, WM_COMMAND, IDCANCEL, 0);
+            check(!IsWindow(viewer), "Cancel closes the viewer");
+        }
+        // the help file is not shipped: the Help menu and F1 beep and show nothing
+        SendMessageA(run.found.frame, WM_COMMAND, 10013, 0);
+        SendMessageA(run.found.frame, WM_COMMAND, 10014, 0);
+        PostMessageA(run.found.frame, WM_KEYDOWN, VK_F1, 0);
+        Sleep(300);
+        DWORD_PTR answer = 0;
+        check(SendMessageTimeoutA(run.found.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0,
+              "the frame answers after the help requests");
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
+    return failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -997,6 +1465,14 @@ int main(int argc, char **argv)
         {"edit_menu", scenario_edit_menu},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
+        {"prefs", scenario_prefs},
+        {"print_metafile", scenario_print_metafile},
+        {"print_tiles", scenario_print_tiles},
+        {"print_menu", scenario_print_menu},
+        {"builder_resources", scenario_builder_resources},
+        {"help_mode", scenario_help_mode},
+        {"about", scenario_about},
+        {"clipboard", scenario_clipboard},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))

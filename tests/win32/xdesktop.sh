@@ -5,12 +5,7 @@ if ! command -v Xvfb >/dev/null || [ ! -x /usr/bin/import ] || [ ! -x /usr/bin/c
   echo "Xvfb or ImageMagick is missing (scripts/setup.sh win installs them)"
   exit 77
 fi
-source_prefix=${WINEPREFIX:?the tests run in a Wine prefix}
-rm -rf "$work"
-mkdir -p "$work"
-prefix=$work/prefix
-cp -a "$source_prefix" "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/ownprefix.sh"
 xvfb=
 cleanup() {
   WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
