@@ -6,10 +6,23 @@
 #   separated by '|', such as OUT|ERR|raw, and stdout for what the program printed),
 #   INPUT (a file of this folder fed to the program's standard input; none: empty),
 #   EXTRA (more files of this folder the deck reads, separated by '|'),
-#   STATUS (zero or nonzero), UPDATE (1: rewrite the expected files)
+#   STATUS (zero or nonzero), UPDATE (1: rewrite the expected files),
+#   LIBRARIES (code-model libraries copied beside the deck, '|' between them), CMLSUFFIX (their
+#   file suffix, which replaces "@CML@" in the deck)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${SOURCE}/${DECK}" DESTINATION "${WORK}")
+# Code-model libraries go beside the deck, which names them with "@CML@" for the platform's
+# library suffix; the listings are compared with the suffix put back.
+string(REPLACE "|" ";" libraries "${LIBRARIES}")
+foreach(library IN LISTS libraries)
+  file(COPY "${library}" DESTINATION "${WORK}")
+endforeach()
+if(CMLSUFFIX)
+  file(READ "${WORK}/${DECK}" text)
+  string(REPLACE "@CML@" "${CMLSUFFIX}" text "${text}")
+  file(WRITE "${WORK}/${DECK}" "${text}")
+endif()
 string(REPLACE "|" ";" extra_files "${EXTRA}")
 foreach(extra IN LISTS extra_files)
   file(COPY "${SOURCE}/${extra}" DESTINATION "${WORK}")
@@ -38,6 +51,11 @@ function(normalised path result)
   file(READ "${path}" text)
   string(REPLACE "\r\n" "\n" text "${text}")
   string(REGEX REPLACE "\nDate: [^\n]*" "\nDate: <date>" text "${text}")
+  if(CMLSUFFIX)
+    string(TOLOWER "${CMLSUFFIX}" lower)
+    string(REPLACE "${CMLSUFFIX}" "@CML@" text "${text}")
+    string(REPLACE "${lower}" "@CML@" text "${text}")
+  endif()
   if(path MATCHES "\\.raw$")
     string(REGEX REPLACE "([0-9]\\.[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9])[0-9]+e"
                          "\\1e" text "${text}")
@@ -56,8 +74,7 @@ foreach(suffix IN LISTS files)
     message(FATAL_ERROR "${got_file} was not written\n${out}\n${err}")
   endif()
   if(UPDATE)
-    file(READ "${got_file}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    normalised("${got_file}" text)
     file(WRITE "${expected_file}" "${text}")
     continue()
   endif()
