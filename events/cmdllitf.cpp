@@ -89,14 +89,14 @@ struct Search {
         std::memcpy(path, candidate.c_str(), candidate.size() + 1);
         return true;
     }
-    // A given folder; an empty one is the working directory, as a deck named without a folder.
+    // A given folder; an empty one is the working directory, as for a deck named without a
+    // folder, named in full so that the platform loads this file and no other of its name.
     bool tried_folder(const char *folder)
     {
-        if (!folder)
+        std::string here;
+        if (!folder || (!*folder && !cml_working_directory(here)))
             return false;
-        if (!*folder)
-            return tried(std::string(), false);
-        return tried(folder, true);
+        return tried(*folder ? std::string(folder) : here, true);
     }
     bool tried_variable()
     {

@@ -64,7 +64,7 @@ protected:
     std::string text;
 };
 
-// The test library defines "dinv" again: the types registered first stay.
+// The second test library defines "dinv" and "d" again: the types registered first stay.
 TEST_F(Loader, SecondDefinitionOfANameIsIgnored)
 {
     int before = DEVcount;
@@ -73,9 +73,13 @@ TEST_F(Loader, SecondDefinitionOfANameIsIgnored)
     EXPECT_EQ(stderrText(), missing(program_dir() + "duplicate" + suffix) + "Located file: " + path + "\n" +
                                 "Code model library " + path +
                                 " contains a duplicate definition of \"dinv\" code model. Second definition "
+                                "ignored.\n" +
+                                "Code model library " + path +
+                                " contains a duplicate definition of \"d\" code model. Second definition "
                                 "ignored.\n");
     EXPECT_EQ(DEVcount, before);
     EXPECT_EQ(DEVices[ckt_type_index("dinv")], &digmodels::INVinfo);
+    EXPECT_EQ(g_evt_udn_count, 1);
 }
 
 // Program folder, "_VX_LIB", then the deck's folder; "Looking for" only for the places that fail.

@@ -1,5 +1,5 @@
-// A second test library whose one device type is named like one of the first's: the loader keeps
-// the first definition.
+// A second test library whose device type is named like one of the first's and whose node type
+// is named like the built-in "d": the loader keeps the first definitions.
 #include "tests/events/digmodels.h"
 
 #if defined(_WIN32)
@@ -11,7 +11,14 @@
 namespace {
 DeviceType second = digmodels::type("dinv", digmodels::inverter, digmodels::inverter_conns, &digmodels::two);
 DeviceType *types[] = {&second, nullptr};
-UdnInfo *node_types[] = {nullptr};
+void nothing(void *) {}
+void create(void **value) { *value = nullptr; }
+void copy(void *, void *) {}
+void resolve(int, void **, void *) {}
+void compare(void *, void *, int *equal) { *equal = 1; }
+UdnInfo second_d = {"d", "a second d", create, nothing, nothing, nullptr, copy, resolve, compare,
+                    nullptr, nullptr, nullptr};
+UdnInfo *node_types[] = {&second_d, nullptr};
 }  // namespace
 
 DUPLICATE_EXPORT int32_t CML_CDECL InitCodeModelDll(int32_t *, int32_t *, CodeModelCoreTable *table,
