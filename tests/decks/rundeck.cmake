@@ -8,7 +8,8 @@
 #   EXTRA (more files of this folder the deck reads, separated by '|'),
 #   STATUS (zero or nonzero), UPDATE (1: rewrite the expected files),
 #   LIBRARIES (code-model libraries copied beside the deck, '|' between them), CMLSUFFIX (their
-#   file suffix, which replaces "@CML@" in the deck)
+#   file suffix, which replaces "@CML@" in the deck), COPYPROGRAM (1: run a copy of the program
+#   placed in the work folder)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${SOURCE}/${DECK}" DESTINATION "${WORK}")
@@ -27,6 +28,12 @@ string(REPLACE "|" ";" extra_files "${EXTRA}")
 foreach(extra IN LISTS extra_files)
   file(COPY "${SOURCE}/${extra}" DESTINATION "${WORK}")
 endforeach()
+# COPYPROGRAM: the program runs from a copy in the work folder, whose libraries it then loads.
+if(COPYPROGRAM)
+  file(COPY "${PROGRAM}" DESTINATION "${WORK}")
+  get_filename_component(program_name "${PROGRAM}" NAME)
+  set(PROGRAM "${WORK}/${program_name}")
+endif()
 string(REPLACE "|" ";" arguments "${ARGS}")
 string(REPLACE "|" ";" files "${FILES}")
 set(command ${PROGRAM} ${arguments})

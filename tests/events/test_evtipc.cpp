@@ -3,6 +3,8 @@
 #include "tests/frontend/cptest.h"
 #include "tests/events/digmodels.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "events/evtipc.h"
@@ -41,6 +43,21 @@ std::string bytes(std::initializer_list<int> list)
     for (int b : list)
         s += char(b);
     return s;
+}
+
+// The record of a node of type d at strength 0.
+std::string record(int number, double step, int state)
+{
+    std::string s = std::to_string(number) + " ";
+    auto put = [&s](const void *p) { s.append((const char *)p, 4); };
+    float f = float(step), plot = state == 1 ? 1.0f : state == 2 ? 0.5f : 0.0f;
+    int32_t count = 8, value[2] = {state, 0};
+    put(&f);
+    put(&plot);
+    put(&count);
+    put(&value[0]);
+    put(&value[1]);
+    return s + "01U"[state] + "s";
 }
 
 // Node 0 of type d at state 1, strength 0, step 0.
@@ -108,9 +125,27 @@ TEST_F(Channel, OperatingPointSendsDictionaryAndValues)
     testing::internal::CaptureStdout();
     run({"op", "op"});
     std::string out = testing::internal::GetCapturedStdout();
-    std::string record = "0 " + bytes({0, 0, 0, 0, 0, 0, 0x80, 0x3f, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}) + "1s";
-    EXPECT_EQ(out, "SEND_LINE: />EVTDICT\n0 a d\n>ENDDICT\n/\nSEND_LINE: />EVTDATA\n" + record +
+    EXPECT_EQ(out, "SEND_LINE: />EVTDICT\n0 a d\n>ENDDICT\n/\nSEND_LINE: />EVTDATA\n" + record(0, 0.0, 1) +
                        "\n>ENDDATA\n/\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A sweep sends the first point whole, then at each later point that changed an event output the
+// nodes whose values differ from their stored ones, with the sweep value.
+TEST_F(Channel, SweepSendsChangedNodes)
+{
+    load("sweep\nv1 in 0 dc 0\nr1 n1 0 1k\nab in a adc\na1 a b inv\nad b n1 dac\n"
+         ".model inv dinv\n.model dac dacb\n.model adc adcb\n.end\n");
+    EVTipc_configure(1, 1, nullptr);
+    testing::internal::CaptureStdout();
+    run({"dc v1 0 1 0.5"});
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "SEND_LINE: />EVTDICT\n0 a d\n1 b d\n>ENDDICT\n/\nSEND_LINE: />EVTDATA\n" + record(0, 0.0, 0) +
+                       "\n" + record(1, 0.0, 1) + "\n>ENDDATA\n/\nSEND_LINE: />EVTDATA\n" + record(0, 1.0, 1) + "\n" +
+                       record(1, 1.0, 0) + "\n>ENDDATA\n/\n");
 }
 
 }  // namespace
