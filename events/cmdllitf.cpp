@@ -103,8 +103,8 @@ struct Search {
         const char *value = std::getenv("_VX_LIB");
         if (!value)
             return false;
-        std::string folder(value, strnlen(value, CML_PATH_CAPACITY));
-        return tried(folder, true);
+        // a value too long for the buffer is refused whole, never cut into another name
+        return tried(value, true);
     }
 };
 

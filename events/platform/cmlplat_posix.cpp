@@ -19,7 +19,8 @@ void *cml_open_library(const char *path, int *error)
     void *library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         *error = cml_file_exists(path) ? 1 : CML_NOT_FOUND;
-        if (const char *text = dlerror())
+        const char *text = dlerror();
+        if (text && *error != CML_NOT_FOUND)
             std::fprintf(stderr, "%s\n", text);
     }
     return library;

@@ -82,6 +82,30 @@ TEST_F(Loader, SecondDefinitionOfANameIsIgnored)
     EXPECT_EQ(g_evt_udn_count, 1);
 }
 
+// A library without the init routine, or one that refuses to initialise, gets the start-up box
+// (the console program's error stream) and contributes nothing.
+TEST_F(Loader, LibrariesThatCannotServeContributeNothing)
+{
+    struct Case {
+        const char *name;
+        const char *message;
+    } cases[] = {
+        {"noentry", "Unable to get init routine from code model library %s, error = 127"},
+        {"refuses", "Code model library %s not loaded -- currently in use by another instance of Voltrax"},
+    };
+    int before = DEVcount;
+    for (const Case &c : cases) {
+        take_errors();
+        std::string path = in(dir, c.name + suffix);
+        EXPECT_EQ(cmdllitf_LoadDll((c.name + suffix).c_str(), in(dir, "deck.cir").c_str()), 1);
+        std::string message = c.message;
+        message.replace(message.find("%s"), 2, path);
+        EXPECT_EQ(take_errors(), message + "\n");
+        EXPECT_EQ(DEVcount, before);
+    }
+    EXPECT_EQ(stderrText().find("duplicate"), std::string::npos);
+}
+
 // Program folder, "_VX_LIB", then the deck's folder; "Looking for" only for the places that fail.
 TEST_F(Loader, SearchOrderAndMessages)
 {
