@@ -291,7 +291,11 @@ void cmdllitf_take_records(const char *library, DeviceType **types, UdnInfo **no
     }
 }
 
-int cmdllitf_LoadDll(const char *fileName, const char *deckPath)
+namespace {
+
+// "named": the deck asked for this library. A library of the program's folder that has no init
+// routine is some other program's DLL, passed over without a message.
+int load_library(const char *fileName, const char *deckPath, bool named)
 {
     std::string folder = folder_of(deckPath);
     char path[CML_PATH_CAPACITY];
@@ -308,7 +312,7 @@ int cmdllitf_LoadDll(const char *fileName, const char *deckPath)
     cmdllitf_core_table(&table);
     void *entry = cml_library_entry(library, CML_INIT_NAME, &error);
     if (!entry) {
-        if (error != CML_NOT_FOUND)
+        if (named && error != CML_NOT_FOUND)
             init_error("Unable to get init routine from code model library %s, error = %d", path, error);
         return 1;
     }
@@ -324,6 +328,10 @@ int cmdllitf_LoadDll(const char *fileName, const char *deckPath)
     cmdllitf_take_records(path, types, nodeTypes);
     return 1;
 }
+
+}  // namespace
+
+int cmdllitf_LoadDll(const char *fileName, const char *deckPath) { return load_library(fileName, deckPath, true); }
 
 bool cmdllitf_plain_name(const char *name)
 {
@@ -374,5 +382,5 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
         return;
     for (const std::string &name : cml_library_files(program_folder()))
         if (!equal_nocase(name, "UTSAMP16.DLL"))
-            cmdllitf_LoadDll(name.c_str(), deckPath);
+            load_library(name.c_str(), deckPath, false);
 }

@@ -43,7 +43,8 @@ void cmdllitf_set_slots(DeviceType *type);
 void cmdllitf_take_records(const char *library, DeviceType **types, UdnInfo **nodeTypes);
 
 // The libraries a deck asks for: its "cml" card (names joined by '+'), or without one every
-// library of the program directory. A name with a path in it is refused.
+// library of the program directory (passing over those without the init routine, which are not
+// code-model libraries). A name with a path in it is refused.
 void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const char *deckPath);
 // Whether a "cml" name is a plain file name (no separator, drive or "..").
 bool cmdllitf_plain_name(const char *name);
