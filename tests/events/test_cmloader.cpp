@@ -187,6 +187,54 @@ TEST_F(Loader, IncompleteRecordsAreRefused)
                             "Code model library lib: node type 0 is incomplete and is ignored\n");
 }
 
+// The tables have fixed sizes: exactly 1024 device types and 8 node types fit, one more ends the
+// program with status 1. Each case runs in a child process, which keeps the tables of this one.
+TEST_F(Loader, FullTablesEndTheProgram)
+{
+    stderrText();  // a death test catches the child's standard error itself
+    DeviceType extra = digmodels::type("extra", digmodels::inverter, digmodels::inverter_conns, &digmodels::two);
+    DeviceType *types[] = {&extra, nullptr};
+    UdnInfo node = *g_evt_udn_info[0];
+    node.name = "extra";
+    UdnInfo *nodeTypes[] = {&node, nullptr};
+    auto fill_devices = [](int count) {
+        while (DEVcount < count)
+            DEVices[DEVcount++] = &digmodels::INVinfo;
+    };
+    auto fill_nodes = [](int count) {
+        while (g_evt_udn_count < count)
+            g_evt_udn_info[g_evt_udn_count++] = g_evt_udn_info[0];
+    };
+    EXPECT_EXIT(
+        {
+            fill_devices(DEV_MAX_TYPES - 1);
+            cmdllitf_take_records("lib", types, nullptr);
+            std::exit(DEVcount == DEV_MAX_TYPES && DEVices[DEV_MAX_TYPES - 1] == &extra ? 7 : 0);
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            fill_devices(DEV_MAX_TYPES);
+            cmdllitf_take_records("lib", types, nullptr);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            fill_nodes(EVT_MAX_UDN_TYPES - 1);
+            cmdllitf_take_records("lib", nullptr, nodeTypes);
+            std::exit(g_evt_udn_count == EVT_MAX_UDN_TYPES ? 7 : 0);
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            fill_nodes(EVT_MAX_UDN_TYPES);
+            cmdllitf_take_records("lib", nullptr, nodeTypes);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
 // The slots a library finds its services at.
 TEST_F(Loader, ServiceTableSlots)
 {
