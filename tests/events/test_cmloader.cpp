@@ -197,42 +197,28 @@ TEST_F(Loader, FullTablesEndTheProgram)
     UdnInfo node = *g_evt_udn_info[0];
     node.name = "extra";
     UdnInfo *nodeTypes[] = {&node, nullptr};
-    auto fill_devices = [](int count) {
-        while (DEVcount < count)
-            DEVices[DEVcount++] = &digmodels::INVinfo;
-    };
-    auto fill_nodes = [](int count) {
-        while (g_evt_udn_count < count)
+    // the child exits with 7 when the record took the last place, 0 when the call came back
+    auto took_last = [&](bool devices, int filled) {
+        if (devices) {
+            while (DEVcount < filled)
+                DEVices[DEVcount++] = &digmodels::INVinfo;
+            cmdllitf_take_records("lib", types, nullptr);
+            return DEVcount == DEV_MAX_TYPES && DEVices[DEV_MAX_TYPES - 1] == &extra;
+        }
+        while (g_evt_udn_count < filled)
             g_evt_udn_info[g_evt_udn_count++] = g_evt_udn_info[0];
+        cmdllitf_take_records("lib", nullptr, nodeTypes);
+        return g_evt_udn_count == EVT_MAX_UDN_TYPES && g_evt_udn_info[EVT_MAX_UDN_TYPES - 1] == &node;
     };
-    EXPECT_EXIT(
-        {
-            fill_devices(DEV_MAX_TYPES - 1);
-            cmdllitf_take_records("lib", types, nullptr);
-            std::exit(DEVcount == DEV_MAX_TYPES && DEVices[DEV_MAX_TYPES - 1] == &extra ? 7 : 0);
-        },
-        testing::ExitedWithCode(7), "");
-    EXPECT_EXIT(
-        {
-            fill_devices(DEV_MAX_TYPES);
-            cmdllitf_take_records("lib", types, nullptr);
-            std::exit(0);
-        },
-        testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(
-        {
-            fill_nodes(EVT_MAX_UDN_TYPES - 1);
-            cmdllitf_take_records("lib", nullptr, nodeTypes);
-            std::exit(g_evt_udn_count == EVT_MAX_UDN_TYPES ? 7 : 0);
-        },
-        testing::ExitedWithCode(7), "");
-    EXPECT_EXIT(
-        {
-            fill_nodes(EVT_MAX_UDN_TYPES);
-            cmdllitf_take_records("lib", nullptr, nodeTypes);
-            std::exit(0);
-        },
-        testing::ExitedWithCode(1), "");
+    struct Case {
+        bool devices;
+        int filled;
+        int status;
+    } cases[] = {{true, DEV_MAX_TYPES - 1, 7}, {true, DEV_MAX_TYPES, 1},
+                 {false, EVT_MAX_UDN_TYPES - 1, 7}, {false, EVT_MAX_UDN_TYPES, 1}};
+    for (const Case &c : cases)
+        EXPECT_EXIT(std::exit(took_last(c.devices, c.filled) ? 7 : 0), testing::ExitedWithCode(c.status), "")
+            << c.devices << " " << c.filled;
 }
 
 // The slots a library finds its services at.
