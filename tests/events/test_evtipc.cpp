@@ -2,6 +2,7 @@
 // batch file, and what an operating point of a mixed circuit sends.
 #include "tests/frontend/cptest.h"
 #include "tests/events/digmodels.h"
+#include "tests/events/evtpost.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "events/evtipc.h"
 #include "events/evtkernel.h"
+#include "kernel/vtmem.h"
 
 namespace {
 
@@ -129,10 +131,6 @@ TEST_F(Channel, OperatingPointSendsDictionaryAndValues)
                        "\n>ENDDATA\n/\n");
 }
 
-}  // namespace
-
-namespace {
-
 // A sweep sends the first point whole, then at each later point that changed an event output the
 // nodes whose values differ from their stored ones, with the sweep value.
 TEST_F(Channel, SweepSendsChangedNodes)
@@ -146,6 +144,31 @@ TEST_F(Channel, SweepSendsChangedNodes)
     EXPECT_EQ(out, "SEND_LINE: />EVTDICT\n0 a d\n1 b d\n>ENDDICT\n/\nSEND_LINE: />EVTDATA\n" + record(0, 0.0, 0) +
                        "\n" + record(1, 0.0, 1) + "\n>ENDDATA\n/\nSEND_LINE: />EVTDATA\n" + record(0, 1.0, 1) + "\n" +
                        record(1, 1.0, 0) + "\n>ENDDATA\n/\n");
+}
+
+// A transient point sends every record each node gained since the last commitment, with its time.
+TEST_F(Channel, TransientSendsTheRecordsSinceTheCommitment)
+{
+    load("q\nv1 x 0 dc 1\nr1 x 0 1k\na0 b a inv\na1 a b inv\n.model inv dinv\n.end\n");
+    run({"op"});
+    SimCircuit *ckt = ft_curckt->ckt;
+    ASSERT_EQ(evt_begin_transient(ckt, 0.0), OK);
+    EVTsave_point(ckt, 0, 0.0);
+    EVTipc_configure(1, 1, nullptr);
+    testing::internal::CaptureStdout();
+    EVTsend_ipc_data(ckt, 0, 0.0);  // the dictionary and the first values
+    testing::internal::GetCapturedStdout();
+
+    evt_post(ckt, 0, 1, 0.5e-9, 1e-9);
+    EVTcommit_time(ckt, 0.5e-9);
+    g_mif_info.evalPoint = 1e-9;
+    EVTdequeue_due(ckt, 1e-9);
+    ASSERT_EQ(EVTevent_pass(ckt), OK);
+    testing::internal::CaptureStdout();
+    EVTsend_ipc_data(ckt, 3, 0.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "SEND_LINE: />EVTDATA\n" + record(1, 1e-9, 1) + "\n>ENDDATA\n/\n");
+    g_mif_info.analysisKind = 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // passes in a transient, output cancellation, commitment and roll-back.
 #include "tests/frontend/cptest.h"
 #include "tests/events/digmodels.h"
+#include "tests/events/evtpost.h"
 
 #include <cmath>
 #include <cstring>
@@ -154,9 +155,7 @@ protected:
         load("q\nv1 x 0 dc 1\nr1 x 0 1k\na0 b a inv\na1 a b inv\n.model inv dinv\n.end\n");
         run({"op"});
         ckt = ft_curckt->ckt;
-        ASSERT_EQ(EVTsetup(ckt), OK);
-        g_mif_info.analysisKind = 2;
-        g_mif_info.evalPoint = 0.0;
+        ASSERT_EQ(evt_begin_transient(ckt, 0.0), OK);
     }
     void TearDown() override
     {
@@ -170,14 +169,9 @@ protected:
             times.push_back(r->event_time);
         return times;
     }
-    // Posts a strong value on an output, as a model's scheduled change would.
     EvtOutputEvent *post(int output, int state, double posted, double at)
     {
-        EvtOutputEvent *r = (EvtOutputEvent *)vtmem_calloc(1, sizeof(EvtOutputEvent));
-        UDNd_info.create(&r->value);
-        *(digmodels::Digital *)r->value = {state, 0};
-        EVTqueue_output(ckt, output, 0, r, posted, at);
-        return r;
+        return evt_post(ckt, output, state, posted, at);
     }
     int settled_state(int node) { return ((digmodels::Digital *)evt()->node_hist->settled[node].value)->state; }
     SimCircuit *ckt = nullptr;
@@ -249,9 +243,7 @@ TEST_F(EventKernel, UnchangedResolutionCallsNoReaderButKeepsHistory)
     load("two\nv1 x 0 dc 1\nr1 x 0 1k\na0 p q inv\na1 p q inv\na2 q r inv\n.model inv dinv\n.end\n");
     run({"op"});
     SimCircuit *ckt = ft_curckt->ckt;
-    ASSERT_EQ(EVTsetup(ckt), OK);
-    g_mif_info.analysisKind = 2;
-    g_mif_info.evalPoint = 2e-9;
+    ASSERT_EQ(evt_begin_transient(ckt, 2e-9), OK);
     digmodels::Digital weak = {0, 2};
     EVTapply_output(ckt, 0, &weak);
     ASSERT_EQ(evt()->output_queue.changed_count, 1);
