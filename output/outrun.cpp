@@ -32,10 +32,6 @@ static bool keeps_everything_by_name(const char *plotName)
     return false;
 }
 
-// Event-driven nodes go out as real vectors of their type's plot value; their descriptors carry
-// this in "regular" and the event node's index in "outIndex".
-constexpr int32_t OUT_EVENT_NODE = 2;
-
 static DataDescriptor *new_descriptor(RunDescriptor *run)
 {
     if (run->dataCount >= run->dataCapacity) {
