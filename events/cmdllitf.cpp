@@ -37,13 +37,16 @@ bool is_separator(char c)
 #endif
 }
 
-// Everything before the last separator; empty when there is none.
+// Everything before the last separator (the root's separator itself for a file at the root);
+// empty when there is none.
 std::string folder_of(const char *path)
 {
     std::string text = path ? path : "";
     size_t cut = text.size();
     while (cut > 0 && !is_separator(text[cut - 1]))
         cut--;
+    if (cut == 1)
+        return text.substr(0, 1);
     return cut ? text.substr(0, cut - 1) : std::string();
 }
 
