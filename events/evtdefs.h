@@ -124,3 +124,9 @@ double EVTnext_event_time(SimCircuit *ckt);
 void EVTcommit_time(SimCircuit *ckt, double time);
 // Takes back the event data later than the time (after a cut transient step).
 void EVTrollback_time(SimCircuit *ckt, double time);
+
+// ---- event node values for the output ----
+int EVTnode_count(const SimCircuit *ckt);
+const char *EVTnode_name(const SimCircuit *ckt, int index);
+// The plot value of the node's present (settled) value; 0 before the first pass.
+void EVTnode_plot_value(const SimCircuit *ckt, int index, double *value);

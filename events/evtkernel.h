@@ -148,6 +148,9 @@ void evt_report_changed_outputs(EvtCktData *evt);
 void evt_warn(const char *text);
 void evt_free_run_data(SimCircuit *ckt);
 void evt_free_registration(EvtCktData *evt);
+// Whether the node's settled value differs from its newest history record (or it has none);
+// gives that record.
+bool evt_settled_differs(EvtCktData *evt, int node, EvtNodeValue **newest);
 
 // The pending list keeps only elements with events after done_pos; next_time their earliest.
 template <typename Queue> void evt_rebuild_pending(Queue &q)

@@ -161,6 +161,19 @@ ErrorCode EVTop_alternation(SimCircuit *ckt, uint32_t eventMode, uint32_t analog
     return E_ITERLIM;
 }
 
+bool evt_settled_differs(EvtCktData *evt, int node, EvtNodeValue **newest)
+{
+    EvtNodeHistory *h = evt->node_hist;
+    *newest = h->first[node];
+    if (!*newest)
+        return true;
+    while ((*newest)->next)
+        *newest = (*newest)->next;
+    int equal = 0;
+    g_evt_udn_info[evt->node_by_index[node]->type_index]->compare(h->settled[node].value, (*newest)->value, &equal);
+    return !equal;
+}
+
 void EVTsave_point(SimCircuit *ckt, int atOp, double step)
 {
     if (!has_events(ckt))
@@ -169,16 +182,11 @@ void EVTsave_point(SimCircuit *ckt, int atOp, double step)
     EvtNodeHistory *h = evt->node_hist;
     for (int i = 0; i < evt->node_count; i++) {
         EvtNodeValue **link = &h->first[i];
-        if (*link) {
-            EvtNodeValue *newest = *link;
-            while (newest->next)
-                newest = newest->next;
-            int equal = 0;
-            g_evt_udn_info[evt->node_by_index[i]->type_index]->compare(h->settled[i].value, newest->value, &equal);
-            if (equal)
-                continue;
+        EvtNodeValue *newest = nullptr;
+        if (!evt_settled_differs(evt, i, &newest))
+            continue;
+        if (newest)
             link = &newest->next;
-        }
         EVTnew_value_record(ckt, i, &h->settled[i], link);
         (*link)->at_op = atOp;
         (*link)->step = step;
@@ -219,9 +227,6 @@ void EVTrollback_time(SimCircuit *ckt, double time)
     evt->counters->tran_rollbacks++;
 }
 
-// The event-data channel is not built: nothing is sent.
-void EVTsend_ipc_data(SimCircuit *, int, double) {}
-
 void EVTfree(SimCircuit *ckt)
 {
     if (!ckt || !ckt->evt)
@@ -229,4 +234,25 @@ void EVTfree(SimCircuit *ckt)
     if (ckt->evt->inst_count > 0)
         evt_free_run_data(ckt);
     evt_free_registration(ckt->evt);
+}
+
+int EVTnode_count(const SimCircuit *ckt)
+{
+    return ckt && ckt->evt && ckt->evt->node_by_index ? ckt->evt->node_count : 0;
+}
+
+const char *EVTnode_name(const SimCircuit *ckt, int index)
+{
+    return ckt->evt->node_by_index[index]->name;
+}
+
+void EVTnode_plot_value(const SimCircuit *ckt, int index, double *value)
+{
+    *value = 0.0;
+    EvtCktData *evt = ckt->evt;
+    if (!evt->node_hist || !evt->node_hist->settled || !evt->node_hist->settled[index].value)
+        return;
+    UdnInfo *type = g_evt_udn_info[evt->node_by_index[index]->type_index];
+    if (type->plot_value)
+        type->plot_value(evt->node_hist->settled[index].value, "", value);
 }

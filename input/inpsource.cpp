@@ -1,7 +1,9 @@
 // Deck sourcing: a stream becomes the front end's current loaded circuit, with its control
 // lines run and its output cards kept; a command script is run line by line.
 #include <cstring>
+#include <vector>
 
+#include "events/cmdllitf.h"
 #include "frontend/cpseams.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
@@ -159,6 +161,11 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
 
     DeckCard *optionCards = nullptr;
     if (!commandFile) {
+        // the libraries' device types must be known before the cards are parsed
+        std::vector<const char *> texts;
+        for (DeckCard *card = deck; card; card = card->next)
+            texts.push_back(card->text);
+        cmdllitf_load_for_deck(texts.data(), int(texts.size()), fileName);
         if (inp_front.takeOptionCards)
             optionCards = inp_front.takeOptionCards(deck);
         inp_sim()->numDevices = DEVcount;

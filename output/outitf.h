@@ -22,10 +22,14 @@ enum : int32_t {
     OUT_COMPLEX = 8,  // IF_COMPLEX
 };
 
+// "regular" of an event-driven node's descriptor, whose outIndex is the event node's index; its
+// values are the plot values of the node's type.
+constexpr int32_t OUT_EVENT_NODE = 2;
+
 struct DataDescriptor {
     char *name;
     int32_t type;
-    int32_t regular;
+    int32_t regular;    // 1 a solution entry, 0 a special item, OUT_EVENT_NODE
     int32_t outIndex;
     char *device;       // special item: interned in the circuit's name table
     char *parameter;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/cktdefs.h"
 #include "kernel/vtmem.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
@@ -54,6 +55,20 @@ void OUTaddData(RunDescriptor *run, const char *name, int type, int outIndex)
     d->typeCache = -1;
     if (outIndex == -1)
         run->refIndex = run->dataCount - 1;
+}
+
+static void add_event_node(RunDescriptor *run, const char *name, int index)
+{
+    OUTaddData(run, name, OUT_REAL, index);
+    run->data[run->dataCount - 1].regular = OUT_EVENT_NODE;
+}
+
+// The analyses whose points are event-driven solutions too: operating point, DC sweep, transient.
+static bool has_event_points(const AnalysisJob *job, const SimCircuit *ckt, int dataType)
+{
+    int type = out_job_type(job);
+    return dataType == OUT_REAL && out_event_node_count(ckt) > 0 &&
+           (type == AN_DCOP || type == AN_DCTRANSFER || type == AN_TRAN);
 }
 
 void OUTaddSpecial(RunDescriptor *run, const char *text, const char *device, const char *parameter,
@@ -247,9 +262,10 @@ void OUTmakePlot(RunDescriptor *run)
     for (int i = 0; i < run->dataCount; i++) {
         DataDescriptor *d = &run->data[i];
         std::string name = d->name;
-        if (name[0] >= '0' && name[0] <= '9')
+        if (d->regular != OUT_EVENT_NODE && name[0] >= '0' && name[0] <= '9')
             name = "V(" + name + ")";
-        DataVector *v = vec_alloc(name.c_str(), vector_type_of(d->name),
+        int type = d->regular == OUT_EVENT_NODE ? SV_NOTYPE : vector_type_of(d->name);
+        DataVector *v = vec_alloc(name.c_str(), type,
                                   uint16_t(VF_PERMANENT | (run->isComplex ? VF_COMPLEX : VF_REAL)), 0);
         v->plot = pl;
         vec_new(v);
@@ -369,6 +385,18 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         }
     }
 
+    if (has_event_points(job, ckt, dataType)) {
+        for (int i = 0; i < out_event_node_count(ckt); i++) {
+            const char *name = out_event_node_name(ckt, i);
+            bool saved = keepAll;
+            for (int s = 0; s < saveCount; s++)
+                if (OUTnameEqual(saves[s], name))
+                    saved = used[s] = true;
+            if (saved)
+                add_event_node(run, name, i);
+        }
+    }
+
     for (int s = 0; s < saveCount; s++) {
         if (used[s])
             continue;
@@ -377,7 +405,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
             int depIndex = -1;
             if (dependent[0]) {
                 for (int k = 0; k < run->dataCount && depIndex < 0; k++)
-                    if (run->data[k].regular && OUTnameEqual(run->data[k].name, dependent))
+                    if (run->data[k].regular == 1 && OUTnameEqual(run->data[k].name, dependent))
                         depIndex = run->data[k].outIndex;
                 for (int i = 0; i < numNames && depIndex < 0; i++)
                     if (OUTnameEqual(dataNames[i], dependent)) {
@@ -490,7 +518,9 @@ static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
             continue;
         DataDescriptor *d = &run->data[i];
         double re = 0.0, im = 0.0;
-        if (d->regular) {
+        if (d->regular == OUT_EVENT_NODE) {
+            out_event_node_value(run->circuit, d->outIndex, &re);
+        } else if (d->regular) {
             data_value(run, d, values, re, im);
         } else {
             // A value that cannot be had is written as 0, so the file keeps its layout.
@@ -527,6 +557,10 @@ ErrorCode OUTpData(void *runHandle, OutValue *ref, OutValue *values)
                     OUTappendComplex(d, ref->cValue.real, ref->cValue.imag);
                 else
                     OUTappendReal(d, ref->rValue);
+            } else if (d->regular == OUT_EVENT_NODE) {
+                double value = 0.0;
+                out_event_node_value(run->circuit, d->outIndex, &value);
+                OUTappendReal(d, value);
             } else if (d->regular) {
                 double re, im;
                 if (!data_value(run, d, values, re, im))

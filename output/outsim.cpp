@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "events/evtdefs.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "kernel/cktdefs.h"
@@ -19,6 +20,12 @@ int out_sens_running() { return sens_get_mode(); }
 int out_circuit_size(const SimCircuit *ckt) { return ckt ? ckt->eqCount : 0; }
 
 double *out_circuit_solution(const SimCircuit *ckt) { return ckt ? ckt->rhsOld : nullptr; }
+
+int out_event_node_count(const SimCircuit *ckt) { return ckt ? EVTnode_count(ckt) : 0; }
+
+const char *out_event_node_name(const SimCircuit *ckt, int index) { return EVTnode_name(ckt, index); }
+
+void out_event_node_value(const SimCircuit *ckt, int index, double *value) { EVTnode_plot_value(ckt, index, value); }
 
 // ---- the current loaded circuit and its symbol tables ----
 

@@ -10,6 +10,9 @@ int out_job_type(const AnalysisJob *job);      // the job's analysis type number
 int out_sens_running();                        // nonzero while a sensitivity analysis runs
 int out_circuit_size(const SimCircuit *ckt);   // number of equations, ground included
 double *out_circuit_solution(const SimCircuit *ckt);  // present solution, entry 0 is ground
+int out_event_node_count(const SimCircuit *ckt);       // event-driven nodes, 0 without
+const char *out_event_node_name(const SimCircuit *ckt, int index);
+void out_event_node_value(const SimCircuit *ckt, int index, double *value);  // present plot value
 
 struct CircuitNode;
 struct ParmValue;

@@ -239,7 +239,9 @@ void OUTwriteHeader(RunDescriptor *run)
     std::fprintf(file, "Variables:\n");
     for (int i = 0; i < run->dataCount; i++) {
         const char *name = run->data[i].name;
-        if (name[0] >= '0' && name[0] <= '9')
+        if (run->data[i].regular == OUT_EVENT_NODE)
+            std::fprintf(file, "\t%d\t%s\tnotype\n", i, name);
+        else if (name[0] >= '0' && name[0] <= '9')
             std::fprintf(file, "\t%d\tV(%s)\t%s\n", i, name, runtime_type_name(name));
         else
             std::fprintf(file, "\t%d\t%s\t%s\n", i, name, runtime_type_name(name));

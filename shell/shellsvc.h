@@ -55,6 +55,9 @@ extern int32_t g_simctrl_run;
 // Ends the process after one more idle step and the shutdown; it does not return.
 int AppFatalExit(int code);
 void MarkRunError();
+// A start-up error of the code-model libraries: a warning box in the Windows program, a line on
+// the error stream in the console program.
+void ShellInitErrorBox(const char *text);
 void MeasWinUpdateAll();
 
 // ---- memory figures of the resource report ----

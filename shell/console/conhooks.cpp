@@ -26,4 +26,5 @@ int AppFatalExit(int code)
 }
 
 void MarkRunError() {}
+void ShellInitErrorBox(const char *text) { StreamPrintf(ErrorStream, "%s\n", text); }
 void MeasWinUpdateAll() {}

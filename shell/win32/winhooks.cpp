@@ -114,6 +114,11 @@ void MarkRunError()
 // No Measurements window exists yet to refresh.
 void MeasWinUpdateAll() {}
 
+void ShellInitErrorBox(const char *text)
+{
+    MessageBoxA(nullptr, text, "Voltrax Init Error", MB_OK | MB_ICONWARNING);
+}
+
 int OutputWindowText(const char *text)
 {
     return AppendEditText(text, outputWindow);

@@ -6,14 +6,34 @@
 #   separated by '|', such as OUT|ERR|raw, and stdout for what the program printed),
 #   INPUT (a file of this folder fed to the program's standard input; none: empty),
 #   EXTRA (more files of this folder the deck reads, separated by '|'),
-#   STATUS (zero or nonzero), UPDATE (1: rewrite the expected files)
+#   STATUS (zero or nonzero), UPDATE (1: rewrite the expected files),
+#   LIBRARIES (code-model libraries copied beside the deck, '|' between them), CMLSUFFIX (their
+#   file suffix, which replaces "@CML@" in the deck), COPYPROGRAM (1: run a copy of the program
+#   placed in the work folder)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY "${SOURCE}/${DECK}" DESTINATION "${WORK}")
+# Code-model libraries go beside the deck, which names them with "@CML@" for the platform's
+# library suffix; the listings are compared with the suffix put back.
+string(REPLACE "|" ";" libraries "${LIBRARIES}")
+foreach(library IN LISTS libraries)
+  file(COPY "${library}" DESTINATION "${WORK}")
+endforeach()
+if(CMLSUFFIX)
+  file(READ "${WORK}/${DECK}" text)
+  string(REPLACE "@CML@" "${CMLSUFFIX}" text "${text}")
+  file(WRITE "${WORK}/${DECK}" "${text}")
+endif()
 string(REPLACE "|" ";" extra_files "${EXTRA}")
 foreach(extra IN LISTS extra_files)
   file(COPY "${SOURCE}/${extra}" DESTINATION "${WORK}")
 endforeach()
+# COPYPROGRAM: the program runs from a copy in the work folder, whose libraries it then loads.
+if(COPYPROGRAM)
+  file(COPY "${PROGRAM}" DESTINATION "${WORK}")
+  get_filename_component(program_name "${PROGRAM}" NAME)
+  set(PROGRAM "${WORK}/${program_name}")
+endif()
 string(REPLACE "|" ";" arguments "${ARGS}")
 string(REPLACE "|" ";" files "${FILES}")
 set(command ${PROGRAM} ${arguments})
@@ -41,6 +61,11 @@ function(normalised path result)
   # the headings of character plots carry the run's date inside a line
   string(REGEX REPLACE "[A-Z][a-z][a-z] [A-Z][a-z][a-z] [ 0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]  [0-9][0-9][0-9][0-9]"
                        "<date>" text "${text}")
+  if(CMLSUFFIX)
+    string(TOLOWER "${CMLSUFFIX}" lower)
+    string(REPLACE "${CMLSUFFIX}" "@CML@" text "${text}")
+    string(REPLACE "${lower}" "@CML@" text "${text}")
+  endif()
   if(path MATCHES "\\.raw$")
     string(REGEX REPLACE "([0-9]\\.[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9])[0-9]+e"
                          "\\1e" text "${text}")
@@ -59,8 +84,7 @@ foreach(suffix IN LISTS files)
     message(FATAL_ERROR "${got_file} was not written\n${out}\n${err}")
   endif()
   if(UPDATE)
-    file(READ "${got_file}" text)
-    string(REPLACE "\r\n" "\n" text "${text}")
+    normalised("${got_file}" text)
     file(WRITE "${expected_file}" "${text}")
     continue()
   endif()

@@ -1,17 +1,33 @@
-// A small library of digital code models, written against the library contract and registered
-// in-process by the tests: an inverter, a clocked D flip-flop, analog-to-digital and
-// digital-to-analog bridges. Each has the parameters "delay" (1n) and "level" (0.5; the bridge
-// threshold, or the high voltage of the digital-to-analog bridge at 1.0 when left out).
+// A small library of digital code models, written against the library contract: an inverter, a
+// clocked D flip-flop, a clock source, analog-to-digital and digital-to-analog bridges. It reaches
+// the program only through the service table its init routine is handed. The tests register it
+// in-process (register_types); cmlib/ builds the same code as a loadable library.
+// The gates and bridges have the parameters "delay" (1n) and "level" (0.5; the bridge threshold,
+// or the high voltage of the digital-to-analog bridge at 1.0 when left out); the clock has
+// "period" (2n) and "delay" (1p, its output delay), and starts low.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
+#include "events/cmdllitf.h"
 #include "events/mifdefs.h"
-#include "tests/events/mifdeck.h"
 #include "events/mifinfo.h"
+#include "events/udninfo.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 
 namespace digmodels {
+
+// The program's services, copied during the init call.
+inline CodeModelCoreTable core;
+inline ErrorCode set_break(SimCircuit *ckt, double time)
+{
+    return ((ErrorCode(*)(SimCircuit *, double))core.slot[2])(ckt, time);
+}
+inline void queue_call(SimCircuit *ckt, int instIndex, double posted, double event)
+{
+    ((void (*)(SimCircuit *, int, double, double))core.slot[3])(ckt, instIndex, posted, event);
+}
 
 struct Digital {
     int32_t state;
@@ -26,15 +42,17 @@ inline double param(CodeModelCall *call, int index)
 {
     return call->param[index]->element[0].rvalue;
 }
-// Writes an event output: the value, the delay from "delay".
-inline void drive(CodeModelCall *call, int conn, int state)
+// Writes an event output with the given delay.
+inline void drive(CodeModelCall *call, int conn, int state, double delay)
 {
     CodeModelPort *port = call->conn[conn]->port[0];
     Digital *out = (Digital *)port->output.pvalue;
     out->state = state;
     out->strength = 0;
-    port->delay = param(call, 0);
+    port->delay = delay;
 }
+// The gates' delay is their parameter 0.
+inline void drive(CodeModelCall *call, int conn, int state) { drive(call, conn, state, param(call, 0)); }
 
 inline void inverter(CodeModelCall *call)
 {
@@ -65,6 +83,24 @@ inline void flipflop(CodeModelCall *call)
     drive(call, 2, in_value(call, 0)->state);
 }
 
+// A square wave: low in the first half period. Each call asks for the next one at the following
+// half period; the operating point's call asks for the first, which a transient then makes.
+inline void clock_source(CodeModelCall *call)
+{
+    if (call->callKind != 1)
+        return;
+    double half = param(call, 0) / 2;
+    CodeModelInstance *inst = (CodeModelInstance *)call->info->currentInstance;
+    if (call->analysisKind != 2) {
+        drive(call, 0, 0, 0.0);
+        queue_call(call->info->circuit, inst->eventIndex, 0.0, half);
+        return;
+    }
+    double step = std::floor(call->time / half + 1e-6);
+    drive(call, 0, int(step) % 2, param(call, 1));
+    queue_call(call->info->circuit, inst->eventIndex, call->time, (step + 1) * half);
+}
+
 inline void adc_bridge(CodeModelCall *call)
 {
     if (call->callKind != 1)
@@ -79,7 +115,7 @@ inline void dac_bridge(CodeModelCall *call)
         // the analog side reads the settled input at each load; a step must end on a change
         // made ahead of the analog time (the hybrid calls after a solution come at its time)
         if (call->analysisKind == 2 && call->time > call->info->circuit->time)
-            ckt_set_break(call->info->circuit, call->time);
+            set_break(call->info->circuit, call->time);
         return;
     }
     Digital *in = in_value(call, 0);
@@ -102,6 +138,7 @@ inline CodeModelConnInfo connection(const char *name, int direction, bool digita
 inline const CodeModelConnInfo inverter_conns[] = {connection("in", MIF_IN, true), connection("out", MIF_OUT, true)};
 inline const CodeModelConnInfo flipflop_conns[] = {connection("d", MIF_IN, true), connection("clk", MIF_IN, true),
                                                    connection("q", MIF_OUT, true)};
+inline const CodeModelConnInfo clock_conns[] = {connection("out", MIF_OUT, true)};
 inline const CodeModelConnInfo adc_conns[] = {connection("in", MIF_IN, false), connection("out", MIF_OUT, true)};
 inline const CodeModelConnInfo dac_conns[] = {connection("in", MIF_IN, true), connection("out", MIF_OUT, false)};
 
@@ -117,42 +154,60 @@ inline CodeModelParamInfo real_param(const char *name, double value)
 }
 inline const CodeModelParamInfo params[] = {real_param("delay", 1e-9), real_param("level", 0.5)};
 inline const ParmRow model_rows[] = {{"delay", 0, 0x3004, "delay"}, {"level", 1, 0x3004, "level"}};
-inline int model_row_count = 2, param_count = 2, instvar_count = 0, two = 2, three = 3;
+inline const CodeModelParamInfo clock_params[] = {real_param("period", 2e-9), real_param("delay", 1e-12)};
+inline const ParmRow clock_rows[] = {{"period", 0, 0x3004, "period"}, {"delay", 1, 0x3004, "delay"}};
+inline int model_row_count = 2, param_count = 2, instvar_count = 0, one = 1, two = 2, three = 3;
 inline int inst_size = sizeof(CodeModelInstance), model_size = sizeof(CodeModelModel);
 
-inline DeviceType type(const char *name, CodeModelFunction function, const CodeModelConnInfo *conns, int *count)
+inline DeviceType type(const char *name, CodeModelFunction function, const CodeModelConnInfo *conns, int *count,
+                       const CodeModelParamInfo *parms = params, const ParmRow *rows = model_rows)
 {
     DeviceType t{};
     t.name = name;
     t.description = name;
     t.modelParmCount = &model_row_count;
-    t.modelParms = model_rows;
+    t.modelParms = rows;
     t.cmModelFunction = (void *)function;
     t.cmConnectionCount = count;
     t.cmConnections = (void *)conns;
     t.cmParmCount = &param_count;
-    t.cmParms = (void *)params;
+    t.cmParms = (void *)parms;
     t.cmInstVarCount = &instvar_count;
-    mif_fill_slots(t);
     t.instanceSize = &inst_size;
     t.modelSize = &model_size;
     return t;
 }
 inline DeviceType INVinfo = type("dinv", inverter, inverter_conns, &two);
 inline DeviceType DFFinfo = type("dff", flipflop, flipflop_conns, &three);
+inline DeviceType CLKinfo = type("dclk", clock_source, clock_conns, &one, clock_params, clock_rows);
 inline DeviceType ADCinfo = type("adcb", adc_bridge, adc_conns, &two);
 inline DeviceType DACinfo = type("dacb", dac_bridge, dac_conns, &two);
+inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, nullptr};
+inline UdnInfo *node_types[] = {nullptr};
 
-// Enters the four types once into the device table.
+// The library's init routine: keeps the service table, gives its records.
+inline int32_t init_library(CodeModelCoreTable *table, DeviceType ***deviceTypes, UdnInfo ***nodeTypes)
+{
+    core = *table;
+    *deviceTypes = types;
+    *nodeTypes = node_types;
+    return 1;
+}
+
+// Enters the types once, as the loader does with a loaded library.
 inline void register_types(int *numDevices)
 {
     static bool registered = false;
-    if (registered)
-        return;
-    for (DeviceType *t : {&INVinfo, &DFFinfo, &ADCinfo, &DACinfo})
-        DEVices[DEVcount++] = t;
+    if (!registered) {
+        CodeModelCoreTable table;
+        cmdllitf_core_table(&table);
+        DeviceType **deviceTypes = nullptr;
+        UdnInfo **nodeTypes = nullptr;
+        init_library(&table, &deviceTypes, &nodeTypes);
+        cmdllitf_take_records("digmodels", deviceTypes, nodeTypes);
+        registered = true;
+    }
     *numDevices = DEVcount;
-    registered = true;
 }
 
 }  // namespace digmodels

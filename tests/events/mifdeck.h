@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "events/cmdllitf.h"
 #include "events/mifdefs.h"
 #include "input/inpdefs.h"
 #include "kernel/simiface.h"
@@ -37,19 +38,4 @@ inline std::string mif_card_error(const std::string &text, const char *start)
 }
 
 // Puts the program's generic routines into the slots of a test code-model type, as the loader does.
-inline void mif_fill_slots(DeviceType &t)
-{
-    t.mParam = MIFmParam;
-    t.load = MIFload;
-    t.setup = MIFsetup;
-    t.unsetup = MIFunsetup;
-    t.trunc = MIFtrunc;
-    t.acLoad = MIFload;
-    t.destroy = MIFdestroy;
-    t.mDelete = MIFmDelete;
-    t.deleteInst = MIFdelete;
-    t.mAsk = MIFmAsk;
-    t.ask = MIFask;
-    t.pzLoad = MIFpzLoad;
-    t.convTest = MIFconvTest;
-}
+inline void mif_fill_slots(DeviceType &t) { cmdllitf_set_slots(&t); }

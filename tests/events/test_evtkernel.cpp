@@ -2,6 +2,7 @@
 // passes in a transient, output cancellation, commitment and roll-back.
 #include "tests/frontend/cptest.h"
 #include "tests/events/digmodels.h"
+#include "tests/events/evtpost.h"
 
 #include <cmath>
 #include <cstring>
@@ -154,9 +155,7 @@ protected:
         load("q\nv1 x 0 dc 1\nr1 x 0 1k\na0 b a inv\na1 a b inv\n.model inv dinv\n.end\n");
         run({"op"});
         ckt = ft_curckt->ckt;
-        ASSERT_EQ(EVTsetup(ckt), OK);
-        g_mif_info.analysisKind = 2;
-        g_mif_info.evalPoint = 0.0;
+        ASSERT_EQ(evt_begin_transient(ckt, 0.0), OK);
     }
     void TearDown() override
     {
@@ -170,14 +169,9 @@ protected:
             times.push_back(r->event_time);
         return times;
     }
-    // Posts a strong value on an output, as a model's scheduled change would.
     EvtOutputEvent *post(int output, int state, double posted, double at)
     {
-        EvtOutputEvent *r = (EvtOutputEvent *)vtmem_calloc(1, sizeof(EvtOutputEvent));
-        UDNd_info.create(&r->value);
-        *(digmodels::Digital *)r->value = {state, 0};
-        EVTqueue_output(ckt, output, 0, r, posted, at);
-        return r;
+        return evt_post(ckt, output, state, posted, at);
     }
     int settled_state(int node) { return ((digmodels::Digital *)evt()->node_hist->settled[node].value)->state; }
     SimCircuit *ckt = nullptr;
@@ -249,9 +243,7 @@ TEST_F(EventKernel, UnchangedResolutionCallsNoReaderButKeepsHistory)
     load("two\nv1 x 0 dc 1\nr1 x 0 1k\na0 p q inv\na1 p q inv\na2 q r inv\n.model inv dinv\n.end\n");
     run({"op"});
     SimCircuit *ckt = ft_curckt->ckt;
-    ASSERT_EQ(EVTsetup(ckt), OK);
-    g_mif_info.analysisKind = 2;
-    g_mif_info.evalPoint = 2e-9;
+    ASSERT_EQ(evt_begin_transient(ckt, 2e-9), OK);
     digmodels::Digital weak = {0, 2};
     EVTapply_output(ckt, 0, &weak);
     ASSERT_EQ(evt()->output_queue.changed_count, 1);
@@ -289,3 +281,53 @@ TEST_F(EventKernel, RolledBackRunMatchesSmallSteps)
 }
 
 }  // namespace
+
+// The clock source (2n, 1p out) drives a divider whose output also goes out through a bridge:
+// every time point of the digital vectors holds the value valid at that time, events at the
+// point itself made.
+TEST_F(EventKernel, DigitalNodesBecomeVectorsOfTheTransient)
+{
+    load("vec\na1 clk clock\na2 qb clk q ff\na3 q qb inv\na4 q vq dac\nr1 vq 0 1k\n"
+         ".model clock dclk\n.model ff dff\n.model inv dinv delay=0.5n\n.model dac dacb\n"
+         ".tran 0.1n 20n 0 0.05n\n.end\n");
+    run({"run"});
+    std::vector<double> t = vector("time"), clk = vector("clk"), q = vector("q"), vq = vector("v(vq)");
+    ASSERT_GT(t.size(), 400u) << take_errors();
+    ASSERT_EQ(clk.size(), t.size());
+    ASSERT_EQ(q.size(), t.size());
+    // the clock rises at 1n, 3n, ... out 1p later; q follows each rise 1n later, high first
+    auto level = [](double time, double first, double half) {
+        return time < first ? 0.0 : double(int(std::floor((time - first) / half + 1e-9)) % 2 == 0);
+    };
+    // at a point on an edge the event may lie a rounding error either side of it
+    auto check = [&](double value, double time, double first, double half) {
+        double before = level(time - 1e-15, first, half), after = level(time + 1e-15, first, half);
+        if (before == after) {
+            EXPECT_EQ(value, after) << time;
+        }
+    };
+    int highs = 0;
+    for (size_t i = 0; i < t.size(); i++) {
+        check(clk[i], t[i], 1.001e-9, 1e-9);
+        check(q[i], t[i], 2.001e-9, 2e-9);
+        EXPECT_EQ(vq[i], q[i]) << t[i];
+        highs += q[i] == 1.0;
+    }
+    EXPECT_GT(highs, 100);
+}
+
+// A save list picks digital nodes like analog ones; the operating point's plot holds them all.
+TEST_F(EventKernel, DigitalNodesAreSavedLikeAnalogOnes)
+{
+    const std::string deck = "op\nv1 in 0 dc 1\nr1 n1 0 1k\nab in a adc\na1 a b inv\nad b n1 dac\n"
+                             ".model inv dinv\n.model dac dacb\n.model adc adcb\n";
+    load(deck + ".end\n");
+    run({"save v(n1) b", "dc v1 0 1 0.5"});
+    EXPECT_EQ(vector("b"), (std::vector<double>{1.0, 1.0, 0.0}));
+    EXPECT_EQ(vec_get("in"), nullptr);
+    EXPECT_EQ(vec_get("a"), nullptr);
+    EXPECT_EQ(take_errors().find("cannot be found"), std::string::npos);
+    run({"delete all", "op"});
+    EXPECT_EQ(vector("a"), std::vector<double>{1.0});
+    EXPECT_EQ(vector("b"), std::vector<double>{0.0});
+}
