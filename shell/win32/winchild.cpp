@@ -282,6 +282,7 @@ void MemPaneDrawBanner(HDC dc, const RECT &client)
     TextOutA(dc, p.textX, p.titleY, title, static_cast<int>(std::strlen(title)));
     const char *notice = "(C) Voltrax4";
     TextOutA(dc, p.textX, p.noticeY, notice, static_cast<int>(std::strlen(notice)));
+    MemPaneDrawEmblem(dc, WindowFromDC(dc), p.logoX, p.logoY, p.logoSize);
 }
 
 void AutoSizeWindows(int startup)
