@@ -244,15 +244,15 @@ void GdiSetOrigin(int x, int y)
         port->SetOrigin(x * scaleX, y * scaleY);
 }
 
-// A stylised waveform over a base line: each row a slot, its left end and its right end,
-// relative to the lower right corner.
+// A stylised waveform over a base line: each row a slot, its height and its two ends, relative
+// to (x, y); it stays within 50 pixels right of x, where the pane leaves room.
 void MemPaneDrawLogo(int x, int y, int shift)
 {
     struct Row { int16_t slot, dy, left, right; };
     static const Row rows[] = {
-        {14, -18, -40, -34}, {14, -16, -42, -32}, {11, -14, -44, -30}, {11, -12, -46, -28},
-        {3, -10, -28, -22},  {3, -8, -26, -20},   {4, -6, -24, -18},   {4, -4, -22, -16},
-        {15, 0, -48, -2},
+        {14, -18, 2, 8},  {14, -16, 0, 10}, {11, -14, -2, 12}, {11, -12, -4, 14},
+        {3, -10, 14, 20}, {3, -8, 16, 22},  {4, -6, 18, 24},   {4, -4, 20, 26},
+        {15, 0, -6, 40},
     };
     constexpr int last = sizeof rows / sizeof rows[0] - 1;
     for (int i = 0; i <= last; ++i) {

@@ -62,6 +62,6 @@ void GdiClipToBox(const ViewBox &box);
 void GdiUnclip();
 void GdiSetOrigin(int x, int y);
 
-// The program's emblem in the memory pane, its lower right corner near (x, y); shift lowers
-// the right end of its last row.
+// The program's emblem in the memory pane, its base line at y from x - 6 to x + 40; shift
+// lowers the right end of that last row.
 void MemPaneDrawLogo(int x, int y, int shift);

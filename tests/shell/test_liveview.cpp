@@ -20,6 +20,7 @@
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
 #include "shell/idlestep.h"
+#include "shell/wfmscale.h"
 #include "shell/shellsvc.h"
 
 namespace {
@@ -610,8 +611,8 @@ TEST_F(LiveView, MemoryPaneLogoIsRowsOfSegments)
         }
     EXPECT_GE(rows, 5);
     // the base line, its right end lowered by the shift
-    EXPECT_EQ(lastMove, "move 452,100");
-    EXPECT_EQ(lastLine, "line 498,105");
+    EXPECT_EQ(lastMove, "move 494,100");
+    EXPECT_EQ(lastLine, "line 540,105");
     EXPECT_EQ(port.calls.back(), "brush 11");
 }
 
@@ -773,6 +774,101 @@ TEST_F(LivePlots, DefinitionIsEvaluatedAndDrawnAtThePlotsEnd)
         EXPECT_NE(c.rfind("text ", 0), 0u) << c;
     EXPECT_GT(tile->traceCount, 3);
     EXPECT_EQ(liveView.exprRedraw, 0);
+}
+
+// ---- the Waveform Scaling dialog ----
+
+TEST_F(LiveView, WaveformScalingHitsTilesOfTheCurrentAnalysisByTheirEdges)
+{
+    ViewTile *ac = ViewAddTile("ac", "out", 0, 1);
+    ViewTile *tran = ViewAddTile("tran", "out", 0, 1);
+    liveView.currentType = VIEW_AC;
+    ViewPlaceTile(ac);                // 64,144 .. 144,304
+    liveView.currentType = VIEW_TRAN;
+    liveView.placed = 0;
+    ViewPlaceTile(tran);              // the same slot, another analysis
+    struct Case { int x, y, originX, originY; bool hit; };
+    const Case cases[] = {
+        {144, 64, 0, 0, true},  {303, 143, 0, 0, true}, {304, 100, 0, 0, false},
+        {200, 144, 0, 0, false}, {143, 64, 0, 0, false}, {144, 63, 0, 0, false},
+        // scrolled by 100 down and 40 right: the window point 104, -36 is the view's 144, 64
+        {104, -36, -40, -100, true}, {263, 43, -40, -100, true}, {264, 43, -40, -100, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ViewTileAtPoint(c.x, c.y, c.originX, c.originY), c.hit ? tran : nullptr)
+            << c.x << "," << c.y;
+    // the AC tile is not edited while TRAN is current: the dialog inserts a tile instead
+    WfmScale w;
+    WfmScaleInit(w, 150, 70, 0, 0);
+    EXPECT_EQ(w.tile, tran);
+    liveView.currentType = VIEW_DC;
+    WfmScaleInit(w, 150, 70, 0, 0);
+    EXPECT_TRUE(w.newTile);
+    EXPECT_NE(w.tile, ac);
+    EXPECT_EQ(w.tile->analysisType, VIEW_DC);
+    EXPECT_EQ(w.tile->box.top, 64);
+    EXPECT_EQ(w.tile->box.left, 464);  // the next slot
+    EXPECT_EQ(w.tile->shown, 1);
+    ViewTile *added = w.tile;
+    WfmScaleCancel(w);                 // a new tile goes again
+    for (ViewTile *t = liveView.tileList; t; t = t->next)
+        EXPECT_NE(t, added);
+}
+
+TEST_F(LivePlots, WaveformScalingReadsNameHeightAndBottom)
+{
+    ViewTile *tile = ViewAddTile("tran", "out", 0, 5);
+    liveView.currentType = VIEW_TRAN;
+    ViewPlaceTile(tile);
+    make_plot("tran1", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}, {"in", {1, 1, 1}}});
+    WfmScale w;
+    WfmScaleInit(w, 150, 70, 0, 0);
+    ASSERT_EQ(w.tile, tile);
+    EXPECT_EQ(WfmScaleFormat(tile->yHigh - tile->yLow), "5.000");
+    EXPECT_TRUE(WfmScaleReadRange(w, "out", "2", "-1"));
+    EXPECT_FLOAT_EQ(tile->yLow, -1);
+    EXPECT_FLOAT_EQ(tile->yHigh, 1);
+    // unreadable fields or no name change nothing
+    struct Bad { const char *name, *height, *bottom; };
+    for (Bad b : {Bad{"out", "x", "0"}, Bad{"out", "1", ""}, Bad{"", "1", "0"}}) {
+        EXPECT_FALSE(WfmScaleReadRange(w, b.name, b.height, b.bottom));
+        EXPECT_TRUE(w.entryInvalid);
+        EXPECT_FLOAT_EQ(tile->yLow, -1);
+        EXPECT_STREQ(tile->vectorName, "out");
+    }
+    EXPECT_TRUE(WfmScaleReadRange(w, "in", "1m", "0"));
+    EXPECT_STREQ(tile->vectorName, "in");
+    EXPECT_FLOAT_EQ(tile->yHigh, 1e-3f);
+    EXPECT_EQ(errors().find("Vector not saved"), std::string::npos);
+    EXPECT_TRUE(WfmScaleReadRange(w, "later", "1", "0"));  // saved for the next run
+    EXPECT_NE(errors().find("Vector not saved. Run the analysis again to get data."), std::string::npos);
+    EXPECT_STREQ(tile->vectorName, "later");
+
+    // Cancel after Auto puts the old name back and keeps the range; Auto only fills the fields
+    WfmScaleInit(w, 150, 70, 0, 0);
+    double height = 0, bottom = 0;
+    WfmScaleAuto(w, "out", &height, &bottom);
+    EXPECT_DOUBLE_EQ(height, double(1.05f) - double(-0.05f));
+    EXPECT_NEAR(bottom, -0.05, 1e-7);
+    EXPECT_STREQ(tile->vectorName, "out");
+    WfmScaleCancel(w);
+    EXPECT_STREQ(tile->vectorName, "later");
+    EXPECT_FLOAT_EQ(tile->yLow, 0);
+    EXPECT_FLOAT_EQ(tile->yHigh, 1);
+
+    // Insert with an empty name deletes nothing and leaves a placed tile without a name
+    WfmScaleInit(w, 600, 300, 0, 0);
+    ASSERT_TRUE(w.newTile);
+    ViewTile *inserted = w.tile;
+    WfmScaleDeleteOrInsert(w, "", "1", "0");
+    EXPECT_EQ(tile->next, inserted);
+    EXPECT_STREQ(inserted->vectorName, "");
+    EXPECT_NE(inserted->box.bottom, 0);
+    // Delete of an existing tile removes it
+    WfmScaleInit(w, 150, 70, 0, 0);
+    ASSERT_EQ(w.tile, tile);
+    WfmScaleDeleteOrInsert(w, "later", "1", "0");
+    EXPECT_EQ(liveView.tileList, inserted);
 }
 
 }  // namespace

@@ -61,14 +61,16 @@ BOOL CALLBACK close_boxes(HWND window, LPARAM lParam)
     GetClassNameA(window, cls, sizeof cls);
     if (pid != scan->pid || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
         return TRUE;
+    // the program's modeless tool windows are dialogs too, but they are no message boxes
+    char caption[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+    if (!std::strcmp(caption, "Simulation Control") || !std::strcmp(caption, "Command"))
+        return TRUE;
     if (scan->seen->insert(window).second) {
         std::string text;
         EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&text));
-        if (text.empty()) {
-            char caption[256] = "";
-            SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+        if (text.empty())
             text = caption;
-        }
         scan->boxes->push_back(text);
     }
     PostMessageA(window, WM_CLOSE, 0, 0);
