@@ -269,3 +269,13 @@ int ScriptAtomRow(int menuId, int rows)
     return menuId >= SCRIPT_ATOM_FIRST_ID && menuId < SCRIPT_ATOM_FIRST_ID + rows
                ? menuId - SCRIPT_ATOM_FIRST_ID : -1;
 }
+
+ScriptHelpText ScriptHelpOf(const CommandEntry &row)
+{
+    ScriptHelpText t;
+    t.purpose = row.description ? row.description : "";
+    t.syntax = row.usage ? row.usage : "";
+    t.example = row.example ? row.example : "";
+    t.edit = std::string(row.name ? row.name : "") + " ";
+    return t;
+}

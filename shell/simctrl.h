@@ -68,3 +68,8 @@ struct ScriptAtom {
 std::vector<std::vector<ScriptAtom>> ScriptAtomGroups(const CommandEntry *table, int *rows);
 // The row a menu id opens Script Help for, or -1.
 int ScriptAtomRow(int menuId, int rows);
+// What Script Help shows of a row: purpose, syntax, example and the edit line "name ".
+struct ScriptHelpText {
+    std::string purpose, syntax, example, edit;
+};
+ScriptHelpText ScriptHelpOf(const CommandEntry &row);

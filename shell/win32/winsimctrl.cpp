@@ -392,12 +392,11 @@ INT_PTR CALLBACK scripthelp_proc(HWND window, UINT message, WPARAM wParam, LPARA
                                    VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
         for (int id = IDC_SH_PURPOSE; id <= IDC_SH_EDIT; ++id)
             SendDlgItemMessageA(window, id, WM_SETFONT, reinterpret_cast<WPARAM>(helpFont), FALSE);
-        SetDlgItemTextA(window, IDC_SH_PURPOSE, row.description ? row.description : "");
-        SetDlgItemTextA(window, IDC_SH_SYNTAX, row.usage ? row.usage : "");
-        SetDlgItemTextA(window, IDC_SH_EXAMPLE, row.example ? row.example : "");
-        std::string edit = row.name;
-        edit += ' ';
-        SetDlgItemTextA(window, IDC_SH_EDIT, edit.c_str());
+        ScriptHelpText text = ScriptHelpOf(row);
+        SetDlgItemTextA(window, IDC_SH_PURPOSE, text.purpose.c_str());
+        SetDlgItemTextA(window, IDC_SH_SYNTAX, text.syntax.c_str());
+        SetDlgItemTextA(window, IDC_SH_EXAMPLE, text.example.c_str());
+        SetDlgItemTextA(window, IDC_SH_EDIT, text.edit.c_str());
         return TRUE;
     }
     if (message != WM_COMMAND)

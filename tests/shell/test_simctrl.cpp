@@ -186,4 +186,21 @@ TEST(SimCtrl, ScriptAtomsAreGroupedSortedAndNumberedByRow)
     EXPECT_EQ(hand[2][2].id, 10000);
 }
 
+TEST(SimCtrl, ScriptHelpShowsARowOfTheCommandTable)
+{
+    int rows = 0;
+    ScriptAtomGroups(cp_commands, &rows);
+    for (int r = 0; r < rows; ++r) {
+        if (std::strcmp(cp_commands[r].name, "tran") != 0)
+            continue;
+        ScriptHelpText t = ScriptHelpOf(cp_commands[r]);
+        EXPECT_EQ(t.purpose, "Performs a time domain analysis");
+        EXPECT_EQ(t.syntax, "tran tstep tstop tstart tmax");
+        EXPECT_EQ(t.example, "tran 1n 500n");
+        EXPECT_EQ(t.edit, "tran ");  // with its trailing blank
+        return;
+    }
+    FAIL() << "no tran row";
+}
+
 }  // namespace

@@ -977,18 +977,42 @@ int scenario_edit_menu()
 
 // ---- Simulation Control, driven by its messages ----
 
-BOOL CALLBACK find_simctrl(HWND window, LPARAM lParam)
+struct Captioned {
+    DWORD pid;
+    const char *caption;
+    HWND window = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK find_captioned(HWND window, LPARAM lParam)
 {
-    auto *found = reinterpret_cast<std::pair<DWORD, HWND> *>(lParam);
+    auto *found = reinterpret_cast<Captioned *>(lParam);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
     char title[64] = "";
     SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-    if (pid == found->first && !std::strcmp(title, "Simulation Control") && IsWindowVisible(window)) {
-        found->second = window;
-        return FALSE;
+    if (pid == found->pid && !std::strcmp(title, found->caption) && IsWindowVisible(window)) {
+        if (!found->window)
+            found->window = window;
+        found->count++;
     }
     return TRUE;
+}
+
+HWND find_captioned_window(DWORD pid, const char *caption, int *count = nullptr)
+{
+    Captioned found = {pid, caption};
+    EnumWindows(find_captioned, reinterpret_cast<LPARAM>(&found));
+    if (count)
+        *count = found.count;
+    return found.window;
+}
+
+std::string control_text(HWND control)
+{
+    char text[256] = "";
+    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
 }
 
 // Start, a plot per accumulated run, Pause and Resume of a long transient, Abort with
@@ -999,6 +1023,7 @@ int scenario_simctrl()
     write_file(dir + "\\tr.ckt", TRANSIENT);
     Running sim = start(program, "/x tr.ckt", dir);
     std::pair<DWORD, HWND> control = {sim.info.dwProcessId, nullptr};
+    DWORD pid = sim.info.dwProcessId;
     FoundWindows found = {sim.info.dwProcessId};
     std::set<HWND> seen;
     BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
@@ -1014,7 +1039,7 @@ int scenario_simctrl()
     };
     bool up = watch(30000, [&] {
         if (!control.second)
-            EnumWindows(find_simctrl, reinterpret_cast<LPARAM>(&control));
+            control.second = find_captioned_window(pid, "Simulation Control");
         if (!found.frame)
             EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
         return control.second && found.frame && exists(dir + "\\tr.OUT") && plots() >= 1 && enabled(120) &&
@@ -1028,6 +1053,31 @@ int scenario_simctrl()
     HWND errors = find_child(found.frame, "Errors and Status");
     check(SendMessageA(item(105), BM_GETCHECK, 0, 0) == BST_CHECKED, "the transient radio is checked");
     check(!enabled(121) && !enabled(122) && !enabled(123), "idle: Pause, Resume and Abort are off");
+    // a double click on the tile opens Waveform Scaling for it
+    HWND status = find_child(found.frame, "Simulation Status: tr.ckt");
+    PostMessageA(status, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, 100));
+    HWND scaling = nullptr;
+    check(wait_until(10000, [&] { return (scaling = find_captioned_window(pid, "Waveform Scaling")) != nullptr; }),
+          "a double click on the tile opens Waveform Scaling");
+    if (scaling) {
+        check(control_text(GetDlgItem(scaling, 101)) == "v(2)", "it edits the tile of v(2)");
+        check(control_text(GetDlgItem(scaling, 102)) == "4.000" && control_text(GetDlgItem(scaling, 103)) == "-2.000",
+              "with its height and bottom (got " + control_text(GetDlgItem(scaling, 102)) + ", " +
+                  control_text(GetDlgItem(scaling, 103)) + ")");
+        check(control_text(GetDlgItem(scaling, 105)) == "Delete", "an existing tile can be deleted");
+        PostMessageA(scaling, WM_COMMAND, IDCANCEL, 0);
+        check(wait_until(10000, [&] { return !IsWindow(scaling); }), "Cancel closes it");
+    }
+    // the Command window opens once; a second request focuses it
+    click(112);
+    click(112);
+    int commands = 0;
+    check(wait_until(10000, [&] { return find_captioned_window(pid, "Command", &commands) != nullptr; }) &&
+              (Sleep(300), find_captioned_window(pid, "Command", &commands), commands == 1),
+          "the Command window opens once (" + std::to_string(commands) + ")");
+    if (HWND commandWindow = find_captioned_window(pid, "Command"))
+        PostMessageA(commandWindow, WM_CLOSE, 0, 0);
+
     SendMessageA(item(117), BM_CLICK, 0, 0);  // Accumulate Plots
     click(105);
     click(120);
