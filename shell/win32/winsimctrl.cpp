@@ -114,8 +114,15 @@ void select_plot_of_type(const char *analysis, bool resync)
     MessageBeep(MB_OK);
 }
 
+// Start and DoScript run commands inside the button's message; a click that was queued before
+// the buttons went off must not start a second command inside the first one's pumps.
+int commandDepth = 0;
+
 void press_start()
 {
+    if (commandDepth || run_in_progress())
+        return;
+    commandDepth++;
     idle.quietBanners = 1;
     idle.persistRun = 1;
     idle.measRefresh = 1;
@@ -133,6 +140,7 @@ void press_start()
     idle.measRefresh = 0;
     BusyCursorOff();
     idle.persistRun = 0;
+    commandDepth--;
 }
 
 void press_abort()
@@ -142,15 +150,19 @@ void press_abort()
 
 void press_doscript(HWND window)
 {
+    if (commandDepth || simCtrl.scriptRunning)
+        return;
     std::string text = control_text(window, IDC_SC_SCRIPT);
     if (const char *message = SimCtrlBalanceMessage(SimCtrlScriptBalance(text.c_str()))) {
         MessageBoxA(window, message, nullptr, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
         return;
     }
+    commandDepth++;
     idle.quietBanners = 1;
     SimCtrlRunScript(window, IDC_SC_SCRIPT);
     idle.quietBanners = 0;
     idle.measRefresh = 0;
+    commandDepth--;
 }
 
 void build_atoms_menu()
@@ -573,7 +585,7 @@ void SimCtrlInsertText(const char *text)
 
 void SimCtrlRunScript(HWND window, int editId)
 {
-    if (idle.stimPending)
+    if (idle.stimPending || simCtrl.scriptRunning)
         return;
     std::string text = control_text(window, editId);
     simCtrl.scriptRunning = 1;

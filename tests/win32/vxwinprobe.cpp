@@ -1037,6 +1037,17 @@ int scenario_simctrl()
             return done();
         });
     };
+    // idle by the buttons, and still so a few time slices later (a run that has just begun
+    // has not yet switched them)
+    auto idle_state = [&] { return enabled(120) && !enabled(121) && !enabled(122) && !enabled(123); };
+    auto settled = [&](DWORD ms, auto done) {
+        return watch(ms, [&] {
+            if (!done() || !idle_state())
+                return false;
+            Sleep(400);
+            return done() && idle_state();
+        });
+    };
     bool up = watch(30000, [&] {
         if (!control.second)
             control.second = find_captioned_window(pid, "Simulation Control");
@@ -1081,7 +1092,7 @@ int scenario_simctrl()
     SendMessageA(item(117), BM_CLICK, 0, 0);  // Accumulate Plots
     click(105);
     click(120);
-    check(watch(30000, [&] { return plots() == 2 && enabled(120); }),
+    check(settled(30000, [&] { return plots() == 2; }),
           "Start of the transient adds a plot to the list");
 
     // a long transient from the script editor: Pause holds it, Resume finishes it
@@ -1094,23 +1105,48 @@ int scenario_simctrl()
     Sleep(500);
     check(enabled(122) && plots() == pausedPlots, "the paused run stays paused");
     click(122);
-    check(watch(120000, [&] { return enabled(120) && !enabled(122); }), "Resume finishes the run");
+    check(settled(120000, [] { return true; }), "Resume finishes the run");
     // the interrupted run is not started again: it goes on from where it stopped
     std::string log = edit_text(errors);
     check(log.find("tran simulation interrupted") != std::string::npos, "the paused run was interrupted");
     check(log.find("Note: run starting") == std::string::npos, "Resume continued the interrupted run");
     check(plots() >= 3, "the script's run is listed");
+    HWND output = find_child(found.frame, "Output");
+    // the last value a script prints of an expression
+    auto printed = [&](const char *script, const std::string &expression) {
+        const std::string mark = expression + " = ";
+        size_t before = edit_text(output).size();
+        SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(script));
+        click(124);
+        std::string value;
+        watch(120000, [&] {
+            std::string text = edit_text(output);
+            size_t at = text.rfind(mark);
+            if (at == std::string::npos || at < before || !idle_state())
+                return false;
+            value = text.substr(at + mark.size(), text.find_first_of("\r\n", at) - at - mark.size());
+            return true;
+        });
+        return value;
+    };
+    std::string paused = printed("print v(2)[length(v(2))-1]\r\n", "v(2)[length(v(2))-1]");
+    std::string straight = printed("tran 0.01u 20m\r\nprint v(2)[length(v(2))-1]\r\n", "v(2)[length(v(2))-1]");
+    check(!paused.empty() && paused == straight,
+          "the paused and resumed run ends where an uninterrupted one does (" + paused + ", " + straight + ")");
 
     // Abort: "Job aborted", then Start works again
     click(124);
     check(watch(30000, [&] { return enabled(123) && enabled(121); }), "Abort is on while the script runs");
     click(123);
-    check(watch(60000, [&] { return enabled(120); }), "after Abort the program is idle again");
+    check(settled(60000, [] { return true; }), "after Abort the program is idle again");
     check(watch(10000, [&] { return edit_text(errors).find("Job aborted") != std::string::npos; }),
           "Abort reports \"Job aborted\"");
     LRESULT before = plots();
     click(120);
-    check(watch(30000, [&] { return plots() == before + 1 && enabled(120); }), "a Start after Abort runs");
+    check(settled(60000, [&] { return plots() == before + 1; }), "a Start after Abort runs");
+    std::string end = printed("print time[length(time)-1]\r\n", "time[length(time)-1]");
+    // the script's tran command was the last transient card read: Start runs it whole
+    check(end == "2.000000e-02", "it runs the last transient card to its end (got " + end + ")");
 
     // a while without its end is refused with a box
     size_t boxes = sim.boxes.size();
