@@ -189,27 +189,62 @@ void draw_labels(ViewTile *tile, DataVector *vector, DataVector *scale, double f
 
 }  // namespace
 
-void *ViewTileRealloc(const ViewTile *tile, void *block, size_t size)
+namespace {
+
+// The shared heap's blocks are only 2-byte aligned; a tile record and its arrays hold doubles and
+// pointers, so a shared block is taken 8 bytes larger and its data starts at the next multiple
+// of 8, with that shift (1..8) kept in the byte before the data.
+constexpr size_t SHARED_ALIGN = 8;
+
+unsigned char *shared_base(void *data, size_t *shift)
 {
-    if (!tile->remote)
-        return std::realloc(block, size);
+    *shift = data ? static_cast<unsigned char *>(data)[-1] : 0;
+    return data ? static_cast<unsigned char *>(data) - *shift : nullptr;
+}
+
+void *shared_realloc(void *data, size_t size)
+{
+    size_t oldShift;
+    unsigned char *base = shared_base(data, &oldShift);
+    size_t oldSize = base ? vtmem_size(base) - SHARED_ALIGN : 0;
     int32_t saved = vtmem_shared_mode;
     vtmem_shared_mode = 1;
-    void *result = vtmem_realloc(block, size);
+    auto *block = static_cast<unsigned char *>(vtmem_realloc(base, size + SHARED_ALIGN));
     vtmem_shared_mode = saved;
-    return result;
+    if (!block)
+        return nullptr;
+    size_t shift = SHARED_ALIGN - reinterpret_cast<uintptr_t>(block) % SHARED_ALIGN;
+    if (base && shift != oldShift)
+        std::memmove(block + shift, block + oldShift, oldSize < size ? oldSize : size);
+    block[shift - 1] = static_cast<unsigned char>(shift);
+    return block + shift;
+}
+
+void shared_free(void *data)
+{
+    size_t shift;
+    void *base = shared_base(data, &shift);
+    int32_t saved = vtmem_shared_mode;
+    vtmem_shared_mode = 1;
+    vtmem_free(&base);
+    vtmem_shared_mode = saved;
+}
+
+}  // namespace
+
+void *ViewTileRealloc(const ViewTile *tile, void *block, size_t size)
+{
+    return tile->remote ? shared_realloc(block, size) : std::realloc(block, size);
 }
 
 void ViewTileFree(const ViewTile *tile, void *block)
 {
     if (!block)
         return;
-    if (!tile->remote)
-        return std::free(block);
-    int32_t saved = vtmem_shared_mode;
-    vtmem_shared_mode = 1;
-    vtmem_free(&block);
-    vtmem_shared_mode = saved;
+    if (tile->remote)
+        shared_free(block);
+    else
+        std::free(block);
 }
 
 void ViewFreeTrace(ViewTile *tile)

@@ -161,15 +161,8 @@ void MdiChildCreateEdit(HWND window)
 
 int MdiChildEditCommand(HWND window, WPARAM command)
 {
-    HWND edit = edit_of(window);
-    switch (command) {
-    case IDM_UNDO: SendMessageA(edit, EM_UNDO, 0, 0); break;
-    case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); break;
-    case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); break;
-    case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); break;
-    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); break;
-    default: MessageBeep(0); break;
-    }
+    if (!EditMenuCommand(edit_of(window), command))
+        MessageBeep(0);
     return 1;
 }
 
@@ -229,6 +222,18 @@ void place(HWND window, const WinRect &r)
 }
 
 }  // namespace
+
+bool EditMenuCommand(HWND edit, WPARAM command)
+{
+    switch (command) {
+    case IDM_UNDO: SendMessageA(edit, EM_UNDO, 0, 0); return true;
+    case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); return true;
+    case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); return true;
+    case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); return true;
+    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); return true;
+    default: return false;
+    }
+}
 
 void SimStatSetViewSize(int width, int height)
 {

@@ -308,6 +308,9 @@ INT_PTR CALLBACK simctrl_proc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_SIZE:
         resize(window, LOWORD(lParam), HIWORD(lParam));
         return TRUE;
+    case WM_USER:
+        EditMenuCommand(GetDlgItem(window, IDC_SC_SCRIPT), wParam);
+        return TRUE;
     case WM_USER + 1: {
         HWND focus = GetFocus();
         SetWindowLongPtrA(window, DWLP_MSGRESULT,

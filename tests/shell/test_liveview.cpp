@@ -669,8 +669,11 @@ TEST_F(LivePlots, SharedTilesAreChainedInTheSharedHeapAndNeverDrawn)
     ASSERT_EQ(ViewShowVector("out"), 1);
     ViewTile *first = local->next;  // remote tiles go to the end
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(PoolOwns(first));
-    EXPECT_TRUE(PoolOwns(first->vectorName) && PoolOwns(first->traceX) && PoolOwns(first->labels));
+    // in the shared pools (their blocks begin a few bytes before the aligned records)
+    auto shared = [](const void *p) { return PoolOwns(static_cast<const unsigned char *>(p) - static_cast<const unsigned char *>(p)[-1]) != 0; };
+    EXPECT_TRUE(shared(first));
+    EXPECT_TRUE(shared(first->vectorName) && shared(first->traceX) && shared(first->labels));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 8, 0u);
     EXPECT_EQ(first->remote, 1);
     EXPECT_EQ(first->remoteState, 1);
     EXPECT_EQ(first->plot, pl);
