@@ -502,10 +502,8 @@ void SimCtrlBuildScriptMenu()
 {
     if (!simCtrlWindow)
         return;
-    HWND list = GetDlgItem(simCtrlWindow, IDC_SC_PLOTS);
     for (Plot *p = plot_list; p; p = p->next)
         SimCtrlAddPlot(p->typeName);
-    (void)list;
     build_atoms_menu();
     SimCtrlSyncPlotCombo();
     simCtrl.savedRadio = SimCtrlCheckedAnalysis();

@@ -1089,6 +1089,12 @@ int scenario_simctrl()
     if (HWND commandWindow = find_captioned_window(pid, "Command"))
         PostMessageA(commandWindow, WM_CLOSE, 0, 0);
 
+    // no AC plot: its radio beeps and the transient radio is checked again
+    SendMessageA(item(102), BM_CLICK, 0, 0);
+    check(SendMessageA(item(105), BM_GETCHECK, 0, 0) == BST_CHECKED &&
+              SendMessageA(item(102), BM_GETCHECK, 0, 0) != BST_CHECKED,
+          "the AC radio without an AC plot gives the transient radio back");
+
     SendMessageA(item(117), BM_CLICK, 0, 0);  // Accumulate Plots
     click(105);
     click(120);
