@@ -20,7 +20,11 @@ struct KeptCard {
 KeptCard keptCards[] = {{".ac", 'f', {}},    {".dc", 'g', {}},    {".tran", 'i', {}},
                         {".noise", 'j', {}}, {".disto", 'k', {}}, {".sens", 'l', {}}};
 
-AnalysisJob *recordedJobs[SIMCTRL_JOB_SLOTS] = {};
+struct RecordedJob {
+    AnalysisJob *job;
+    const void *circuit;
+};
+RecordedJob recordedJobs[SIMCTRL_JOB_SLOTS] = {};
 
 bool word_char(char c)
 {
@@ -67,29 +71,30 @@ void SimCtrlForgetCards()
 {
     for (KeptCard &k : keptCards)
         k.text.clear();
-    for (AnalysisJob *&j : recordedJobs)
-        j = nullptr;
+    for (RecordedJob &j : recordedJobs)
+        j = RecordedJob{};
 }
 
-void SimCtrlRecordJob(int letter, AnalysisJob *job)
+void SimCtrlRecordJob(int letter, AnalysisJob *job, const void *circuit)
 {
     if (letter >= SIMCTRL_JOB_FIRST && letter < SIMCTRL_JOB_FIRST + SIMCTRL_JOB_SLOTS)
-        recordedJobs[letter - SIMCTRL_JOB_FIRST] = job;
+        recordedJobs[letter - SIMCTRL_JOB_FIRST] = RecordedJob{job, circuit};
 }
 
-AnalysisJob *SimCtrlRecordedJob(int letter)
+AnalysisJob *SimCtrlRecordedJob(int letter, const void *circuit)
 {
-    if (letter >= SIMCTRL_JOB_FIRST && letter < SIMCTRL_JOB_FIRST + SIMCTRL_JOB_SLOTS)
-        return recordedJobs[letter - SIMCTRL_JOB_FIRST];
-    return nullptr;
+    if (letter < SIMCTRL_JOB_FIRST || letter >= SIMCTRL_JOB_FIRST + SIMCTRL_JOB_SLOTS)
+        return nullptr;
+    const RecordedJob &r = recordedJobs[letter - SIMCTRL_JOB_FIRST];
+    return r.circuit == circuit ? r.job : nullptr;
 }
 
 int SimCtrlIsAnalysisTask(Task *task)
 {
     if (!task)
         return 0;
-    for (AnalysisJob *j : recordedJobs)
-        if (j && reinterpret_cast<void *>(j) == reinterpret_cast<void *>(task))
+    for (const RecordedJob &j : recordedJobs)
+        if (j.job && reinterpret_cast<void *>(j.job) == reinterpret_cast<void *>(task))
             return 1;
     return 0;
 }

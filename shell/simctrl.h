@@ -28,8 +28,10 @@ extern SimCtrlWords simCtrl;
 // ---- cards and jobs ----
 const char *SimCtrlKeptCard(int letter);  // the card without its '.', or none
 void SimCtrlForgetCards();
-void SimCtrlRecordJob(int letter, AnalysisJob *job);  // letters 100..129
-AnalysisJob *SimCtrlRecordedJob(int letter);
+// Jobs by letter (100..129), each with the circuit it belongs to: a job of another circuit
+// (an earlier deck) is never handed out.
+void SimCtrlRecordJob(int letter, AnalysisJob *job, const void *circuit);
+AnalysisJob *SimCtrlRecordedJob(int letter, const void *circuit);
 // The command line Start runs for a letter: the kept card, "op" for 'h', empty without a card.
 std::string SimCtrlStartLine(int letter);
 

@@ -534,7 +534,7 @@ void SimCtrlCheckRadio(int id)
     check_radio_only(id);
     simCtrl.savedRadio = id;
     if (ft_curckt && ft_curckt->ckt)
-        if (AnalysisJob *job = SimCtrlRecordedJob(id))
+        if (AnalysisJob *job = SimCtrlRecordedJob(id, ft_curckt->ckt))
             if (id != SIMCTRL_RADIO_OP || !ft_curckt->ckt->curJob)
                 ft_curckt->ckt->curJob = job;
     if (billboard)
@@ -640,8 +640,8 @@ void WfmScaleOpen(HWND parent, int x, int y, int originX, int originY)
 void SimCtrlNoteAnalysis(int letter)
 {
     if (letter >= SIMCTRL_JOB_FIRST && letter <= 128 && ft_curckt && ft_curckt->ckt) {
-        if (letter != SIMCTRL_RADIO_OP || !SimCtrlRecordedJob(letter))
-            SimCtrlRecordJob(letter, ft_curckt->ckt->curJob);
+        if (letter != SIMCTRL_RADIO_OP || !SimCtrlRecordedJob(letter, ft_curckt->ckt))
+            SimCtrlRecordJob(letter, ft_curckt->ckt->curJob, ft_curckt->ckt);
         SimCtrlCheckRadio(letter);
     }
 }

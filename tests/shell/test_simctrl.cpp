@@ -92,10 +92,12 @@ TEST(SimCtrl, KeptCardsAndRecordedJobs)
     EXPECT_EQ(SimCtrlStartLine('g'), "");
     int job = 0;
     auto *fake = reinterpret_cast<AnalysisJob *>(&job);
-    SimCtrlRecordJob('i', fake);
-    SimCtrlRecordJob(130, fake);  // beyond the 30 slots
-    EXPECT_EQ(SimCtrlRecordedJob('i'), fake);
-    EXPECT_EQ(SimCtrlRecordedJob(130), nullptr);
+    int circuit = 0, laterDeck = 0;
+    SimCtrlRecordJob('i', fake, &circuit);
+    SimCtrlRecordJob(130, fake, &circuit);  // beyond the 30 slots
+    EXPECT_EQ(SimCtrlRecordedJob('i', &circuit), fake);
+    EXPECT_EQ(SimCtrlRecordedJob('i', &laterDeck), nullptr);  // another circuit's job
+    EXPECT_EQ(SimCtrlRecordedJob(130, &circuit), nullptr);
     EXPECT_EQ(SimCtrlIsAnalysisTask(reinterpret_cast<Task *>(&job)), 1);
     int other = 0;
     EXPECT_EQ(SimCtrlIsAnalysisTask(reinterpret_cast<Task *>(&other)), 0);
