@@ -1089,6 +1089,32 @@ int scenario_simctrl()
     if (HWND commandWindow = find_captioned_window(pid, "Command"))
         PostMessageA(commandWindow, WM_CLOSE, 0, 0);
 
+    // Script Help of the command table's row of tran, as the Script Atoms menu opens it (the rows
+    // are tried in order), and its edit line inserted into the script
+    SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    bool helped = false;
+    for (int id = 10000; id < 10100 && !helped; ++id) {
+        PostMessageA(control.second, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        HWND help = nullptr;
+        if (!wait_until(5000, [&] { return (help = find_captioned_window(pid, "Script Help")) != nullptr; }))
+            break;
+        if (control_text(GetDlgItem(help, 106)) == "tran ") {
+            helped = true;
+            check(control_text(GetDlgItem(help, 103)) == "Performs a time domain analysis" &&
+                      control_text(GetDlgItem(help, 104)) == "tran tstep tstop tstart tmax" &&
+                      control_text(GetDlgItem(help, 105)) == "tran 1n 500n",
+                  "Script Help shows tran's purpose, syntax and example");
+            PostMessageA(help, WM_COMMAND, IDOK, 0);
+        } else {
+            PostMessageA(help, WM_COMMAND, IDCANCEL, 0);
+        }
+        wait_until(5000, [&] { return !IsWindow(help); });
+    }
+    check(helped, "Script Help opens for the row of tran");
+    check(wait_until(5000, [&] { return control_text(item(100)) == "tran "; }),
+          "OK inserts its edit line into the script (got \"" + control_text(item(100)) + "\")");
+    SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+
     // no AC plot: its radio beeps and the transient radio is checked again
     SendMessageA(item(102), BM_CLICK, 0, 0);
     check(SendMessageA(item(105), BM_GETCHECK, 0, 0) == BST_CHECKED &&
