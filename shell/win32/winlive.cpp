@@ -129,12 +129,14 @@ public:
     }
     void MoveTo(int x, int y) override { MoveToEx(dc, x, y, nullptr); }
     void LineTo(int x, int y) override { ::LineTo(dc, x, y); }
-    void Text(int x, int y, const char *text, int count) override { TextOutA(dc, x, y, text, count); }
+    // the status texts hold tabs: they are expanded, not drawn as boxes
+    void Text(int x, int y, const char *text, int count) override
+    {
+        TabbedTextOutA(dc, x, y, text, count, 0, nullptr, x);
+    }
     int TextWidth(const char *text, int count) override
     {
-        SIZE size = {};
-        GetTextExtentPoint32A(dc, text, count, &size);
-        return size.cx;
+        return LOWORD(GetTabbedTextExtentA(dc, text, count, 0, nullptr));
     }
     void SelectBrush(int newSlot) override
     {
