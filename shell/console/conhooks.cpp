@@ -28,3 +28,10 @@ int AppFatalExit(int code)
 void MarkRunError() {}
 void ShellInitErrorBox(const char *text) { StreamPrintf(ErrorStream, "%s\n", text); }
 void MeasWinUpdateAll() {}
+
+// No Simulation Control in the console program: its window's hooks do nothing.
+int SimCtrlAddPlot(const char *) { return 0; }
+void SimCtrlSelectCurrentPlot() {}
+void SimCtrlCheckAnalysisType(int) {}
+void SimCtrlNoteAnalysis(int) {}
+void SimCtrlRestoreAnalysis() {}

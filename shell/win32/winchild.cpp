@@ -10,6 +10,8 @@
 #include "shell/chanlogic.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winlive.h"
+#include "shell/idlestep.h"
+#include "shell/win32/winsimctrl.h"
 #include "shell/win32/winres.h"
 #include "shell/winlayout.h"
 
@@ -99,6 +101,11 @@ LRESULT CALLBACK SimStatWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetScrollRange(window, SB_HORZ, 0, ScrollRangeMax(viewWidth, LOWORD(lParam)), FALSE);
         SetScrollRange(window, SB_VERT, 0, ScrollRangeMax(viewHeight, HIWORD(lParam)), FALSE);
         break;
+    case WM_LBUTTONDBLCLK:
+        if (idle.runMode != 'n')
+            WfmScaleOpen(window, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
+                         scrollX, scrollY);
+        return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
         simstat_scroll(window, message == WM_HSCROLL, LOWORD(wParam),
@@ -156,15 +163,8 @@ void MdiChildCreateEdit(HWND window)
 
 int MdiChildEditCommand(HWND window, WPARAM command)
 {
-    HWND edit = edit_of(window);
-    switch (command) {
-    case IDM_UNDO: SendMessageA(edit, EM_UNDO, 0, 0); break;
-    case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); break;
-    case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); break;
-    case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); break;
-    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); break;
-    default: MessageBeep(0); break;
-    }
+    if (!EditMenuCommand(edit_of(window), command))
+        MessageBeep(0);
     return 1;
 }
 
@@ -225,6 +225,18 @@ void place(HWND window, const WinRect &r)
 
 }  // namespace
 
+bool EditMenuCommand(HWND edit, WPARAM command)
+{
+    switch (command) {
+    case IDM_UNDO: SendMessageA(edit, EM_UNDO, 0, 0); return true;
+    case IDM_CUT: SendMessageA(edit, WM_CUT, 0, 0); return true;
+    case IDM_COPY: SendMessageA(edit, WM_COPY, 0, 0); return true;
+    case IDM_PASTE: SendMessageA(edit, WM_PASTE, 0, 0); return true;
+    case IDM_SELECT_ALL: SendMessageA(edit, EM_SETSEL, 0, -1); return true;
+    default: return false;
+    }
+}
+
 void SimStatSetViewSize(int width, int height)
 {
     viewWidth = width;
@@ -284,6 +296,7 @@ void MemPaneDrawBanner(HDC dc, const RECT &client)
     TextOutA(dc, p.textX, p.titleY, title, static_cast<int>(std::strlen(title)));
     const char *notice = "(C) Voltrax4";
     TextOutA(dc, p.textX, p.noticeY, notice, static_cast<int>(std::strlen(notice)));
+    MemPaneDrawEmblem(dc, WindowFromDC(dc), p.logoX, p.logoY, p.logoSize);
 }
 
 void AutoSizeWindows(int startup)

@@ -51,6 +51,9 @@ int LayoutWindows();
 void AutoSizeWindows(int startup);
 int AppendEditText(const char *text, HWND window);
 void MemPaneDrawBanner(HDC dc, const RECT &client);
+// The main menu's edit commands (undo, cut, copy, paste, select all) on an edit control; false
+// for another command.
+bool EditMenuCommand(HWND edit, WPARAM command);
 
 // ---- start-up and run state (winmain.cpp, winhooks.cpp) ----
 void ShowErrorLine(const char *text, int alert);

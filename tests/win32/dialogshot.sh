@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Runs a scenario of the probe on a virtual desktop of its own X server and takes a screenshot
 # while the scenario holds its windows open (between its "ready" and "done" files); the shot must
-# not be blank.
+# not be blank. VX_SHOT_SECONDS bounds the scenario (100 s unless set).
 #   dialogshot.sh scenario probe.exe voltrax4.exe voltrax4con.exe work-folder shot.png
 set -u
 scenario=$1 probe=$2 program=$3 console=$4 work=$5 png=$6
+limit=${VX_SHOT_SECONDS:-100}
 source "$(dirname "$0")/xdesktop.sh"
 
 dos_work="Z:${work//\//\\}"
-timeout 100 wine "$probe" "$scenario" "$program" "$console" "$dos_work" </dev/null >"$work/probe.log" 2>&1 &
+timeout "$limit" wine "$probe" "$scenario" "$program" "$console" "$dos_work" </dev/null >"$work/probe.log" 2>&1 &
 probe_pid=$!
-for _ in $(seq 600); do
+for _ in $(seq $((limit * 8))); do
   [ -e "$work/$scenario/ready" ] && break
   kill -0 "$probe_pid" 2>/dev/null || break
   sleep 0.1
