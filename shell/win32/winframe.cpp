@@ -8,6 +8,7 @@
 
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/win32/winlink.h"
 #include "shell/win32/winres.h"
 
 namespace {
@@ -219,7 +220,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         BLD_BuildWindowMenu();
         break;
     case IPC_NOTIFY_MESSAGE:
-        return 0;  // the sibling link's dispatcher comes with the link
+        return IpcDispatch(wParam, lParam);
     default:
         break;
     }
