@@ -213,6 +213,7 @@ int IpcInit(int cls, const char *name)
     std::memset(sendBuffer, 0, sizeof sendBuffer);
     if (appClass != LINK_SERVER_CLASS)
         return 0;  // the other classes are the siblings' own
+    IpcInstallHost();
     return IpcServerStart();
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/siblingdispatch.h"
 #include "shell/win32/winlink.h"
 #include "shell/win32/winres.h"
 
@@ -220,7 +221,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         BLD_BuildWindowMenu();
         break;
     case IPC_NOTIFY_MESSAGE:
-        return IpcDispatch(wParam, lParam);
+        return IpcDispatch(static_cast<unsigned>(wParam), static_cast<long>(lParam));
     default:
         break;
     }

@@ -7,6 +7,7 @@
 #include "shell/chanlogic.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
+#include "shell/siblingcmds.h"
 #include "shell/win32/winshell.h"
 
 namespace {
@@ -39,6 +40,7 @@ struct WindowsIdleHost : IdleHost {
     void ViewMarkRemoteDirty() override { ::ViewMarkRemoteDirty(); }
     void ViewOutputBanner() override { ::ViewOutputBanner(); }
     void ViewAnalysisComplete() override { ::ViewAnalysisComplete(); }
+    bool SendPendingVectorList() override { return SendPackedVectorList() != 0; }
 };
 
 WindowsIdleHost windowsHost;
@@ -124,8 +126,3 @@ int ErrorWindowText(const char *text)
     return AppendEditText(text, errorsWindow);
 }
 
-// No sibling link yet: the line is not sent, and errorstop is disarmed as after a send.
-void ErrorStopSend(char *)
-{
-    SetErrorStopArmed(0);
-}

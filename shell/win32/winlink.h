@@ -24,6 +24,6 @@ void IpcDdeErrorText(DWORD instance);
 // The last poked record, zero-ended.
 const char *IpcReceived();
 
-// ---- dispatcher (winipc.cpp) ----
-// Handles the record of message 1224; kind is its wParam (1 probe, 2 ECO, 3 command).
-int IpcDispatch(WPARAM kind, LPARAM extra);
+// ---- dispatcher's host (winipc.cpp) ----
+// Message 1224 goes to IpcDispatch (shell/siblingdispatch.h) with this program's host.
+void IpcInstallHost();

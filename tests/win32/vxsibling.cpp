@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <ddeml.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -277,6 +279,86 @@ void scenario_link(HCONV simulatorTopic)
         DdeDisconnect(layout);
 }
 
+std::string code_record(const char *code, const std::string &text)
+{
+    return std::string("___PROBE,") + code + ",TEXT:" + text + ",";
+}
+
+const char *const KCMD = "1145914187";
+const char *const KSCP = "1346589515";
+const char *const KNET = "1413828171";
+const char *const KVPL = "1280333387";
+
+void expect_exactly(const std::vector<std::string> &got, const std::string &record, const std::string &what)
+{
+    std::string seen;
+    for (const std::string &g : got)
+        seen += " " + quoted(g);
+    check(got.size() == 1 && got[0] == record, what + ": exactly " + quoted(record) + ", got" + seen);
+}
+
+void scenario_dispatch(HCONV conversation)
+{
+    std::vector<std::string> got = exchange(conversation, code_record(KCMD, "setquery scope"));
+    check(got.empty(), "a command before any announcement gets no advise data within 3 s");
+    exchange(conversation, code_record(KSCP, "wavoramix"), 500);
+    got = exchange(conversation, code_record(KCMD, "setquery scope"));
+    expect_exactly(got, "___PROBX,1498566987,TEXT:No message\r,", "after the viewer's announcement");
+    got = exchange(conversation, code_record(KCMD, "setquery scope\recho hello"));
+    check(got.size() == 1 && got[0].rfind("___PROBX,1498566987,TEXT:hello", 0) == 0,
+          "setquery then echo hello answers hello, got " + (got.empty() ? std::string("nothing") : quoted(got[0])));
+    got = exchange(conversation, code_record(KCMD, "errorstop scope\rsetplot zzz\rsetquery scope"));
+    expect_exactly(got, "___PROBX,1381123403,TEXT:Error: no such plot named zzz,", "errorstop forwards the error, no query follows");
+    got = exchange(conversation, code_record(KVPL, "nosuch"));
+    check(got.empty(), "a view request before the schematic program's announcement gets nothing");
+    exchange(conversation, code_record(KNET, "schemlor"), 500);
+    got = exchange(conversation, code_record(KVPL, "nosuch"));
+    expect_exactly(got, "___PROBE,1381123403,TEXT:Error: nosuch not a current plot vector,", "a view request of no vector");
+}
+
+void scenario_sendplot(HCONV conversation)
+{
+    exchange(conversation, code_record(KSCP, "wavoramix"), 500);
+    std::vector<std::string> got = exchange(conversation, code_record(KCMD, "sendplot v(2)"));
+    const std::string prefix = "___PROBX,1414287435,long:";
+    bool plotted = got.size() == 1 && got[0].rfind(prefix, 0) == 0 && got[0].back() == ',';
+    check(plotted, "sendplot v(2) answers a KPLT number record, got " + (got.empty() ? std::string("nothing") : quoted(got[0])));
+    if (!plotted)
+        return;
+    uint32_t address = static_cast<uint32_t>(std::strtoul(got[0].c_str() + prefix.size(), nullptr, 10));
+    unsigned char *view = map_shared();
+    if (!view)
+        return;
+    uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(view));
+    check(address >= base + 14 && address + 40 <= base + 1048576, "the record lies in the shared object");
+    if (address < base + 14 || address + 40 > base + 1048576)
+        return;
+    const unsigned char *record = reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(address));
+    const unsigned char *header = record - 14;
+    check(header[0] == 0xAA && header[1] == 1 && le32(header + 2) == address,
+          "the 14 bytes before it are a block header naming it");
+    check(static_cast<int32_t>(le32(record + 32)) == -1234, "marker -1234 at +32");
+    check(le32(record + 8) == 1, "in use at +8");
+    uint32_t count = le32(record + 4);
+    check(count > 10, "the points of the transient run at +4, got " + std::to_string(count));
+    auto text = [](uint32_t at) { return std::string(reinterpret_cast<const char *>(static_cast<uintptr_t>(at))); };
+    check(text(le32(record + 12)) == "time", "x name time at +12");
+    check(text(le32(record + 16)) == "v(2)", "y name v(2) at +16");
+    const unsigned char *points = reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(le32(record)));
+    bool rising = true;
+    float previous = -1, last = 0, first = -1;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t bits = le32(points + 8 * i);
+        float x;
+        std::memcpy(&x, &bits, sizeof x);
+        if (i == 0)
+            first = x;
+        rising = rising && x > previous;
+        previous = last = x;
+    }
+    check(first == 0.0f && rising && std::fabs(last - 1e-5f) < 1e-9f, "x rises from 0 to 1e-5");
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -292,13 +374,17 @@ int main(int argc, char **argv)
     }
     HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, advise_hook, nullptr, GetCurrentThreadId());
     std::thread watcher(watch_boxes);
-    if (start_simulator(exe, dir, "/n")) {
+    if (start_simulator(exe, dir, scenario == "sendplot" ? "/x" : "/n")) {
         open_billboard();
         HCONV conversation = connect("SIMULATOR_TOPIC");
         check(conversation && advise(conversation, "LAYOUT_PROBE"), "an advise loop on LAYOUT_PROBE");
         if (billboard && conversation) {
             if (scenario == "link")
                 scenario_link(conversation);
+            else if (scenario == "dispatch")
+                scenario_dispatch(conversation);
+            else if (scenario == "sendplot")
+                scenario_sendplot(conversation);
             else
                 check(false, "known scenario " + scenario);
         }
