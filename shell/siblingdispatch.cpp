@@ -39,19 +39,13 @@ void send_error(const char *text)
     StreamPrintf(ErrorStream, "%s\n", text);
 }
 
-// The sender's view of the billboard: a long/short/text record or a coded number record.
-void on_kipc(SiblingHost &host, const OrvaEventRecord *coded, const char *received)
+// The sender's view of the billboard, from a long/short/text record or a coded number record;
+// a coded text record carries no address to check.
+void on_kipc(SiblingHost &host, bool hasAddress, uint32_t address)
 {
     if (billboard)
         put_le32(billboard + BB_KIPC_WORD, 1);
-    uint32_t address = 0;
-    IpcEventRecord ipc;
-    ParseBeep beep = BEEP_NONE;
-    if (coded)
-        address = coded->number;
-    else if (ParseIpcEvent(received, ipcParseBuffer, &ipc, &beep))
-        address = ipc.longValue;
-    if (address != host.BillboardAddress())
+    if (hasAddress && address != host.BillboardAddress())
         IpcMessageBox("Interprocess communications", "pointer error");
     if (billboard && billboard[BB_COMMAND] == BB_COMMAND_QUIT)
         host.CloseMain();
@@ -89,12 +83,12 @@ void on_probe(SiblingHost &host)
         IpcEventRecord ipc;
         ParseBeep quiet = BEEP_NONE;
         if (ParseIpcEvent(received, ipcParseBuffer, &ipc, &quiet))
-            on_kipc(host, nullptr, received);
+            on_kipc(host, true, ipc.longValue);
         return;
     }
     bool text = r.kind == FIELD_TEXT;
     if (r.code == TAG_KIPC) {
-        on_kipc(host, text ? nullptr : &r, received);
+        on_kipc(host, !text, r.number);
     } else if (r.code == TAG_KPLS) {
         if (!sibling.viewerAnnounced)
             return;

@@ -191,6 +191,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return mdiClient ? 0 : -1;
     }
     case WM_DESTROY:
+        IpcShutdown();
         PostQuitMessage(0);
         std::free(measWindows);
         measWindows = nullptr;

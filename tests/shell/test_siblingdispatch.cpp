@@ -218,6 +218,10 @@ TEST_F(Sibling, BillboardAddressRecord)
     EXPECT_EQ(get_le32(board + BB_KIPC_WORD), 1u);
     EXPECT_EQ(host.boxes, (std::vector<std::string>{"Interprocess communications\r\npointer error"}));
     EXPECT_EQ(host.closed, 1);
+    // a coded text record has no address to compare
+    board[BB_COMMAND] = 0;
+    poke(TAG_KIPC, "hello");
+    EXPECT_EQ(host.boxes.size(), 1u);
 }
 
 TEST_F(Sibling, RemoteScriptsMayNotStartPrograms)
@@ -430,4 +434,17 @@ TEST_F(Sibling, SwitchSetqueryAndErrorstopWords)
     cp_wlfree(other);
     QuerySend();
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(Sibling, BusyBoxesWhileARemoteCommandRuns)
+{
+    poke(TAG_KSCP, "wavoramix");
+    poke(TAG_KNET, "schemlor");
+    sibling.remoteCommandBusy = 1;
+    poke_number(TAG_KPLS, 0);
+    poke(TAG_KVPL, "nosuch");
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{"I'm busy", "I'm Busy"}));
+    sibling.remoteCommandBusy = 0;
+    // no plot: the viewer's list request says so
+    EXPECT_NE(errors_text().find("There are no vectors currently active.\n"), std::string::npos);
 }

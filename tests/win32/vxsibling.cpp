@@ -231,8 +231,10 @@ void stop_simulator()
         return;
     if (billboard)
         billboard[49] = 'q';
+    DWORD asked = GetTickCount();
     bool ended = WaitForSingleObject(simulator.hProcess, 20000) == WAIT_OBJECT_0;
-    check(ended, "the simulator quits when the billboard asks");
+    check(ended, "the simulator quits when the billboard asks (after " + std::to_string(GetTickCount() - asked) +
+                     " ms)");
     if (!ended)
         TerminateProcess(simulator.hProcess, 99);
     CloseHandle(simulator.hProcess);
