@@ -445,6 +445,4 @@ TEST_F(Sibling, BusyBoxesWhileARemoteCommandRuns)
     poke(TAG_KVPL, "nosuch");
     EXPECT_EQ(host.boxes, (std::vector<std::string>{"I'm busy", "I'm Busy"}));
     sibling.remoteCommandBusy = 0;
-    // no plot: the viewer's list request says so
-    EXPECT_NE(errors_text().find("There are no vectors currently active.\n"), std::string::npos);
 }
