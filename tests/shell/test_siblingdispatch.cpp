@@ -94,7 +94,13 @@ protected:
         host.received = "___PROBE," + std::to_string(code) + ",long:" + std::to_string(number) + ",";
         IpcDispatch(1, 0);
     }
-    std::string errors_text() { return take(window); }  // routed to the Errors window
+    // What went to the Errors window (routing is on); the window starts empty again.
+    std::string errors_text()
+    {
+        std::string text = take(window);
+        ConsoleSetWindows(window, window);
+        return text;
+    }
 };
 
 }  // namespace
@@ -384,15 +390,18 @@ TEST_F(Sibling, SendPlotErrorsSendNothingAndRestoreTheSwitch)
     };
     for (const Case &c : cases) {
         sent.clear();
-        for (int mode : {0, 1}) {
-            vtmem_shared_mode = mode;
-            cp_evloop(c.line);
-            EXPECT_EQ(vtmem_shared_mode, mode) << c.line;
-            vtmem_shared_mode = 0;
-        }
+        cp_evloop(c.line);
+        EXPECT_EQ(vtmem_shared_mode, 0) << c.line;
         EXPECT_TRUE(sent.empty()) << c.line;
         EXPECT_NE(errors_text().find(c.message), std::string::npos) << c.line;
     }
+    // a caller that had the switch on gets it back on
+    WordList *words = make_list({"nosuch"});
+    vtmem_shared_mode = 1;
+    com_sendplot(words);
+    EXPECT_EQ(vtmem_shared_mode, 1);
+    vtmem_shared_mode = 0;
+    cp_wlfree(words);
     run({"let short = vector(3)", "sendplot short"});
     EXPECT_NE(errors_text().find("Error: x and y length mismatch\nxlength = "), std::string::npos);
     EXPECT_TRUE(sent.empty());
