@@ -10,6 +10,8 @@
 #include "shell/billboard.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winsimctrl.h"
+#include "shell/siblingdispatch.h"
+#include "shell/win32/winlink.h"
 #include "shell/win32/winres.h"
 
 namespace {
@@ -197,6 +199,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return mdiClient ? 0 : -1;
     }
     case WM_DESTROY:
+        IpcShutdown();
         PostQuitMessage(0);
         std::free(measWindows);
         measWindows = nullptr;
@@ -227,7 +230,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         BLD_BuildWindowMenu();
         break;
     case IPC_NOTIFY_MESSAGE:
-        return 0;  // the sibling link's dispatcher comes with the link
+        return IpcDispatch(static_cast<unsigned>(wParam), static_cast<long>(lParam));
     default:
         break;
     }
