@@ -2,6 +2,8 @@
 // the boxes and beeps, and the live view.
 #include "shell/liveview.h"
 #include "shell/siblingdispatch.h"
+#include "shell/siblingsvc.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winlink.h"
 #include "shell/win32/winshell.h"
 
@@ -32,7 +34,17 @@ public:
     }
     bool LiveViewIsAc() override { return liveView.currentType == ViewTypeOfWord("ac"); }
     void MarkRemoteDirty() override { ViewMarkRemoteDirty(); }
+    void ShowRemoteVector(const char *name) override { ViewShowVector(name); }
+    void DeleteRemoteTiles() override { ViewDeleteRemoteTiles(); }
+    const char *SchematicName() override { return PrefSchematicName(); }
+    const char *ViewerName() override { return PrefViewerName(); }
 };
+
+// The first tile of a new chain of shared tiles goes to the schematic program by its address.
+void AnnounceRemoteTile(uint32_t address)
+{
+    SendOrvaEvent(TAG_KVPL, TAG_VXAD, address, nullptr, RECORD_NUMBER);
+}
 
 WinSiblingHost host;
 
@@ -41,4 +53,5 @@ WinSiblingHost host;
 void IpcInstallHost()
 {
     siblingHost = &host;
+    viewAnnounceRemoteTile = AnnounceRemoteTile;
 }

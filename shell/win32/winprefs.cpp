@@ -58,7 +58,10 @@ HWND loaded_row(const char *name, int *row)
     if (!prefs.loaded)
         return nullptr;
     *row = PrefFindRow(name);
-    return *row < 0 ? nullptr : row_window(*row);
+    // a row of zeros was saved while its window did not exist: it places nothing
+    if (*row < 0 || prefs.rows[*row].field[0] == 0)
+        return nullptr;
+    return row_window(*row);
 }
 
 }  // namespace

@@ -15,9 +15,10 @@
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
 #include "shell/shellsvc.h"
-#include "shell/simctrl.h"
 #include "shell/circuitquery.h"
+#include "shell/simctrl.h"
 #include "shell/wfmscale.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
@@ -495,6 +496,7 @@ void SimCtrlCreate(HWND parent)
         error_box("SIMCTRL");
         return;
     }
+    prefControlWindow = simCtrlWindow;  // its row of the preference file
     ft_cmd_seams.simctrlRunWord = run_word;
     queryErrorLine = [](const char *text) { ShowErrorLine(text, 0); };
 }
@@ -509,9 +511,10 @@ void SimCtrlBuildScriptMenu()
     SimCtrlSyncPlotCombo();
     simCtrl.savedRadio = SimCtrlCheckedAnalysis();
     SimCtrlSetPersistence(1);
-    // beside the frame, as far as the screen allows, so that it leaves the tiles in view
+    // the preference file's placement, else beside the frame as far as the screen allows, so
+    // that it leaves the tiles in view
     RECT frame, own, screen;
-    if (mainWindow && GetWindowRect(mainWindow, &frame) && GetWindowRect(simCtrlWindow, &own) &&
+    if (!ApplyWindowPlacement("ControlWin") && mainWindow && GetWindowRect(mainWindow, &frame) && GetWindowRect(simCtrlWindow, &own) &&
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0)) {
         int width = own.right - own.left;
         int x = frame.right + width > screen.right ? screen.right - width : frame.right;
