@@ -61,6 +61,11 @@ BOOL CALLBACK close_box(HWND window, LPARAM lParam)
     GetClassNameA(window, cls, sizeof cls);
     if (pid != simulator.dwProcessId || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
         return TRUE;
+    // the program's modeless tool windows are dialogs too, but they are no message boxes
+    char caption[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+    if (!std::strcmp(caption, "Simulation Control") || !std::strcmp(caption, "Command"))
+        return TRUE;
     if (seen->insert(window).second) {
         std::string text;
         EnumChildWindows(window, box_text, reinterpret_cast<LPARAM>(&text));

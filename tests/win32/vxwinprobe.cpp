@@ -1029,7 +1029,8 @@ int scenario_prefs()
                 for (int i = 0; i < 5; i++)
                     check(lines[3 + i].rfind(shown[i], 0) == 0, "row " + lines[3 + i]);
                 check(lines[9] == "EditWin 0 0 0 0 0 0 0 0 0 0 0", "the EditWin row is zeros");
-                check(lines[8] == "ControlWin 0 0 0 0 0 0 0 0 0 0 0",
+                check(lines[8].rfind("ControlWin 44 ", 0) == 0, "Simulation Control's row is saved");
+                check(lines[10] == "StimWin 0 0 0 0 0 0 0 0 0 0 0",
                       "a window never opened keeps a row of zeros");
             }
             SetWindowPos(output, nullptr, moved.left, moved.top, moved.right - moved.left,
