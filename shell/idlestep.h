@@ -22,6 +22,7 @@ struct IdleState {
     int32_t quietBanners = 0;
     int32_t analysisDone = 0;
     int32_t forceRestart = 0;
+    int32_t resuming = 0;        // Resume is running the resume command
 };
 extern IdleState idle;
 

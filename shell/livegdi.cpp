@@ -12,6 +12,10 @@ LivePort *port = nullptr;
 int scaleX = 1, scaleY = 1;
 int pointX = 0, pointY = 0;
 int slot = 11;
+LivePort *savedPort = nullptr;  // while GdiUseDC is on
+LivePort *screenPort = nullptr; // while printing
+int screenSlot = 11;
+bool printing = false;
 
 LivePort *drawing()
 {
@@ -137,12 +141,24 @@ int GdiTextWidth(const char *text)
     return port ? port->TextWidth(text, static_cast<int>(counted_length(text))) : 0;
 }
 
+// On paper every slot is black ink or white paper; the others keep what is selected.
+static int print_slot(int wanted)
+{
+    switch (wanted) {
+    case 0: case 3: case 4: case 11: return 0;
+    case 1: case 7: case 14: case 15: return 15;
+    default: return slot;
+    }
+}
+
 void GdiSelectBrush(int newSlot)
 {
     if (newSlot < 0)
         newSlot = 0;
     if (newSlot > 14)
         newSlot = 15;
+    if (printing)
+        newSlot = print_slot(newSlot);
     if (LivePort *p = drawing()) {
         slot = newSlot;
         p->SelectBrush(slot);
@@ -163,4 +179,86 @@ void GdiSetScale(int x, int y)
 void GdiResetScale()
 {
     GdiSetScale(1, 1);
+}
+
+void GdiUseDC(bool on, LivePort *other)
+{
+    if (on) {
+        savedPort = port;
+        port = other;
+    } else {
+        port = savedPort;
+        savedPort = nullptr;
+    }
+    slot = 11;
+    if (port)
+        port->SelectBrush(slot);
+}
+
+void GdiPrintMode(bool on, LivePort *printer)
+{
+    if (on == printing)
+        return;
+    if (on) {
+        screenPort = port;
+        screenSlot = slot;
+        port = printer;
+        printing = true;
+        slot = 15;
+        if (port) {
+            port->PrintMode(true, scaleX);
+            port->SelectBrush(slot);
+        }
+    } else {
+        if (port)
+            port->PrintMode(false, 1);
+        port = screenPort;
+        screenPort = nullptr;
+        printing = false;
+        slot = screenSlot;
+        if (port)
+            port->SelectBrush(slot);
+    }
+}
+
+bool GdiPrinting()
+{
+    return printing;
+}
+
+void GdiClipToBox(const ViewBox &box)
+{
+    if (port)
+        port->Clip(scaled(box));
+}
+
+void GdiUnclip()
+{
+    if (port)
+        port->Unclip();
+}
+
+void GdiSetOrigin(int x, int y)
+{
+    if (port)
+        port->SetOrigin(x * scaleX, y * scaleY);
+}
+
+// A stylised waveform over a base line: each row a slot, its height and its two ends, relative
+// to (x, y); it stays within 50 pixels right of x, where the pane leaves room.
+void MemPaneDrawLogo(int x, int y, int shift)
+{
+    struct Row { int16_t slot, dy, left, right; };
+    static const Row rows[] = {
+        {14, -18, 2, 8},  {14, -16, 0, 10}, {11, -14, -2, 12}, {11, -12, -4, 14},
+        {3, -10, 14, 20}, {3, -8, 16, 22},  {4, -6, 18, 24},   {4, -4, 20, 26},
+        {15, 0, -6, 40},
+    };
+    constexpr int last = sizeof rows / sizeof rows[0] - 1;
+    for (int i = 0; i <= last; ++i) {
+        GdiSelectBrush(rows[i].slot);
+        GdiMoveTo(x + rows[i].left, y + rows[i].dy);
+        GdiLineTo(x + rows[i].right, y + rows[i].dy + (i == last ? shift / 28 : 0));
+    }
+    GdiSelectBrush(11);
 }

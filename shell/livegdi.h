@@ -21,6 +21,11 @@ public:
     virtual void Text(int x, int y, const char *text, int count) = 0;
     virtual int TextWidth(const char *text, int count) = 0;
     virtual void SelectBrush(int slot) = 0;           // 0..15; the pen follows the slot
+    // Printing: a font, black text and a black frame pen penWidth wide; off puts them back.
+    virtual void PrintMode(bool on, int penWidth) { (void)on, (void)penWidth; }
+    virtual void Clip(const ViewBox &box) { (void)box; }  // device coordinates
+    virtual void Unclip() {}
+    virtual void SetOrigin(int x, int y) { (void)x, (void)y; }
 };
 
 // The port drawn into; none draws nothing (the current point is still kept).
@@ -46,3 +51,17 @@ void GdiSelectBrush(int slot);
 int GdiCurrentSlot();
 void GdiSetScale(int x, int y);
 void GdiResetScale();
+// Another port for a while (a memory context, another window): on saves the current port and
+// draws into the given one, off goes back to the saved one; either way slot 11 is selected.
+void GdiUseDC(bool on, LivePort *other);
+// The printer: on saves the port and the slot and draws into the printer's port with slot 15;
+// while it lasts the slots map to black (0) or white (15). Off restores both.
+void GdiPrintMode(bool on, LivePort *printer);
+bool GdiPrinting();
+void GdiClipToBox(const ViewBox &box);
+void GdiUnclip();
+void GdiSetOrigin(int x, int y);
+
+// The program's emblem in the memory pane, its base line at y from x - 6 to x + 40; shift
+// lowers the right end of that last row.
+void MemPaneDrawLogo(int x, int y, int shift);

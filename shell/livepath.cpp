@@ -18,6 +18,7 @@
 #include "shell/shellsvc.h"
 
 void (*viewMemPaneRedraw)() = nullptr;
+void (*viewAnnounceRemoteTile)(uint32_t address) = nullptr;
 
 namespace {
 
@@ -76,8 +77,8 @@ ViewTile *tile_of_words(WordList *words)
 
 void free_points(ViewTile *tile)
 {
-    std::free(tile->refX);
-    std::free(tile->refY);
+    ViewTileFree(tile, tile->refX);
+    ViewTileFree(tile, tile->refY);
     tile->refX = tile->refY = nullptr;
     tile->refCount = 0;
 }
@@ -119,15 +120,8 @@ void LiveResetTiles()
     liveView.firstAnalysis = 0;
     liveView.placed = 0;
     for (ViewTile *t = liveView.tileList; t; t = t->next) {
-        std::free(t->traceX);
-        std::free(t->traceY);
-        t->traceX = t->traceY = nullptr;
-        for (int i = 0; i < t->labelCount; ++i)
-            std::free(t->labels[i].text);
-        std::free(t->labels);
-        t->labels = nullptr;
-        t->labelCount = 0;
-        t->traceCount = 0;
+        ViewFreeTrace(t);
+        ViewFreeLabels(t, false);
         t->shown = 0;
     }
     liveView.boxList.clear();
@@ -165,6 +159,11 @@ int LiveBeginAnalysis(int index, const char *description)
         ViewLayoutTiles();
     s.analysisStarted = 1;
     pauseState = 0;
+    if (idle.resuming) {
+        // the interrupted analysis goes on: its tiles keep their traces
+        idle.analysisDone = 0;
+        return 0;
+    }
     if (!s.firstAnalysis) {
         GdiFillBox(s.view);
         s.tileTemplate.bottom = 80;
@@ -393,6 +392,64 @@ void ViewMarkRemoteDirty()
     }
 }
 
+uint32_t ViewAddress32(const void *address)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+}
+
+int ViewShowVector(const char *name)
+{
+    if (!name || !plot_cur || !ViewFindVector(plot_cur, name))
+        return 0;
+    ViewTile *last = nullptr;
+    for (ViewTile *t = liveView.tileList; t; last = t, t = t->next)
+        if (t->remote && t->plot == plot_cur && std::strcmp(t->vectorName, name) == 0) {
+            t->remoteState = -1;
+            t->runFlag = static_cast<int16_t>(run_in_progress());
+            StreamPrintf(ErrorStream, "set dirty to -1 for %s\n", name);
+            return 1;
+        }
+    ViewTile shape{};
+    shape.remote = 1;
+    ViewTile *tile = static_cast<ViewTile *>(ViewTileRealloc(&shape, nullptr, sizeof(ViewTile)));
+    if (!tile)
+        return 0;
+    *tile = shape;
+    size_t n = std::strlen(name);
+    tile->vectorName = static_cast<char *>(ViewTileRealloc(tile, nullptr, n + 1));
+    if (!tile->vectorName) {
+        ViewTileFree(tile, tile);
+        return 0;
+    }
+    std::memcpy(tile->vectorName, name, n + 1);
+    ViewTile *chainEnd = nullptr;
+    for (ViewTile *t = liveView.tileList; t && !chainEnd; t = t->next)
+        if (t->remote && !t->followOn)
+            chainEnd = t;
+    (last ? last->next : liveView.tileList) = tile;
+    if (chainEnd)
+        chainEnd->followOn = tile;
+    else if (viewAnnounceRemoteTile)
+        viewAnnounceRemoteTile(ViewAddress32(tile));
+    tile->analysisType = static_cast<int16_t>(liveView.currentType);
+    tile->plot = plot_cur;
+    tile->plotName = plot_cur->name;
+    tile->box = ViewBox{0, 0, 60, 120};
+    ViewAutoscale(tile, &tile->yLow, &tile->yHigh);
+    ViewRedrawTile(tile);
+    tile->remoteState = 1;
+    return 1;
+}
+
+void ViewDeleteRemoteTiles()
+{
+    for (ViewTile *t = liveView.tileList, *next; t; t = next) {
+        next = t->next;
+        if (t->remote)
+            ViewDeleteTile(t);
+    }
+}
+
 int ViewSetPoints(WordList *words)
 {
     if (!words || !words->next)
@@ -406,8 +463,13 @@ int ViewSetPoints(WordList *words)
         ft_scaled_atof(w->word, &x);
         ft_scaled_atof(w->next->word, &y);
         size_t n = static_cast<size_t>(tile->refCount) + 1;
-        tile->refX = static_cast<double *>(std::realloc(tile->refX, n * sizeof(double)));
-        tile->refY = static_cast<double *>(std::realloc(tile->refY, n * sizeof(double)));
+        double *xs = static_cast<double *>(ViewTileRealloc(tile, tile->refX, n * sizeof(double)));
+        if (xs)
+            tile->refX = xs;
+        double *ys = xs ? static_cast<double *>(ViewTileRealloc(tile, tile->refY, n * sizeof(double))) : nullptr;
+        if (!ys)
+            break;
+        tile->refY = ys;
         tile->refX[n - 1] = x;
         tile->refY[n - 1] = y;
         tile->refCount = static_cast<int16_t>(n);

@@ -10,6 +10,7 @@
 
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
+#include "kernel/vtmem.h"
 #include "output/listing.h"
 #include "output/vecdefs.h"
 #include "shell/idlestep.h"
@@ -19,11 +20,12 @@ void (*viewNoDataBox)(const char *text) = nullptr;
 
 namespace {
 
-char *copy_text(const char *text)
+char *copy_text(const ViewTile *tile, const char *text)
 {
     size_t n = std::strlen(text);
-    char *copy = static_cast<char *>(std::malloc(n + 1));
-    std::memcpy(copy, text, n + 1);
+    char *copy = static_cast<char *>(ViewTileRealloc(tile, nullptr, n + 1));
+    if (copy)
+        std::memcpy(copy, text, n + 1);
     return copy;
 }
 
@@ -48,19 +50,12 @@ double real_at(const DataVector *v, int i)
 
 // Trace arrays grow in powers of two, so a long run does not reallocate at every point; the
 // capacity follows from the count, which keeps the record's format.
-int16_t *grow_trace(int16_t *array, int32_t count)
+int16_t *grow_trace(const ViewTile *tile, int16_t *array, int32_t count)
 {
     if (count > 1 && (count & (count - 1)) != 0)
         return array;
-    return static_cast<int16_t *>(std::realloc(array, sizeof(int16_t) * static_cast<size_t>(count) * 2));
-}
-
-void free_trace(ViewTile *tile)
-{
-    std::free(tile->traceX);
-    std::free(tile->traceY);
-    tile->traceX = tile->traceY = nullptr;
-    tile->traceCount = 0;
+    return static_cast<int16_t *>(
+        ViewTileRealloc(tile, array, sizeof(int16_t) * static_cast<size_t>(count) * 2));
 }
 
 void erase_label(const ViewLabel &label)
@@ -70,40 +65,39 @@ void erase_label(const ViewLabel &label)
                        static_cast<int16_t>(label.x + width)});
 }
 
-void free_labels(ViewTile *tile, bool erase)
-{
-    for (int i = 0; i < tile->labelCount; ++i) {
-        if (erase && !tile->remote)
-            erase_label(tile->labels[i]);
-        std::free(tile->labels[i].text);
-    }
-    std::free(tile->labels);
-    tile->labels = nullptr;
-    tile->labelCount = 0;
-}
-
 void add_label(ViewTile *tile, int x, int y, const char *text)
 {
     if (!tile->remote) {
         GdiMoveTo(x, y);
         GdiDrawText(text);
     }
-    tile->labels = static_cast<ViewLabel *>(
-        std::realloc(tile->labels, sizeof(ViewLabel) * static_cast<size_t>(tile->labelCount + 1)));
-    tile->labels[tile->labelCount++] = ViewLabel{static_cast<int16_t>(x), static_cast<int16_t>(y), copy_text(text)};
+    ViewLabel *labels = static_cast<ViewLabel *>(
+        ViewTileRealloc(tile, tile->labels, sizeof(ViewLabel) * static_cast<size_t>(tile->labelCount + 1)));
+    if (!labels)
+        return;
+    tile->labels = labels;
+    tile->labels[tile->labelCount++] =
+        ViewLabel{static_cast<int16_t>(x), static_cast<int16_t>(y), copy_text(tile, text)};
 }
 
 void add_polyline_point(ViewTile *tile, int x, int y, bool restart)
 {
     if (restart) {
-        free_trace(tile);
-        tile->traceX = grow_trace(nullptr, 1);
-        tile->traceY = grow_trace(nullptr, 1);
+        ViewFreeTrace(tile);
+        tile->traceX = grow_trace(tile, nullptr, 1);
+        tile->traceY = grow_trace(tile, nullptr, 1);
+        if (!tile->traceX || !tile->traceY)
+            return ViewFreeTrace(tile);
         tile->traceCount = 1;
         tile->shown = 1;
     } else {
-        tile->traceX = grow_trace(tile->traceX, tile->traceCount);
-        tile->traceY = grow_trace(tile->traceY, tile->traceCount);
+        int16_t *xs = grow_trace(tile, tile->traceX, tile->traceCount);
+        if (xs)
+            tile->traceX = xs;
+        int16_t *ys = xs ? grow_trace(tile, tile->traceY, tile->traceCount) : nullptr;
+        if (!ys)
+            return;  // the shared heap is full: the trace keeps what it has
+        tile->traceY = ys;
         tile->traceCount++;
         // a sweep that starts again is not joined to the one before
         if (!tile->remote && !(tile->traceCount >= 3 && x == tile->traceX[0]))
@@ -136,7 +130,8 @@ void trace_point(ViewTile *tile, double x, double y)
         GdiSelectBrush(11);
         GdiFrameBox(b);
     }
-    liveView.boxList.push_back(b);
+    if (!tile->remote)
+        liveView.boxList.push_back(b);  // repainted here; a shared tile is drawn by its reader
     py = py < b.top ? b.top : py > b.bottom ? b.bottom : py;
     tile->lastX = tile->firstX = static_cast<int16_t>(px);
     tile->lastY = static_cast<int16_t>(py);
@@ -193,6 +188,49 @@ void draw_labels(ViewTile *tile, DataVector *vector, DataVector *scale, double f
 }
 
 }  // namespace
+
+void *ViewTileRealloc(const ViewTile *tile, void *block, size_t size)
+{
+    if (!tile->remote)
+        return std::realloc(block, size);
+    int32_t saved = vtmem_shared_mode;
+    vtmem_shared_mode = 1;
+    void *result = vtmem_realloc(block, size);
+    vtmem_shared_mode = saved;
+    return result;
+}
+
+void ViewTileFree(const ViewTile *tile, void *block)
+{
+    if (!block)
+        return;
+    if (!tile->remote)
+        return std::free(block);
+    int32_t saved = vtmem_shared_mode;
+    vtmem_shared_mode = 1;
+    vtmem_free(&block);
+    vtmem_shared_mode = saved;
+}
+
+void ViewFreeTrace(ViewTile *tile)
+{
+    ViewTileFree(tile, tile->traceX);
+    ViewTileFree(tile, tile->traceY);
+    tile->traceX = tile->traceY = nullptr;
+    tile->traceCount = 0;
+}
+
+void ViewFreeLabels(ViewTile *tile, bool erase)
+{
+    for (int i = 0; i < tile->labelCount; ++i) {
+        if (erase && !tile->remote)
+            erase_label(tile->labels[i]);
+        ViewTileFree(tile, tile->labels[i].text);
+    }
+    ViewTileFree(tile, tile->labels);
+    tile->labels = nullptr;
+    tile->labelCount = 0;
+}
 
 void ViewDrawPoints(ViewTile *tile)
 {
@@ -310,7 +348,7 @@ ViewTile *ViewAddTile(const char *analysis, const char *name, double yLow, doubl
         return nullptr;
     ViewTile *tile = static_cast<ViewTile *>(std::calloc(1, sizeof(ViewTile)));
     tile->analysisType = type;
-    tile->vectorName = copy_text(name);
+    tile->vectorName = copy_text(tile, name);
     tile->yLow = static_cast<float>(yLow);
     tile->yHigh = static_cast<float>(yHigh);
     tile->next = liveView.tileList;
@@ -501,8 +539,8 @@ void ViewDrawTile(Plot *plot, int mode, DataVector *vector, ViewTile *tile)
 
 void ViewRedrawTile(ViewTile *tile)
 {
-    free_labels(tile, true);
-    free_trace(tile);
+    ViewFreeLabels(tile, true);
+    ViewFreeTrace(tile);
     tile->shown = 1;
     if (tile->xLow == tile->xHigh)
         ViewScaleTile(tile->analysisType, tile);
@@ -520,14 +558,17 @@ void ViewDeleteTile(ViewTile *tile)
     if (!*link)
         return;
     *link = tile->next;
-    std::free(tile->vectorName);
-    free_trace(tile);
-    free_labels(tile, true);
-    std::free(tile->refX);
-    std::free(tile->refY);
+    for (ViewTile *t = liveView.tileList; t; t = t->next)
+        if (t->followOn == tile)
+            t->followOn = tile->followOn;  // the chain the schematic program walks stays whole
+    ViewTileFree(tile, tile->vectorName);
+    ViewFreeTrace(tile);
+    ViewFreeLabels(tile, true);
+    ViewTileFree(tile, tile->refX);
+    ViewTileFree(tile, tile->refY);
     if (!tile->remote && tile->box.bottom != 0)
         GdiFillBox(ViewInnerBox(tile->box));
-    std::free(tile);
+    ViewTileFree(tile, tile);
 }
 
 void ViewDrawBoxes()

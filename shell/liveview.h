@@ -108,11 +108,23 @@ extern ViewState liveView;
 extern void (*viewNoDataBox)(const char *text);
 // The memory pane's redraw; none redraws nothing.
 extern void (*viewMemPaneRedraw)();
+// Hands the schematic program the first tile of the shared chain (the sibling link's event);
+// none tells nobody.
+extern void (*viewAnnounceRemoteTile)(uint32_t address);
 
 // ---- tiles ----
 int ViewTypeOfWord(const char *analysis);  // "tran" 4, "ac" 1, "dc" 2, "noise" 8, "disto" 7; else 0
 bool ViewSameNoCase(const char *a, const char *b);
 ViewBox ViewInnerBox(const ViewBox &box);  // shrunk by one pixel on each side
+// A tile's record and buffers: the C heap for a local tile, the allocator's shared pools for a
+// remote one (so they lie in the shared object). Failure gives none, the block unchanged.
+void *ViewTileRealloc(const ViewTile *tile, void *block, size_t size);
+void ViewTileFree(const ViewTile *tile, void *block);
+void ViewFreeTrace(ViewTile *tile);
+void ViewFreeLabels(ViewTile *tile, bool erase);
+// An address as the 32-bit number the sibling programs read in a tile record or an event;
+// only the 32-bit build has siblings, so there it is the whole address.
+uint32_t ViewAddress32(const void *address);
 ViewTile *ViewAddTile(const char *analysis, const char *name, double yLow, double yHigh);
 ViewTile *ViewFindTile(int type, const char *name);
 // The vector a tile shows: by name without case, a node voltage v(x) also as x.
@@ -152,6 +164,10 @@ void ViewAnalysisComplete();
 void ViewOutputBanner();
 void ViewHeartbeat(uint32_t now);
 void ViewMarkRemoteDirty();
+// The schematic program asks to watch a vector of the current plot: a shared tile, or the
+// existing one marked stale. 0 when the plot has no such vector.
+int ViewShowVector(const char *name);
+void ViewDeleteRemoteTiles();  // when the schematic program announces itself again
 int ViewSetPoints(WordList *words);
 int ViewClearPoints(WordList *words);
 void LivePointsCommand(WordList *words);

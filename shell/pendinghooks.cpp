@@ -12,28 +12,6 @@ int32_t g_batch_done = 0;
 int32_t g_option_t = 0;
 int32_t g_simctrl_run = 0;
 
-int AnalysisTypeOfName(const char *name)
-{
-    if (!name)
-        return 0;
-    struct Prefix { const char *text; int code; };
-    static const Prefix prefixes[] = {
-        {"ac", 1}, {"dc", 2}, {"tran", 4}, {"op", 0}, {"noise", 8}, {"disto", 7}, {"sens", 9},
-    };
-    for (const Prefix &p : prefixes)
-        if (std::strncmp(name, p.text, std::strlen(p.text)) == 0)
-            return p.code;
-    return 0;
-}
-
-int SimCtrlAddPlot(const char *) { return 0; }
-void SimCtrlSelectCurrentPlot() {}
-void SimCtrlCheckAnalysisType(int) {}
-int SimCtrlIsAnalysisTask(Task *) { return 0; }
-void SimCtrlKeepAnalysisCard(const char *) {}
-void SimCtrlNoteAnalysis(int) {}
-void SimCtrlRestoreAnalysis() {}
-
 // A parameter of the current circuit's instance or model (-1 when there is none).
 int AskPartParam(char **name, const char *keyword, ParmValue *result)
 {

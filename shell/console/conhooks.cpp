@@ -27,3 +27,10 @@ int AppFatalExit(int code)
 
 void MarkRunError() {}
 void MeasWinUpdateAll() {}
+
+// No Simulation Control in the console program: its window's hooks do nothing.
+int SimCtrlAddPlot(const char *) { return 0; }
+void SimCtrlSelectCurrentPlot() {}
+void SimCtrlCheckAnalysisType(int) {}
+void SimCtrlNoteAnalysis(int) {}
+void SimCtrlRestoreAnalysis() {}

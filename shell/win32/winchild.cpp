@@ -9,6 +9,8 @@
 #include "kernel/vtmem.h"
 #include "shell/chanlogic.h"
 #include "shell/win32/winlive.h"
+#include "shell/idlestep.h"
+#include "shell/win32/winsimctrl.h"
 #include "shell/win32/winres.h"
 #include "shell/winlayout.h"
 
@@ -97,6 +99,11 @@ LRESULT CALLBACK SimStatWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetScrollRange(window, SB_HORZ, 0, ScrollRangeMax(viewWidth, LOWORD(lParam)), FALSE);
         SetScrollRange(window, SB_VERT, 0, ScrollRangeMax(viewHeight, HIWORD(lParam)), FALSE);
         break;
+    case WM_LBUTTONDBLCLK:
+        if (idle.runMode != 'n')
+            WfmScaleOpen(window, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
+                         scrollX, scrollY);
+        return 0;
     case WM_HSCROLL:
     case WM_VSCROLL:
         simstat_scroll(window, message == WM_HSCROLL, LOWORD(wParam),
@@ -282,6 +289,7 @@ void MemPaneDrawBanner(HDC dc, const RECT &client)
     TextOutA(dc, p.textX, p.titleY, title, static_cast<int>(std::strlen(title)));
     const char *notice = "(C) Voltrax4";
     TextOutA(dc, p.textX, p.noticeY, notice, static_cast<int>(std::strlen(notice)));
+    MemPaneDrawEmblem(dc, WindowFromDC(dc), p.logoX, p.logoY, p.logoSize);
 }
 
 void AutoSizeWindows(int startup)

@@ -8,6 +8,7 @@
 
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/win32/winsimctrl.h"
 #include "shell/win32/winres.h"
 
 namespace {
@@ -17,7 +18,7 @@ UINT helpMessage = 0;
 int windowMenuCounter = IDM_FIRST_WINDOW_ITEM;
 constexpr UINT IPC_NOTIFY_MESSAGE = WM_USER + 200;
 
-HWND simControlWindow() { return nullptr; }  // Simulation Control is not built yet
+HWND simControlWindow() { return simCtrlWindow; }
 
 HWND *measWindows = nullptr;
 int measSlots = 0;  // slots in use, empty ones included
@@ -269,6 +270,9 @@ int BLD_LoadAccelerators()
 
 int BLD_TranslateMessage(MSG *msg)
 {
+    for (HWND dialog : {simCtrlWindow, commandWindow})
+        if (dialog && IsDialogMessageA(dialog, msg))
+            return 1;
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))
         return 1;
     if (mdiClient && TranslateMDISysAccel(mdiClient, msg))

@@ -8,6 +8,7 @@
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
 #include "shell/win32/winshell.h"
+#include "shell/win32/winsimctrl.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ struct WindowsIdleHost : IdleHost {
     void ViewMarkRemoteDirty() override { ::ViewMarkRemoteDirty(); }
     void ViewOutputBanner() override { ::ViewOutputBanner(); }
     void ViewAnalysisComplete() override { ::ViewAnalysisComplete(); }
+    bool SimCtrlExists() override { return simCtrlWindow != nullptr; }
+    void SetSimCtrlButtons(const SimCtrlButtons &b) override { ::SimCtrlSetButtons(b); }
+    void PressAbort() override { SimCtrlPressAbortButton(); }
+    void SimCtrlCreate() override { ::SimCtrlCreate(mainWindow); }
+    void SimCtrlBuildScriptMenu() override { ::SimCtrlBuildScriptMenu(); }
+    int SimCtrlPersistence() override { return ::SimCtrlPersistence(); }
+    int SimCtrlCheckedAnalysis() override
+    {
+        int letter = ::SimCtrlCheckedAnalysis();
+        return letter ? letter : 'h';
+    }
 };
 
 WindowsIdleHost windowsHost;

@@ -13,16 +13,26 @@ namespace {
 class WinLivePort : public LivePort {
 public:
     HDC dc = nullptr;
-    HWND window = nullptr;
+    HWND window = nullptr;  // whose class background erases
+    bool ownsDC = false;
     HPEN framePen = nullptr, slot0Pen = nullptr;
     HBRUSH brushes[16] = {};
-    HGDIOBJ oldPen = nullptr, oldBrush = nullptr;
+    HGDIOBJ oldPen = nullptr, oldBrush = nullptr, oldFont = nullptr;
+    HPEN printPen = nullptr;
+    HFONT printFont = nullptr;
     int slot = 11;
 
     void Open(HWND target)
     {
-        window = target;
-        dc = GetDC(target);
+        Borrow(GetDC(target), target);
+        ownsDC = true;
+    }
+    // Draws into a context someone else owns (a paint's, a memory context's).
+    void Borrow(HDC target, HWND owner)
+    {
+        window = owner;
+        dc = target;
+        ownsDC = false;
         framePen = CreatePen(PS_SOLID, 1, RGB(128, 255, 255));
         slot0Pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 176));
         struct Colour { int slot; COLORREF rgb; };
@@ -32,24 +42,28 @@ public:
                                          {14, RGB(255, 255, 0)},  {15, RGB(255, 255, 255)}};
         for (const Colour &c : colours)
             brushes[c.slot] = CreateSolidBrush(c.rgb);
+        slot = 11;
         oldPen = SelectObject(dc, framePen);
         oldBrush = SelectObject(dc, brushes[11]);
         Prepare(dc);
     }
+    HPEN pen() const { return printPen ? printPen : slot == 0 ? slot0Pen : framePen; }
     void Prepare(HDC target)
     {
-        SelectObject(target, slot == 0 ? slot0Pen : framePen);
+        SelectObject(target, pen());
         SelectObject(target, brushes[slot]);
-        SetTextColor(target, RGB(255, 255, 240));
+        SetTextColor(target, printPen ? RGB(0, 0, 0) : RGB(255, 255, 240));
         SetBkMode(target, TRANSPARENT);
     }
     void Close()
     {
         if (!dc)
             return;
+        PrintMode(false, 1);
         SelectObject(dc, oldPen);
         SelectObject(dc, oldBrush);
-        ReleaseDC(window, dc);
+        if (ownsDC)
+            ReleaseDC(window, dc);
         dc = nullptr;
         DeleteObject(framePen);
         DeleteObject(slot0Pen);
@@ -59,6 +73,35 @@ public:
             b = nullptr;
         }
     }
+    void PrintMode(bool on, int penWidth) override
+    {
+        if (on && !printPen) {
+            printFont = CreateFontA(-12 * penWidth, 0, 0, 0, FW_THIN, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+            printPen = CreatePen(PS_SOLID, penWidth, RGB(0, 0, 0));
+            oldFont = SelectObject(dc, printFont);
+        } else if (!on && printPen) {
+            SelectObject(dc, oldFont);
+            HPEN kept = printPen;
+            printPen = nullptr;
+            Prepare(dc);
+            DeleteObject(kept);
+            DeleteObject(printFont);
+            printFont = nullptr;
+        }
+        Prepare(dc);
+    }
+    void Clip(const ViewBox &b) override
+    {
+        POINT corners[2] = {{b.left, b.top}, {b.right, b.bottom}};
+        LPtoDP(dc, corners, 2);
+        HRGN region = CreateRectRgn(corners[0].x, corners[0].y, corners[1].x, corners[1].y);
+        SelectClipRgn(dc, region);
+        DeleteObject(region);
+    }
+    void Unclip() override { SelectClipRgn(dc, nullptr); }
+    void SetOrigin(int x, int y) override { SetViewportOrgEx(dc, x, y, nullptr); }
     static RECT rect(const ViewBox &b) { return RECT{b.left, b.top, b.right, b.bottom}; }
     void Erase(const ViewBox &b) override
     {
@@ -67,7 +110,7 @@ public:
     }
     void Frame(const ViewBox &b) override
     {
-        SelectObject(dc, framePen);
+        SelectObject(dc, printPen ? printPen : framePen);
         SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, b.left, b.top, b.right, b.bottom);
         Prepare(dc);
@@ -146,6 +189,18 @@ void LiveViewClose()
 {
     GdiSetPort(nullptr);
     port.Close();
+}
+
+void MemPaneDrawEmblem(HDC dc, HWND pane, int x, int y, int shift)
+{
+    if (idle.runMode == 'n')
+        return;
+    WinLivePort panePort;
+    panePort.Borrow(dc, pane);
+    GdiUseDC(true, &panePort);
+    MemPaneDrawLogo(x, y, shift);
+    GdiUseDC(false, nullptr);
+    panePort.Close();
 }
 
 void LiveViewPaint(HDC dc)

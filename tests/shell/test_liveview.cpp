@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,8 +16,11 @@
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
 #include "kernel/vtmem.h"
+#include "kernel/vtpool.h"
+#include "output/veccmds.h"
 #include "output/vecdefs.h"
 #include "shell/idlestep.h"
+#include "shell/wfmscale.h"
 #include "shell/shellsvc.h"
 
 namespace {
@@ -43,6 +48,8 @@ struct RecordingPort : LivePort {
     }
     int TextWidth(const char *, int count) override { return 6 * count; }
     void SelectBrush(int slot) override { add("brush " + std::to_string(slot)); }
+    void PrintMode(bool on, int width) override { add("print " + std::to_string(on) + "," + std::to_string(width)); }
+    void Clip(const ViewBox &b) override { add("clip " + box_text(b)); }
     std::vector<std::string> lines() const
     {
         std::vector<std::string> out;
@@ -545,6 +552,323 @@ TEST_F(LiveView, ReferencePointsAreSetAndCleared)
     LiveNopointsCommand(all);
     cp_wlfree(all);
     EXPECT_EQ(vin->refCount, 0);
+}
+
+// ---- the drawing layer's scale, slots, ports and printing ----
+
+TEST_F(LiveView, ScaleSlotsAndPrintModeReachThePort)
+{
+    GdiSetScale(3, 3);
+    GdiFrameBox(ViewBox{10, 20, 30, 40});
+    GdiClipToBox(ViewBox{10, 20, 30, 40});
+    EXPECT_EQ(port.calls.back(), "clip 30,60,90,120");
+    EXPECT_EQ(port.calls[port.calls.size() - 2], "frame 30,60,90,120");
+    struct Case { int asked, selected; };
+    for (Case c : {Case{20, 15}, Case{-1, 0}, Case{14, 14}, Case{1, 1}}) {
+        GdiSelectBrush(c.asked);
+        EXPECT_EQ(GdiCurrentSlot(), c.selected) << c.asked;
+    }
+    // on paper: black ink or white paper, the pen as wide as the scale; the screen comes back
+    RecordingPort printer;
+    GdiSelectBrush(1);
+    GdiPrintMode(true, &printer);
+    EXPECT_EQ(printer.calls, (std::vector<std::string>{"print 1,3", "brush 15"}));
+    for (Case c : {Case{11, 0}, Case{4, 0}, Case{7, 15}, Case{14, 15}, Case{0, 0}, Case{5, 0}}) {
+        GdiSelectBrush(c.asked);
+        EXPECT_EQ(GdiCurrentSlot(), c.selected) << c.asked;
+    }
+    size_t before = port.calls.size();
+    GdiLineTo(1, 2);
+    EXPECT_EQ(printer.calls.back(), "line 3,6");
+    GdiPrintMode(false, nullptr);
+    EXPECT_EQ(printer.calls.back(), "print 0,1");
+    EXPECT_EQ(port.calls.size(), before + 1);  // only the slot put back
+    EXPECT_EQ(port.calls.back(), "brush 1");
+    EXPECT_FALSE(GdiPrinting());
+    // another context for a while, slot 11 either way
+    RecordingPort pane;
+    GdiUseDC(true, &pane);
+    GdiResetScale();
+    GdiMoveTo(4, 5);
+    GdiUseDC(false, nullptr);
+    GdiLineTo(6, 7);
+    EXPECT_EQ(pane.calls, (std::vector<std::string>{"brush 11", "move 4,5"}));
+    EXPECT_EQ(port.calls.back(), "line 6,7");
+    EXPECT_EQ(GdiCurrentSlot(), 11);
+}
+
+TEST_F(LiveView, MemoryPaneLogoIsRowsOfSegments)
+{
+    MemPaneDrawLogo(500, 100, 140);
+    int rows = 0;
+    std::string lastMove, lastLine;
+    for (size_t i = 0; i + 2 < port.calls.size(); ++i)
+        if (port.calls[i].rfind("brush ", 0) == 0 && port.calls[i + 1].rfind("move ", 0) == 0) {
+            EXPECT_EQ(port.calls[i + 2].rfind("line ", 0), 0u);
+            lastMove = port.calls[i + 1];
+            lastLine = port.calls[i + 2];
+            rows++;
+        }
+    EXPECT_GE(rows, 5);
+    // the base line, its right end lowered by the shift
+    EXPECT_EQ(lastMove, "move 494,100");
+    EXPECT_EQ(lastLine, "line 540,105");
+    EXPECT_EQ(port.calls.back(), "brush 11");
+}
+
+// ---- tiles with real plots: shared tiles, resume, view definitions at a plot's end ----
+
+class LivePlots : public LiveView {
+protected:
+    void SetUp() override
+    {
+        LiveView::SetUp();
+        vec_reset_module();
+        viewAnnounceRemoteTile = [](uint32_t address) { announced.push_back(address); };
+        announced.clear();
+    }
+    void TearDown() override
+    {
+        viewAnnounceRemoteTile = nullptr;
+        LiveView::TearDown();
+        vec_reset_module();
+    }
+    Plot *make_plot(const char *name, std::vector<double> time, std::vector<std::pair<const char *, std::vector<double>>> vectors)
+    {
+        Plot *pl = plot_create(name);
+        pl->title = dup_string("rc");
+        pl->name = dup_string(name);
+        pl->date = dup_string("today");
+        plot_link(pl);
+        plot_select(pl->typeName);
+        vectors.insert(vectors.begin(), {"time", time});
+        for (auto &[vname, values] : vectors) {
+            DataVector *v = vec_alloc(vname, vname == std::string("time") ? SV_TIME : SV_VOLTAGE,
+                                      VF_REAL | VF_PERMANENT, int(values.size()));
+            for (size_t i = 0; i < values.size(); i++)
+                v->realData[i] = values[i];
+            v->plot = pl;
+            vec_new(v);
+        }
+        pl->scale = vec_find_in_plot("time", pl);
+        return pl;
+    }
+    static inline std::vector<uint32_t> announced;
+};
+
+TEST_F(LivePlots, SharedTilesAreChainedInTheSharedHeapAndNeverDrawn)
+{
+    ViewTile *local = ViewAddTile("tran", "out", 0, 1);
+    ckt.finalTime = 2e-6;
+    liveView.currentType = VIEW_TRAN;
+    Plot *pl = make_plot("tran1", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}, {"in", {1, 1, 1}}});
+    EXPECT_EQ(ViewShowVector("nothere"), 0);
+    EXPECT_EQ(liveView.tileList, local);
+    EXPECT_EQ(local->next, nullptr);
+    port.calls.clear();
+    ASSERT_EQ(ViewShowVector("out"), 1);
+    ViewTile *first = local->next;  // remote tiles go to the end
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(PoolOwns(first));
+    EXPECT_TRUE(PoolOwns(first->vectorName) && PoolOwns(first->traceX) && PoolOwns(first->labels));
+    EXPECT_EQ(first->remote, 1);
+    EXPECT_EQ(first->remoteState, 1);
+    EXPECT_EQ(first->plot, pl);
+    EXPECT_EQ(first->box.bottom, 60);
+    EXPECT_EQ(first->box.right, 120);
+    // autoscaled: 0..1 with a 5 % margin
+    EXPECT_FLOAT_EQ(first->yLow, -0.05f);
+    EXPECT_FLOAT_EQ(first->yHigh, 1.05f);
+    EXPECT_EQ(first->traceCount, 3);
+    EXPECT_EQ(first->traceX[2], 119);
+    EXPECT_TRUE(port.calls.empty());  // its reader draws it
+    EXPECT_TRUE(liveView.boxList.empty());
+    ASSERT_EQ(announced, (std::vector<uint32_t>{ViewAddress32(first)}));
+
+    // the next one hangs on the first; asking again marks stale
+    ASSERT_EQ(ViewShowVector("in"), 1);
+    ViewTile *second = first->next;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->followOn, second);
+    EXPECT_EQ(announced.size(), 1u);
+#if UINTPTR_MAX == 0xffffffffu
+    uint32_t stored;
+    std::memcpy(&stored, reinterpret_cast<const unsigned char *>(first) + 100, 4);
+    EXPECT_EQ(stored, ViewAddress32(second));
+#endif
+    ASSERT_EQ(ViewShowVector("out"), 1);
+    EXPECT_EQ(first->remoteState, -1);
+    EXPECT_EQ(second->next, nullptr);
+    EXPECT_NE(errors().find("set dirty to -1 for out\n"), std::string::npos);
+
+    // a run marks the tiles it drew; the schematic program announcing itself drops them all
+    first->remoteState = 1;
+    first->runFlag = 1;
+    second->runFlag = 0;  // as if drawn between runs
+    ViewMarkRemoteDirty();
+    EXPECT_EQ(first->remoteState, -1);
+    EXPECT_EQ(second->remoteState, 1);
+    ViewDeleteRemoteTiles();
+    EXPECT_EQ(liveView.tileList, local);
+    EXPECT_EQ(local->next, nullptr);
+    EXPECT_TRUE(port.calls.empty());
+}
+
+TEST_F(LivePlots, ResumedAnalysisKeepsItsTraces)
+{
+    ViewTile *tile = ViewAddTile("tran", "out", 0, 1);
+    ckt.finalTime = 2e-6;
+    Plot *pl = make_plot("tran1", {0, 1e-6}, {{"out", {0, 0.5}}});
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    LiveUpdatePoint(pl, 0);
+    ASSERT_EQ(tile->traceCount, 2);
+    idle.analysisDone = 1;
+    idle.resuming = 1;
+    std::string before = errors();
+    port.calls.clear();
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    idle.resuming = 0;
+    EXPECT_EQ(idle.analysisDone, 0);
+    EXPECT_EQ(tile->traceCount, 2);
+    EXPECT_EQ(tile->restart, 0);
+    EXPECT_EQ(liveView.placed, 1);
+    EXPECT_TRUE(port.calls.empty());
+    EXPECT_EQ(errors(), before);  // no banner either
+}
+
+TEST_F(LivePlots, DefinitionIsEvaluatedAndDrawnAtThePlotsEnd)
+{
+    WordList *gain = words({"tran", "gain", "0", "10", "=", "v(out)", "*", "2"});
+    LiveViewCommand(gain);
+    cp_wlfree(gain);
+    ViewTile *tile = ViewFindTile(VIEW_TRAN, "gain");
+    ASSERT_NE(tile, nullptr);
+    ckt.finalTime = 2e-6;
+    Plot *pl = make_plot("tran1", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}});
+    LiveBeginAnalysis(VIEW_TRAN, "Transient analysis");
+    LiveHideExpressionTiles();
+    LiveUpdatePoint(pl, 'i');
+    EXPECT_EQ(tile->traceCount, 0);  // hidden while the plot runs
+    port.calls.clear();
+    LiveEvalExpressionTiles();
+    EXPECT_EQ(tile->analysisType, VIEW_TRAN);
+    DataVector *v = vec_find_in_plot("gain", pl);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->length, 3);
+    EXPECT_DOUBLE_EQ(v->realData[2], 2.0);
+    // a full redraw: labels, and the trace up to 2 in 0..10 on the box's pixels 143..65
+    EXPECT_NE(std::find(port.calls.begin(), port.calls.end(), "text 72,96 gain"), port.calls.end());
+    ASSERT_EQ(tile->traceCount, 3);
+    EXPECT_EQ(tile->traceX[2], 303);
+    EXPECT_EQ(tile->traceY[2], int(2 * -7.8 + 143 + 0.5));
+    EXPECT_EQ(tile->plot, pl);
+    EXPECT_EQ(liveView.analysisStarted, 0);
+    EXPECT_EQ(liveView.exprRescale, 0);
+
+    // a plot that ends without a new analysis continues the trace, without labels
+    LiveHideExpressionTiles();
+    EXPECT_EQ(liveView.fullRedraw, 0);
+    port.calls.clear();
+    LiveEvalExpressionTiles();
+    for (const std::string &c : port.calls)
+        EXPECT_NE(c.rfind("text ", 0), 0u) << c;
+    EXPECT_GT(tile->traceCount, 3);
+    EXPECT_EQ(liveView.exprRedraw, 0);
+}
+
+// ---- the Waveform Scaling dialog ----
+
+TEST_F(LiveView, WaveformScalingHitsTilesOfTheCurrentAnalysisByTheirEdges)
+{
+    ViewTile *ac = ViewAddTile("ac", "out", 0, 1);
+    ViewTile *tran = ViewAddTile("tran", "out", 0, 1);
+    liveView.currentType = VIEW_AC;
+    ViewPlaceTile(ac);                // 64,144 .. 144,304
+    liveView.currentType = VIEW_TRAN;
+    liveView.placed = 0;
+    ViewPlaceTile(tran);              // the same slot, another analysis
+    struct Case { int x, y, originX, originY; bool hit; };
+    const Case cases[] = {
+        {144, 64, 0, 0, true},  {303, 143, 0, 0, true}, {304, 100, 0, 0, false},
+        {200, 144, 0, 0, false}, {143, 64, 0, 0, false}, {144, 63, 0, 0, false},
+        // scrolled by 100 down and 40 right: the window point 104, -36 is the view's 144, 64
+        {104, -36, -40, -100, true}, {263, 43, -40, -100, true}, {264, 43, -40, -100, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ViewTileAtPoint(c.x, c.y, c.originX, c.originY), c.hit ? tran : nullptr)
+            << c.x << "," << c.y;
+    // the AC tile is not edited while TRAN is current: the dialog inserts a tile instead
+    WfmScale w;
+    WfmScaleInit(w, 150, 70, 0, 0);
+    EXPECT_EQ(w.tile, tran);
+    liveView.currentType = VIEW_DC;
+    WfmScaleInit(w, 150, 70, 0, 0);
+    EXPECT_TRUE(w.newTile);
+    EXPECT_NE(w.tile, ac);
+    EXPECT_EQ(w.tile->analysisType, VIEW_DC);
+    EXPECT_EQ(w.tile->box.top, 64);
+    EXPECT_EQ(w.tile->box.left, 464);  // the next slot
+    EXPECT_EQ(w.tile->shown, 1);
+    ViewTile *added = w.tile;
+    WfmScaleCancel(w);                 // a new tile goes again
+    for (ViewTile *t = liveView.tileList; t; t = t->next)
+        EXPECT_NE(t, added);
+}
+
+TEST_F(LivePlots, WaveformScalingReadsNameHeightAndBottom)
+{
+    ViewTile *tile = ViewAddTile("tran", "out", 0, 5);
+    liveView.currentType = VIEW_TRAN;
+    ViewPlaceTile(tile);
+    make_plot("tran1", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}, {"in", {1, 1, 1}}});
+    WfmScale w;
+    WfmScaleInit(w, 150, 70, 0, 0);
+    ASSERT_EQ(w.tile, tile);
+    EXPECT_EQ(WfmScaleFormat(tile->yHigh - tile->yLow), "5.000");
+    EXPECT_TRUE(WfmScaleReadRange(w, "out", "2", "-1"));
+    EXPECT_FLOAT_EQ(tile->yLow, -1);
+    EXPECT_FLOAT_EQ(tile->yHigh, 1);
+    // unreadable fields or no name change nothing
+    struct Bad { const char *name, *height, *bottom; };
+    for (Bad b : {Bad{"out", "x", "0"}, Bad{"out", "1", ""}, Bad{"", "1", "0"}}) {
+        EXPECT_FALSE(WfmScaleReadRange(w, b.name, b.height, b.bottom));
+        EXPECT_TRUE(w.entryInvalid);
+        EXPECT_FLOAT_EQ(tile->yLow, -1);
+        EXPECT_STREQ(tile->vectorName, "out");
+    }
+    EXPECT_TRUE(WfmScaleReadRange(w, "in", "1m", "0"));
+    EXPECT_STREQ(tile->vectorName, "in");
+    EXPECT_FLOAT_EQ(tile->yHigh, 1e-3f);
+    EXPECT_EQ(errors().find("Vector not saved"), std::string::npos);
+    EXPECT_TRUE(WfmScaleReadRange(w, "later", "1", "0"));  // saved for the next run
+    EXPECT_NE(errors().find("Vector not saved. Run the analysis again to get data."), std::string::npos);
+    EXPECT_STREQ(tile->vectorName, "later");
+
+    // Cancel after Auto puts the old name back and keeps the range; Auto only fills the fields
+    WfmScaleInit(w, 150, 70, 0, 0);
+    double height = 0, bottom = 0;
+    WfmScaleAuto(w, "out", &height, &bottom);
+    EXPECT_DOUBLE_EQ(height, double(1.05f) - double(-0.05f));
+    EXPECT_NEAR(bottom, -0.05, 1e-7);
+    EXPECT_STREQ(tile->vectorName, "out");
+    WfmScaleCancel(w);
+    EXPECT_STREQ(tile->vectorName, "later");
+    EXPECT_FLOAT_EQ(tile->yLow, 0);
+    EXPECT_FLOAT_EQ(tile->yHigh, 1);
+
+    // Insert with an empty name deletes nothing and leaves a placed tile without a name
+    WfmScaleInit(w, 600, 300, 0, 0);
+    ASSERT_TRUE(w.newTile);
+    ViewTile *inserted = w.tile;
+    WfmScaleDeleteOrInsert(w, "", "1", "0");
+    EXPECT_EQ(tile->next, inserted);
+    EXPECT_STREQ(inserted->vectorName, "");
+    EXPECT_NE(inserted->box.bottom, 0);
+    // Delete of an existing tile removes it
+    WfmScaleInit(w, 150, 70, 0, 0);
+    ASSERT_EQ(w.tile, tile);
+    WfmScaleDeleteOrInsert(w, "later", "1", "0");
+    EXPECT_EQ(liveView.tileList, inserted);
 }
 
 }  // namespace

@@ -61,14 +61,16 @@ BOOL CALLBACK close_boxes(HWND window, LPARAM lParam)
     GetClassNameA(window, cls, sizeof cls);
     if (pid != scan->pid || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
         return TRUE;
+    // the program's modeless tool windows are dialogs too, but they are no message boxes
+    char caption[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+    if (!std::strcmp(caption, "Simulation Control") || !std::strcmp(caption, "Command"))
+        return TRUE;
     if (scan->seen->insert(window).second) {
         std::string text;
         EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&text));
-        if (text.empty()) {
-            char caption[256] = "";
-            SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+        if (text.empty())
             text = caption;
-        }
         scan->boxes->push_back(text);
     }
     PostMessageA(window, WM_CLOSE, 0, 0);
@@ -973,6 +975,158 @@ int scenario_edit_menu()
 
 }  // namespace
 
+// ---- Simulation Control, driven by its messages ----
+
+struct Captioned {
+    DWORD pid;
+    const char *caption;
+    HWND window = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK find_captioned(HWND window, LPARAM lParam)
+{
+    auto *found = reinterpret_cast<Captioned *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[64] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    if (pid == found->pid && !std::strcmp(title, found->caption) && IsWindowVisible(window)) {
+        if (!found->window)
+            found->window = window;
+        found->count++;
+    }
+    return TRUE;
+}
+
+HWND find_captioned_window(DWORD pid, const char *caption, int *count = nullptr)
+{
+    Captioned found = {pid, caption};
+    EnumWindows(find_captioned, reinterpret_cast<LPARAM>(&found));
+    if (count)
+        *count = found.count;
+    return found.window;
+}
+
+std::string control_text(HWND control)
+{
+    char text[256] = "";
+    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// Start, a plot per accumulated run, Pause and Resume of a long transient, Abort with
+// "Job aborted" and a Start after it, and a script whose while has no end.
+int scenario_simctrl()
+{
+    std::string dir = folder("simctrl");
+    write_file(dir + "\\tr.ckt", TRANSIENT);
+    Running sim = start(program, "/x tr.ckt", dir);
+    std::pair<DWORD, HWND> control = {sim.info.dwProcessId, nullptr};
+    DWORD pid = sim.info.dwProcessId;
+    FoundWindows found = {sim.info.dwProcessId};
+    std::set<HWND> seen;
+    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
+    auto item = [&](int id) { return GetDlgItem(control.second, id); };
+    auto plots = [&] { return SendMessageA(item(116), CB_GETCOUNT, 0, 0); };
+    auto click = [&](int id) { PostMessageA(item(id), BM_CLICK, 0, 0); };
+    auto enabled = [&](int id) { return IsWindowEnabled(item(id)) != FALSE; };
+    auto watch = [&](DWORD ms, auto done) {
+        return wait_until(ms, [&] {
+            EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+            return done();
+        });
+    };
+    bool up = watch(30000, [&] {
+        if (!control.second)
+            control.second = find_captioned_window(pid, "Simulation Control");
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        return control.second && found.frame && exists(dir + "\\tr.OUT") && plots() >= 1 && enabled(120) &&
+               !enabled(123);
+    });
+    check(up, "Simulation Control shows after the batch run, with the batch run's plot");
+    if (!up) {
+        finish(sim, 1000);
+        return failures;
+    }
+    HWND errors = find_child(found.frame, "Errors and Status");
+    check(SendMessageA(item(105), BM_GETCHECK, 0, 0) == BST_CHECKED, "the transient radio is checked");
+    check(!enabled(121) && !enabled(122) && !enabled(123), "idle: Pause, Resume and Abort are off");
+    // a double click on the tile opens Waveform Scaling for it
+    HWND status = find_child(found.frame, "Simulation Status: tr.ckt");
+    PostMessageA(status, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, 100));
+    HWND scaling = nullptr;
+    check(wait_until(10000, [&] { return (scaling = find_captioned_window(pid, "Waveform Scaling")) != nullptr; }),
+          "a double click on the tile opens Waveform Scaling");
+    if (scaling) {
+        check(control_text(GetDlgItem(scaling, 101)) == "v(2)", "it edits the tile of v(2)");
+        check(control_text(GetDlgItem(scaling, 102)) == "4.000" && control_text(GetDlgItem(scaling, 103)) == "-2.000",
+              "with its height and bottom (got " + control_text(GetDlgItem(scaling, 102)) + ", " +
+                  control_text(GetDlgItem(scaling, 103)) + ")");
+        check(control_text(GetDlgItem(scaling, 105)) == "Delete", "an existing tile can be deleted");
+        PostMessageA(scaling, WM_COMMAND, IDCANCEL, 0);
+        check(wait_until(10000, [&] { return !IsWindow(scaling); }), "Cancel closes it");
+    }
+    // the Command window opens once; a second request focuses it
+    click(112);
+    click(112);
+    int commands = 0;
+    check(wait_until(10000, [&] { return find_captioned_window(pid, "Command", &commands) != nullptr; }) &&
+              (Sleep(300), find_captioned_window(pid, "Command", &commands), commands == 1),
+          "the Command window opens once (" + std::to_string(commands) + ")");
+    if (HWND commandWindow = find_captioned_window(pid, "Command"))
+        PostMessageA(commandWindow, WM_CLOSE, 0, 0);
+
+    SendMessageA(item(117), BM_CLICK, 0, 0);  // Accumulate Plots
+    click(105);
+    click(120);
+    check(watch(30000, [&] { return plots() == 2 && enabled(120); }),
+          "Start of the transient adds a plot to the list");
+
+    // a long transient from the script editor: Pause holds it, Resume finishes it
+    SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("tran 0.01u 20m\r\n"));
+    click(124);
+    check(watch(30000, [&] { return enabled(121); }), "Pause is on while the transient runs");
+    click(121);
+    check(watch(30000, [&] { return enabled(122) && !enabled(121); }), "after Pause, Resume is on");
+    LRESULT pausedPlots = plots();
+    Sleep(500);
+    check(enabled(122) && plots() == pausedPlots, "the paused run stays paused");
+    click(122);
+    check(watch(120000, [&] { return enabled(120) && !enabled(122); }), "Resume finishes the run");
+    // the interrupted run is not started again: it goes on from where it stopped
+    std::string log = edit_text(errors);
+    check(log.find("tran simulation interrupted") != std::string::npos, "the paused run was interrupted");
+    check(log.find("Note: run starting") == std::string::npos, "Resume continued the interrupted run");
+    check(plots() >= 3, "the script's run is listed");
+
+    // Abort: "Job aborted", then Start works again
+    click(124);
+    check(watch(30000, [&] { return enabled(123) && enabled(121); }), "Abort is on while the script runs");
+    click(123);
+    check(watch(60000, [&] { return enabled(120); }), "after Abort the program is idle again");
+    check(watch(10000, [&] { return edit_text(errors).find("Job aborted") != std::string::npos; }),
+          "Abort reports \"Job aborted\"");
+    LRESULT before = plots();
+    click(120);
+    check(watch(30000, [&] { return plots() == before + 1 && enabled(120); }), "a Start after Abort runs");
+
+    // a while without its end is refused with a box
+    size_t boxes = sim.boxes.size();
+    SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("while 1\r\nprint 1\r\n"));
+    click(124);
+    check(watch(10000, [&] { return sim.boxes.size() > boxes; }), "the unbalanced script gives a box");
+    if (sim.boxes.size() > boxes)
+        check(sim.boxes[boxes] == "There is a missing 'end' statement in the script.",
+              "the box names the missing end (got \"" + sim.boxes[boxes] + "\")");
+    write_file(dir + "\\ready", "");
+    wait_until(60000, [&] { return exists(dir + "\\done"); });
+    PostMessageA(found.frame, WM_CLOSE, 0, 0);
+    check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    return failures;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 5) {
@@ -997,6 +1151,7 @@ int main(int argc, char **argv)
         {"edit_menu", scenario_edit_menu},
         {"windows", scenario_windows},
         {"menu", scenario_menu},
+        {"simctrl", scenario_simctrl},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
