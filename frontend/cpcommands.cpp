@@ -15,6 +15,7 @@
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
 #include "shell/shellsvc.h"
+#include "shell/siblingcmds.h"
 
 namespace {
 
@@ -32,6 +33,17 @@ CommandEntry table[] = {
     {"let", com_let, 0, 0, 1, SAME4(VECTORS), 0x2000, 0, CP_UNLIMITED, askargs_let,
      "let new_vector = vector or expression", "let test = sqrt(v(3) * 10) - v(4)",
      "Creates a new vector", 4},
+    {"setquery", com_setquery, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "setquery  programe ID", "setquery scope\r\nsetquery net",
+     "Redirects output from this script to the named program.", 7},
+    {"errorstop", com_errorstop, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "errorstop  programe ID", "errorstop scope\r\nerrorstop net",
+     "Haults a remote script on errors and send the error message to the designated process", 7},
+    {"sendplot", com_sendplot, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+     "sendplot [yname =] vecy [[xname =] vecx] [scale ymin ymax] [graph number] [Gtype typename]",
+     "sendplot v(3)\r\nsendplot @r1[p]", "Displays a vector in Wavoramix", 1},
+    {"switch", com_switch, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, 1, nullptr, "switch task_name", "switch net",
+     "Make one of these processes active: edit (text editor), scope (post processor), net (schematic editor)", 7},
     {"function", com_function, 0, 0, 1, {C(KW_FUNCTIONS), VECTORS, VECTORS, VECTORS}, 0x2000, 0,
      CP_UNLIMITED, nullptr, "function function_name(args) expression",
      "function rms(vec) sqrt(mean(vec*vec))", "Define a reusable function", 4},

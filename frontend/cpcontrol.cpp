@@ -12,6 +12,7 @@
 #include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 #include "shell/shellsvc.h"
+#include "shell/siblingcmds.h"
 
 namespace {
 
@@ -484,6 +485,8 @@ void cp_resetcontrol()
     }
     stackp = 0;
     cp_kwfree(cp_kwswap(KW_LABELS, nullptr));
+    // the end of a script's input: what setquery collected goes to its sibling
+    QuerySend();
 }
 
 int cp_controllevel()

@@ -12,6 +12,8 @@ unsigned char *g_pool_anchor = nullptr;
 
 static PoolHeader *first_pool = nullptr;
 static PoolHeader *current_pool = nullptr;
+static uintptr_t region_start = 0;
+static uintptr_t region_end = 0;
 
 static unsigned char *bytes(void *p) { return static_cast<unsigned char *>(p); }
 static unsigned char *data_of(PoolBlockHeader *h) { return bytes(h) + POOL_BLOCK_HEADER_BYTES; }
@@ -26,6 +28,9 @@ constexpr size_t POOL_MAX_REQUEST = 0xffffff00u - 8u;
 // A block of the shared heap can be referred to from the pool records.
 static bool reachable(void *block, size_t length)
 {
+    uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    if (region_end && (address < region_start || address > region_end || length > region_end - address))
+        return false;
 #if UINTPTR_MAX == 0xffffffffu
     (void)block;
     (void)length;
@@ -383,6 +388,12 @@ size_t PoolBlockSize(const void *block)
 {
     void *data = const_cast<void *>(block);
     return is_large(data) ? stub_of(data)->size : PoolHeaderOf(data)->size;
+}
+
+void PoolSetRegion(void *start, void *end)
+{
+    region_start = reinterpret_cast<uintptr_t>(start);
+    region_end = reinterpret_cast<uintptr_t>(end);
 }
 
 void PoolReset()

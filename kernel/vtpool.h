@@ -111,3 +111,6 @@ inline PoolBlockHeader *PoolHeaderOf(void *data)
 
 // Forgets every pool, for tests that start again on a fresh shared object.
 void PoolReset();
+// The address range of the mapped shared object; once set, a block the shared heap hands out
+// outside it is not used.
+void PoolSetRegion(void *start, void *end);

@@ -3,8 +3,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr uint32_t SHARED_OBJECT_BYTES = 1048576;
-constexpr uint32_t SHARED_HEADER_BYTES = 14;
+#include "shell/sharedheap.h"
 
 // First byte of the arena; in a 64-bit build the header's address fields count from here.
 unsigned char *SharedArenaBase();

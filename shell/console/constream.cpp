@@ -31,9 +31,3 @@ int ErrorWindowText(const char *text)
     return 1;
 }
 
-// No sibling link on the console: the line is not sent, and errorstop is disarmed as after
-// a send, so that only the first error line of a script counts.
-void ErrorStopSend(char *)
-{
-    SetErrorStopArmed(0);
-}

@@ -1,6 +1,7 @@
 // Console shell: programs started for the edit and shell commands run through the C run
 // time's command processor, sharing this console.
 #include "shell/shellsvc.h"
+#include "shell/siblingdispatch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 
 int ShellRunCommand(const char *command)
 {
+    // a sibling's script may not start programs
+    if (RemoteProgramRefused())
+        return command ? -1 : 0;
     std::fflush(stdout);
     std::fflush(stderr);
     if (!command)

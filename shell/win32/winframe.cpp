@@ -9,6 +9,8 @@
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
 #include "shell/win32/winsimctrl.h"
+#include "shell/siblingdispatch.h"
+#include "shell/win32/winlink.h"
 #include "shell/win32/winres.h"
 
 namespace {
@@ -220,7 +222,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         BLD_BuildWindowMenu();
         break;
     case IPC_NOTIFY_MESSAGE:
-        return 0;  // the sibling link's dispatcher comes with the link
+        return IpcDispatch(static_cast<unsigned>(wParam), static_cast<long>(lParam));
     default:
         break;
     }

@@ -7,6 +7,7 @@
 #include "shell/chanlogic.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
+#include "shell/siblingcmds.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
 
@@ -51,6 +52,7 @@ struct WindowsIdleHost : IdleHost {
         int letter = ::SimCtrlCheckedAnalysis();
         return letter ? letter : 'h';
     }
+    bool SendPendingVectorList() override { return SendPackedVectorList() != 0; }
 };
 
 WindowsIdleHost windowsHost;
@@ -136,8 +138,3 @@ int ErrorWindowText(const char *text)
     return AppendEditText(text, errorsWindow);
 }
 
-// No sibling link yet: the line is not sent, and errorstop is disarmed as after a send.
-void ErrorStopSend(char *)
-{
-    SetErrorStopArmed(0);
-}

@@ -2,6 +2,7 @@
 // main on the command line, the message loop runs the idle step, the shutdown releases
 // everything, also after an operating-system exception.
 #include "shell/liveview.h"
+#include "shell/win32/winlink.h"
 #include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 
@@ -23,7 +24,9 @@
 #include "shell/billboard.h"
 #include "shell/console/conargs.h"
 #include "shell/idlestep.h"
+#include "shell/sharedheap.h"
 #include "shell/shellsvc.h"
+#include "shell/siblinglink.h"
 
 HINSTANCE appInstance = nullptr;
 HWND mainWindow = nullptr;
@@ -245,6 +248,8 @@ void RunShutdown()
     if (wakeTimer)
         KillTimer(nullptr, wakeTimer);
     wakeTimer = 0;
+    if (!(billboard && BillboardNoLink(billboard)))
+        IpcShutdown();
     BillboardClose();
     programDirectory.clear();
     prefDirectory.clear();
@@ -268,6 +273,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         RunShutdown();
         return 0;
     }
+    const bool linked = !(billboard && BillboardNoLink(billboard));
+    if (linked)
+        SharedMemMap(SHARED_PREFERRED_OFFSET, 0, SHARED_OBJECT_BYTES, FILE_MAP_ALL_ACCESS);
     if (!BLD_CreateMainWindow(instance)) {
         RunShutdown();
         return 0;
@@ -282,6 +290,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         ShowWindow(mainWindow, show);
         UpdateWindow(mainWindow);
     }
+    if (linked)
+        IpcInit(LINK_SERVER_CLASS, "COMMON_NAME");
     reserveBlock = std::malloc(16384);
     // keeps the loop waking, so that the idle step runs at least every 100 ms
     wakeTimer = SetTimer(nullptr, 0, 100, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/shellsvc.h"
+#include "shell/siblingdispatch.h"
 
 static std::string command_processor()
 {
@@ -16,6 +17,9 @@ static std::string command_processor()
 
 int ShellRunCommand(const char *command)
 {
+    // a sibling's script may not start programs
+    if (RemoteProgramRefused())
+        return command ? -1 : 0;
     std::string processor = command_processor();
     if (!command)
         return SearchPathA(nullptr, processor.c_str(), nullptr, 0, nullptr, nullptr) != 0 ||
