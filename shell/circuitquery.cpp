@@ -18,6 +18,7 @@
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/vtmem.h"
+#include "output/deckout.h"
 #include "output/listing.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
@@ -353,17 +354,27 @@ int NodeValueText(const char *nodeNumberText, char *out, size_t size)
     return 0;  // the caller beeps
 }
 
+void (*queryErrorLine)(const char *text) = nullptr;
+
 int SaveVectorForQuery(const char *name)
 {
-    while (name && (*name == ' ' || *name == '\t'))
-        ++name;
     if (!name || !*name)
         return 0;
-    if (vec_get(name))
-        return 1;
-    StreamPrintf(ErrorStream, "Vector not saved. Run the analysis again to get data.\n");
-    WordList *words = cp_wlsingle(name);
-    com_save(words);
-    cp_wlfree(words);
+    WordList *nodes = ft_parse_nodelist(name);
+    if (!nodes)
+        return 0;
+    // v(2) names the vector "2": look the parsed names up as well
+    bool found = vec_get(name) != nullptr;
+    for (WordList *w = nodes; w && !found; w = w->next)
+        found = vec_get(w->word) != nullptr;
+    if (!found) {
+        const char *note = "Vector not saved. Run the analysis again to get data.";
+        if (queryErrorLine)
+            queryErrorLine(note);
+        else
+            StreamPrintf(ErrorStream, "%s\n", note);
+        com_save(nodes);
+    }
+    cp_wlfree(nodes);
     return 1;
 }

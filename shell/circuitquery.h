@@ -57,5 +57,8 @@ int SetPartParamFromText(const char *part, const char *idText, const char *typeT
 int FormatParamValue(const char *part, const char *idText, const char *typeText, char *out, size_t size);
 // The node's value in the present solution; 0 when there is none to show (out left empty).
 int NodeValueText(const char *nodeNumberText, char *out, size_t size);
-// 0 without a name; 1 otherwise, saving the vector for the next run when it does not exist.
+// A name to watch: 0 for no name; 1 when the current plot has it, or else after noting
+// "Vector not saved. Run the analysis again to get data." and saving it for the next run.
 int SaveVectorForQuery(const char *name);
+// Where that note goes (the error window); none: the error stream.
+extern void (*queryErrorLine)(const char *text);

@@ -10,10 +10,9 @@
 #include "output/listing.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
+#include "shell/circuitquery.h"
 #include "shell/liveview.h"
 #include "shell/shellsvc.h"
-
-void (*wfmErrorLine)(const char *text) = nullptr;
 
 namespace {
 
@@ -44,26 +43,6 @@ ViewTile *ViewTileAtPoint(int x, int y, int originX, int originY)
             x < t->box.right && y >= t->box.top && y < t->box.bottom)
             return t;
     return nullptr;
-}
-
-int SaveVectorForQuery(const char *name)
-{
-    if (!name || !*name)
-        return 0;
-    WordList *nodes = ft_parse_nodelist(name);
-    if (!nodes)
-        return 0;
-    bool found = plot_cur && (ViewFindVector(plot_cur, name) || vec_find_in_plot(name, plot_cur));
-    if (!found) {
-        const char *note = "Vector not saved. Run the analysis again to get data.";
-        if (wfmErrorLine)
-            wfmErrorLine(note);
-        else
-            StreamPrintf(ErrorStream, "%s\n", note);
-        com_save(nodes);
-    }
-    cp_wlfree(nodes);
-    return 1;
 }
 
 void WfmScaleInit(WfmScale &w, int x, int y, int originX, int originY)

@@ -10,11 +10,6 @@ struct ViewTile;
 // edges are inside, bottom and right outside.
 ViewTile *ViewTileAtPoint(int x, int y, int originX, int originY);
 
-// A name to watch: 0 for no name; 1 when the current plot has it, or else after noting
-// "Vector not saved. Run the analysis again to get data." and saving it for the next run.
-int SaveVectorForQuery(const char *name);
-// Where that note goes (the error window); none: the error stream.
-extern void (*wfmErrorLine)(const char *text);
 
 struct WfmScale {
     ViewTile *tile = nullptr;

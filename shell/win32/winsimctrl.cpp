@@ -16,6 +16,7 @@
 #include "shell/liveview.h"
 #include "shell/shellsvc.h"
 #include "shell/simctrl.h"
+#include "shell/circuitquery.h"
 #include "shell/wfmscale.h"
 #include "shell/win32/winres.h"
 #include "shell/win32/winshell.h"
@@ -480,7 +481,7 @@ void SimCtrlCreate(HWND parent)
         return;
     }
     ft_cmd_seams.simctrlRunWord = run_word;
-    wfmErrorLine = [](const char *text) { ShowErrorLine(text, 0); };
+    queryErrorLine = [](const char *text) { ShowErrorLine(text, 0); };
 }
 
 void SimCtrlBuildScriptMenu()
