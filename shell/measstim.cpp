@@ -153,6 +153,29 @@ std::vector<std::string> MeasUnpackLines(const char *packed, int count)
     return lines;
 }
 
+// ---- the pickers' keyboard ----
+
+int PickerNextList(const int *lists, int count, int active, bool back)
+{
+    int at = -1;
+    for (int i = 0; i < count; ++i)
+        if (lists[i] == active)
+            at = i;
+    if (at < 0)
+        return count ? lists[back ? count - 1 : 0] : 0;
+    at += back ? -1 : 1;
+    return at < 0 || at >= count ? 0 : lists[at];
+}
+
+int PickerWrapIndex(int index, int count, bool up)
+{
+    if (count <= 0)
+        return -1;
+    if (index < 0)
+        return up ? count - 1 : 0;
+    return up ? (index + count - 1) % count : (index + 1) % count;
+}
+
 // ---- the dial ----
 
 const int stimDialIds[STIM_DIAL_BUTTONS] = {101, 102, 103, 104, 105, STIM_RANGE_BUTTON, 106, 107, 108, 109, 110};

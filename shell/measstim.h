@@ -40,6 +40,12 @@ int MeasQueryVectors(std::vector<MeasInquiry> &list);
 std::string MeasPackLines(const std::vector<std::string> &lines);
 std::vector<std::string> MeasUnpackLines(const char *packed, int count);
 
+// ---- the pickers' keyboard ----
+// Tab moves the active list along the lists and then off them (0); Shift+Tab goes back.
+int PickerNextList(const int *lists, int count, int active, bool back);
+// The arrow keys move a list's choice with wrap-around; -1 (none chosen) goes to an end.
+int PickerWrapIndex(int index, int count, bool up);
+
 // ---- the dial of the Control Vector and Stimulus windows ----
 constexpr int STIM_DIAL_BUTTONS = 11;
 constexpr int STIM_RANGE_BUTTON = 111;

@@ -9,6 +9,7 @@
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
 #include "shell/win32/winsimctrl.h"
+#include "shell/win32/wintools.h"
 #include "shell/siblingdispatch.h"
 #include "shell/win32/winlink.h"
 #include "shell/win32/winres.h"
@@ -272,7 +273,7 @@ int BLD_LoadAccelerators()
 
 int BLD_TranslateMessage(MSG *msg)
 {
-    for (HWND dialog : {simCtrlWindow, commandWindow})
+    for (HWND dialog : {simCtrlWindow, commandWindow, stimPickerWindow})
         if (dialog && IsDialogMessageA(dialog, msg))
             return 1;
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))
@@ -319,6 +320,11 @@ void MeasWinUnregister(HWND window)
     for (int i = 0; i < measSlots; i++)
         if (measWindows[i] == window)
             measWindows[i] = nullptr;
+}
+
+HWND *MeasWinSlot(int i)
+{
+    return i >= 0 && i < measSlots ? &measWindows[i] : nullptr;
 }
 
 void CloseMainWindow()

@@ -125,9 +125,6 @@ void MarkRunError()
     BillboardMarkError();
 }
 
-// No Measurements window exists yet to refresh.
-void MeasWinUpdateAll() {}
-
 int OutputWindowText(const char *text)
 {
     return AppendEditText(text, outputWindow);

@@ -80,6 +80,27 @@ TEST(MeasSelection, CopyLinesUpTheirEqualsSigns)
     EXPECT_EQ(MeasCopyText({}), "");
 }
 
+TEST(MeasSelection, PickerKeysCycleAndWrap)
+{
+    const int lists[] = {100, 101, 102};
+    int active = 0;
+    std::vector<int> seen;
+    for (int i = 0; i < 4; ++i)
+        seen.push_back(active = PickerNextList(lists, 3, active, false));
+    EXPECT_EQ(seen, (std::vector<int>{100, 101, 102, 0}));
+    seen.clear();
+    for (int i = 0; i < 4; ++i)
+        seen.push_back(active = PickerNextList(lists, 3, active, true));
+    EXPECT_EQ(seen, (std::vector<int>{102, 101, 100, 0}));
+    EXPECT_EQ(PickerNextList(lists, 2, 101, false), 0);  // the picker's two lists
+    EXPECT_EQ(PickerWrapIndex(2, 3, false), 0);
+    EXPECT_EQ(PickerWrapIndex(0, 3, true), 2);
+    EXPECT_EQ(PickerWrapIndex(1, 3, false), 2);
+    EXPECT_EQ(PickerWrapIndex(-1, 3, true), 2);
+    EXPECT_EQ(PickerWrapIndex(-1, 3, false), 0);
+    EXPECT_EQ(PickerWrapIndex(0, 0, false), -1);
+}
+
 TEST(StimDial, ButtonsLeftToRight)
 {
     const int multiples[STIM_DIAL_BUTTONS] = {-10000, -1000, -100, -10, -1, 0, 1, 10, 100, 1000, 10000};
