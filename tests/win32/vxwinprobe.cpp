@@ -1300,7 +1300,8 @@ int scenario_toolwin()
         select_row(exprSelect, "r1", "resistance");
         PostMessageA(exprSelect, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
     }
-    if (HWND vector = window_of("Control Vector 1")) {
+    HWND vector = window_of("Control Vector 1");
+    if (vector) {
         std::string script = control_text(GetDlgItem(vector, 100));
         check(script == "alter @r1[resistance] = 1.00K * CtrlVec1\r\n", "the alter line (got \"" + script + "\")");
         check(control_text(GetDlgItem(vector, 115)) == "1.00000", "the vector starts at 1");
@@ -1309,9 +1310,23 @@ int scenario_toolwin()
         click(vector, 112);
         shows(meas, "v(2)", "5.00");
         // laid out for the screenshot: the windows apart, the Stimulus window in range mode
-        SetWindowPos(vector, nullptr, 20, 430, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    // Edit reopens the dialog with the window's lines; Sort orders them; Make numbers anew
+    PostMessageA(GetDlgItem(meas, 103), BM_CLICK, 0, 0);
+    if (HWND again = window_of("Select Measurement Parameters")) {
+        check(SendDlgItemMessageA(again, 102, LB_GETCOUNT, 0, 0) == 2, "Edit brings the two lines back");
+        SendMessageA(again, WM_COMMAND, MAKEWPARAM(106, BN_CLICKED), 0);
+        PostMessageA(again, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        check(!IsWindow(meas), "Edit replaces the window");
+        if (HWND second = window_of("Measurements 2")) {
+            meas = second;
+            shows(meas, "v(2)", "5.00");
+            check(copied(meas).rfind("r2[resistance] = 3.00K\r\n", 0) == 0, "the new window lists the sorted lines, r2 first");
+        }
     }
     SetWindowPos(meas, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+    if (vector)
+        SetWindowPos(vector, HWND_TOP, 20, 430, 0, 0, SWP_NOSIZE);
     if (stim) {
         SetWindowPos(stim, HWND_TOP, 20, 300, 0, 0, SWP_NOSIZE);
         RECT r;
