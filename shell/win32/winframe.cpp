@@ -10,6 +10,7 @@
 #include "shell/billboard.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winsimctrl.h"
+#include "shell/win32/wintools.h"
 #include "shell/siblingdispatch.h"
 #include "shell/win32/winlink.h"
 #include "shell/win32/winres.h"
@@ -281,7 +282,7 @@ int BLD_LoadAccelerators()
 int BLD_TranslateMessage(MSG *msg)
 {
     BLD_EnterHelpMode(msg);  // never consumes the key
-    for (HWND dialog : {simCtrlWindow, commandWindow})
+    for (HWND dialog : {simCtrlWindow, commandWindow, stimPickerWindow})
         if (dialog && IsDialogMessageA(dialog, msg))
             return 1;
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))
@@ -330,6 +331,11 @@ void MeasWinUnregister(HWND window)
     for (int i = 0; i < measSlots; i++)
         if (measWindows[i] == window)
             measWindows[i] = nullptr;
+}
+
+HWND *MeasWinSlot(int i)
+{
+    return i >= 0 && i < measSlots ? &measWindows[i] : nullptr;
 }
 
 void CloseMainWindow()

@@ -125,9 +125,6 @@ void MarkRunError()
     BillboardMarkError();
 }
 
-// No Measurements window exists yet to refresh.
-void MeasWinUpdateAll() {}
-
 void ShellInitErrorBox(const char *text)
 {
     MessageBoxA(nullptr, text, "Voltrax Init Error", MB_OK | MB_ICONWARNING);

@@ -39,6 +39,7 @@ HMENU FindWindowMenuPopup(HMENU menu, int position);
 void MeasWinRegistryOpen();
 void MeasWinRegister(HWND window);
 void MeasWinUnregister(HWND window);
+HWND *MeasWinSlot(int i);  // null past the last slot
 
 // ---- main windows (winchild.cpp) ----
 ATOM BLD_RegisterSimStatClass(HINSTANCE instance);

@@ -17,11 +17,13 @@
 #include "shell/shellsvc.h"
 #include "shell/circuitquery.h"
 #include "shell/simctrl.h"
+#include "shell/circuitquery.h"
 #include "shell/wfmscale.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
+#include "shell/win32/wintools.h"
 
 HWND simCtrlWindow = nullptr;
 HWND commandWindow = nullptr;
@@ -277,7 +279,10 @@ void command(HWND window, int id, int code)
             }
         }
         break;
-    default: break;  // Enter; the Expression, Measure and Stimulus windows are not built
+    case IDC_SC_EXPRESSION: SelMeasForExpressions(window); break;
+    case IDC_SC_MEASURE: SelMeasForMeasurements(window); break;
+    case IDC_SC_STIMULUS: SelStimOpen(mainWindow, nullptr); break;
+    default: break;  // Enter
     }
 }
 

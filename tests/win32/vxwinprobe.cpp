@@ -35,6 +35,15 @@ struct Running {
     std::vector<std::string> boxes;  // texts of the dialogs it showed, in order, once each
 };
 
+// Measurements, Control Vector and Stimulus windows ("part:param"), their pickers
+bool tool_window(const char *caption)
+{
+    for (const char *prefix : {"Measurements", "Control Vector", "Select ", "Stimulus Picker"})
+        if (!std::strncmp(caption, prefix, std::strlen(prefix)))
+            return true;
+    return std::strchr(caption, ':') != nullptr;
+}
+
 BOOL CALLBACK collect_text(HWND child, LPARAM lParam)
 {
     char text[512] = "";
@@ -64,7 +73,7 @@ BOOL CALLBACK close_boxes(HWND window, LPARAM lParam)
     // the program's modeless tool windows are dialogs too, but they are no message boxes
     char caption[256] = "";
     SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
-    if (!std::strcmp(caption, "Simulation Control") || !std::strcmp(caption, "Command"))
+    if (!std::strcmp(caption, "Simulation Control") || !std::strcmp(caption, "Command") || tool_window(caption))
         return TRUE;
     if (scan->seen->insert(window).second) {
         std::string text;
@@ -1664,6 +1673,217 @@ int scenario_simctrl()
     return failures;
 }
 
+// The tool windows on the divider: a Measurements window made through its selection dialog
+// follows an alter and a re-run; the Stimulus Picker opens a window on r2 whose Set re-runs;
+// an unreadable value gives its box and changes nothing; the dial steps the text only; a
+// Control Vector window gets its alter line. A screenshot of them is taken at the end.
+int scenario_toolwin()
+{
+    std::string dir = folder("toolwin");
+    write_file(dir + "\\dv.ckt", DIVIDER);
+    Running sim = start(program, "/x dv.ckt", dir);
+    DWORD pid = sim.info.dwProcessId;
+    HWND control = nullptr;
+    FoundWindows found = {pid};
+    std::set<HWND> seen;
+    BoxScan scan = {pid, &sim.boxes, &seen};
+    auto watch = [&](DWORD ms, auto done) {
+        return wait_until(ms, [&] {
+            EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+            return done();
+        });
+    };
+    auto window_of = [&](const char *caption) {
+        HWND w = nullptr;
+        watch(15000, [&] { return (w = find_captioned_window(pid, caption)) != nullptr; });
+        check(w != nullptr, std::string("the window \"") + caption + "\" shows");
+        return w;
+    };
+    auto click = [&](HWND w, int id) { PostMessageA(GetDlgItem(w, id), BM_CLICK, 0, 0); };
+    // chooses the first row of a list that begins with the text, as a click would
+    auto choose = [&](HWND w, int id, const char *text) {
+        HWND list = GetDlgItem(w, id);
+        bool ok = watch(10000, [&] {
+            return SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != LB_ERR;
+        });
+        check(ok, std::string("the list ") + std::to_string(id) + " holds " + text);
+        SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    };
+    // a part's parameter (or a node class's node) chosen and Select pressed
+    auto select_row = [&](HWND w, const char *part, const char *row) {
+        choose(w, 100, part);
+        choose(w, 101, row);
+        SendMessageA(w, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0);
+    };
+    auto copied = [&](HWND meas) {
+        std::string text;
+        for (int tries = 0; tries < 50 && text.empty(); ++tries) {
+            SendMessageA(GetDlgItem(meas, 104), BM_CLICK, 0, 0);
+            if (OpenClipboard(nullptr)) {
+                if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                    if (const char *bytes = static_cast<const char *>(GlobalLock(data))) {
+                        text = bytes;
+                        GlobalUnlock(data);
+                    }
+                }
+                CloseClipboard();
+            }
+            if (text.empty())
+                Sleep(100);
+        }
+        return text;
+    };
+    auto value_of = [&](HWND meas, const std::string &name) {
+        std::string text = copied(meas);
+        size_t at = text.find(name + " ");
+        if (at == std::string::npos)
+            return std::string("(none in \"" + text + "\")");
+        size_t eq = text.find("= ", at), end = text.find("\r\n", at);
+        return eq == std::string::npos || end == std::string::npos ? text : text.substr(eq + 2, end - eq - 2);
+    };
+    auto shows = [&](HWND meas, const std::string &name, const std::string &value) {
+        std::string got;
+        bool ok = watch(20000, [&] { return (got = value_of(meas, name)) == value; });
+        check(ok, "the Measurements window shows " + name + " = " + value + " (got " + got + ")");
+    };
+    bool up = watch(30000, [&] {
+        if (!control)
+            control = find_captioned_window(pid, "Simulation Control");
+        if (!found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+        return control && found.frame && IsWindowEnabled(GetDlgItem(control, 120));
+    });
+    check(up, "Simulation Control shows after the batch run");
+    if (!up) {
+        finish(sim, 1000);
+        return failures;
+    }
+    // Measure: v(2) of the main nodes and r2's resistance
+    click(control, 110);
+    HWND select = window_of("Select Measurement Parameters");
+    if (select) {
+        select_row(select, "Main Nodes", "v(2)");
+        select_row(select, "r2", "resistance");
+        check(SendDlgItemMessageA(select, 102, LB_GETCOUNT, 0, 0) == 2, "Select adds two lines");
+        check(IsWindowEnabled(GetDlgItem(select, 106)) != FALSE, "Sort is on with two lines");
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+    }
+    HWND meas = window_of("Measurements 1");
+    if (!meas) {
+        finish(sim, 1000);
+        return failures;
+    }
+    shows(meas, "v(2)", "5.00");
+    shows(meas, "r2[resistance]", "1.00K");
+    std::string layout = copied(meas);
+    check(layout.find("v(2)           = ") == 0, "the Copy lines up the = signs (got \"" + layout + "\")");
+
+    // alter and a re-run from the script editor
+    SendMessageA(GetDlgItem(control, 100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("alter r2 = 2k\r\nop\r\n"));
+    click(control, 124);
+    shows(meas, "v(2)", "6.67");
+    shows(meas, "r2[resistance]", "2.00K");
+
+    // the Stimulus Picker opens a window on r2's resistance; Set re-runs
+    click(control, 111);
+    HWND picker = window_of("Stimulus Picker");
+    HWND stim = nullptr;
+    if (picker) {
+        choose(picker, 100, "r2");
+        choose(picker, 101, "resistance");
+        check(IsWindowEnabled(GetDlgItem(picker, 104)) != FALSE, "a chosen parameter turns OK on");
+        click(picker, 104);
+        stim = window_of("r2:resistance");
+    }
+    if (stim) {
+        check(control_text(GetDlgItem(stim, 115)) == "2.00K", "the Stimulus window starts at r2's value (got " +
+                                                                  control_text(GetDlgItem(stim, 115)) + ")");
+        SendMessageA(GetDlgItem(stim, 115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("3k"));
+        check(control_text(GetDlgItem(stim, 112)) == "* Set", "an edited value shows \"* Set\"");
+        click(stim, 112);
+        shows(meas, "v(2)", "7.50");
+        shows(meas, "r2[resistance]", "3.00K");
+        check(control_text(GetDlgItem(stim, 112)) == "Set", "Set shows \"Set\" once applied");
+
+        // an unreadable value: the box, nothing changed
+        size_t boxes = sim.boxes.size();
+        SendMessageA(GetDlgItem(stim, 115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abc"));
+        click(stim, 112);
+        check(watch(10000, [&] { return sim.boxes.size() > boxes; }), "an unreadable value gives a box");
+        if (sim.boxes.size() > boxes)
+            check(sim.boxes[boxes] == "Invalid stimulus value.", "the box says so (got \"" + sim.boxes[boxes] + "\")");
+        Sleep(500);
+        shows(meas, "r2[resistance]", "3.00K");
+        shows(meas, "v(2)", "7.50");
+
+        // the +10 button with Always off: the text steps by 10 x 0.1 and waits for Set
+        SendMessageA(GetDlgItem(stim, 115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("3k"));
+        RECT r;
+        GetWindowRect(GetDlgItem(stim, 107), &r);
+        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(stim, &p);
+        PostMessageA(stim, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        PostMessageA(stim, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        check(watch(10000, [&] { return control_text(GetDlgItem(stim, 115)) == "3.00100K"; }),
+              "+10 adds 1 to 3k (got " + control_text(GetDlgItem(stim, 115)) + ")");
+        check(control_text(GetDlgItem(stim, 112)) == "* Set", "and leaves \"* Set\"");
+        shows(meas, "r2[resistance]", "3.00K");
+    }
+
+    // Expression: a Control Vector window with the alter line of r1's resistance
+    click(control, 109);
+    HWND exprSelect = window_of("Select Expression Parameters");
+    if (exprSelect) {
+        select_row(exprSelect, "r1", "resistance");
+        PostMessageA(exprSelect, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+    }
+    HWND vector = window_of("Control Vector 1");
+    if (vector) {
+        std::string script = control_text(GetDlgItem(vector, 100));
+        check(script == "alter @r1[resistance] = 1.00K * CtrlVec1\r\n", "the alter line (got \"" + script + "\")");
+        check(control_text(GetDlgItem(vector, 115)) == "1.00000", "the vector starts at 1");
+        // the vector at 3 makes r1 3k beside r2's 3k: half of the 10 V
+        SendMessageA(GetDlgItem(vector, 115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("3"));
+        click(vector, 112);
+        shows(meas, "v(2)", "5.00");
+        // laid out for the screenshot: the windows apart, the Stimulus window in range mode
+    }
+    // Edit reopens the dialog with the window's lines; Sort orders them; Make numbers anew
+    PostMessageA(GetDlgItem(meas, 103), BM_CLICK, 0, 0);
+    if (HWND again = window_of("Select Measurement Parameters")) {
+        check(SendDlgItemMessageA(again, 102, LB_GETCOUNT, 0, 0) == 2, "Edit brings the two lines back");
+        SendMessageA(again, WM_COMMAND, MAKEWPARAM(106, BN_CLICKED), 0);
+        PostMessageA(again, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        check(!IsWindow(meas), "Edit replaces the window");
+        if (HWND second = window_of("Measurements 2")) {
+            meas = second;
+            shows(meas, "v(2)", "5.00");
+            check(copied(meas).rfind("r2[resistance] = 3.00K\r\n", 0) == 0, "the new window lists the sorted lines, r2 first");
+        }
+    }
+    SetWindowPos(meas, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
+    if (vector)
+        SetWindowPos(vector, HWND_TOP, 20, 430, 0, 0, SWP_NOSIZE);
+    if (stim) {
+        SetWindowPos(stim, HWND_TOP, 20, 300, 0, 0, SWP_NOSIZE);
+        RECT r;
+        GetWindowRect(GetDlgItem(stim, 111), &r);
+        POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(stim, &p);
+        PostMessageA(stim, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        PostMessageA(stim, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        check(watch(10000, [&] { return IsWindowVisible(GetDlgItem(stim, 116)) != FALSE; }),
+              "the range button shows the ruler");
+    }
+    if (picker)
+        SetWindowPos(picker, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    write_file(dir + "\\ready", "");
+    wait_until(60000, [&] { return exists(dir + "\\done"); });
+    PostMessageA(found.frame, WM_CLOSE, 0, 0);
+    check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    return failures;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 5) {
@@ -1697,6 +1917,7 @@ int main(int argc, char **argv)
         {"about", scenario_about},
         {"clipboard", scenario_clipboard},
         {"simctrl", scenario_simctrl},
+        {"toolwin", scenario_toolwin},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
