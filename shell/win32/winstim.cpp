@@ -14,6 +14,7 @@
 #include "shell/idlestep.h"
 #include "shell/measstim.h"
 #include "shell/shellsvc.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
 #include "shell/win32/wintools.h"
@@ -425,6 +426,8 @@ INT_PTR CALLBACK stim_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         DestroyWindow(window);
         return TRUE;
     case WM_DESTROY:
+        if (prefStimWindow == window)
+            prefStimWindow = nullptr;
         end_capture(window);
         delete state_of(window);
         RemovePropA(window, "procHandle");
@@ -443,8 +446,13 @@ HWND create(HWND parent, const char *templateName, bool expression)
 {
     HWND window = CreateDialogParamA(appInstance, templateName, parent ? parent : mainWindow, stim_proc,
                                      expression ? 1 : 0);
-    if (!window)
+    if (!window) {
         CannotCreateDialog(templateName);
+        return nullptr;
+    }
+    // the last one opened is the preference file's "StimWin"
+    prefStimWindow = window;
+    ApplyWindowPosition("StimWin");
     return window;
 }
 
