@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/boxscan.h"
+
 namespace {
 
 int failures = 0;
@@ -42,33 +44,15 @@ std::mutex boxLock;
 std::vector<std::string> boxes;
 bool watching = true;
 
-BOOL CALLBACK box_text(HWND child, LPARAM lParam)
-{
-    char text[512] = "", cls[64] = "";
-    SendMessageA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    GetClassNameA(child, cls, sizeof cls);
-    if (text[0] && !_stricmp(cls, "Static"))
-        *reinterpret_cast<std::string *>(lParam) += text;
-    return TRUE;
-}
-
 BOOL CALLBACK close_box(HWND window, LPARAM lParam)
 {
     std::set<HWND> *seen = reinterpret_cast<std::set<HWND> *>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[64] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid != simulator.dwProcessId || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
-        return TRUE;
-    // the program's modeless tool windows are dialogs too, but they are no message boxes
-    char caption[256] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
-    if (!std::strcmp(caption, "Simulation Control") || !std::strcmp(caption, "Command"))
+    std::string caption;
+    if (!message_box_of(window, simulator.dwProcessId, &caption))
         return TRUE;
     if (seen->insert(window).second) {
         std::string text;
-        EnumChildWindows(window, box_text, reinterpret_cast<LPARAM>(&text));
+        EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&text));
         std::lock_guard<std::mutex> hold(boxLock);
         boxes.push_back(text);
     }

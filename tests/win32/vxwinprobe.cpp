@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/boxscan.h"
+
 namespace {
 
 constexpr DWORD BILLBOARD_BYTES = 1032;
@@ -35,26 +37,6 @@ struct Running {
     std::vector<std::string> boxes;  // texts of the dialogs it showed, in order, once each
 };
 
-// Measurements, Control Vector and Stimulus windows ("part:param"), their pickers
-bool tool_window(const char *caption)
-{
-    for (const char *prefix : {"Measurements", "Control Vector", "Select ", "Stimulus Picker"})
-        if (!std::strncmp(caption, prefix, std::strlen(prefix)))
-            return true;
-    return std::strchr(caption, ':') != nullptr;
-}
-
-BOOL CALLBACK collect_text(HWND child, LPARAM lParam)
-{
-    char text[512] = "";
-    SendMessageA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    char cls[64] = "";
-    GetClassNameA(child, cls, sizeof cls);
-    if (text[0] && !_stricmp(cls, "Static"))
-        *reinterpret_cast<std::string *>(lParam) += text;
-    return TRUE;
-}
-
 struct BoxScan {
     DWORD pid;
     std::vector<std::string> *boxes;
@@ -64,16 +46,8 @@ struct BoxScan {
 BOOL CALLBACK close_boxes(HWND window, LPARAM lParam)
 {
     BoxScan *scan = reinterpret_cast<BoxScan *>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char cls[64] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid != scan->pid || std::strcmp(cls, "#32770") != 0 || !IsWindowVisible(window))
-        return TRUE;
-    // the program's modeless tool windows are dialogs too, but they are no message boxes
-    char caption[256] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
-    if (!std::strcmp(caption, "Simulation Control") || !std::strcmp(caption, "Command") || tool_window(caption))
+    std::string caption;
+    if (!message_box_of(window, scan->pid, &caption))
         return TRUE;
     if (scan->seen->insert(window).second) {
         std::string text;
