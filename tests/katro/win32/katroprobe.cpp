@@ -77,10 +77,30 @@ std::string crlf(const std::vector<std::string> &lines)
     return text;
 }
 
+// Where the scenario is, in the log, for a run that hangs.
+void step(const char *what)
+{
+    std::printf("-- %s\n", what);
+    std::fflush(stdout);
+}
+
+// A message to a window of the program, which must answer within ten seconds (a window that is
+// gone answers 0).
+LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DWORD_PTR answer = 0;
+    SetLastError(0);
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 10000, &answer)) {
+        check(GetLastError() != ERROR_TIMEOUT, "no answer to message " + std::to_string(message));
+        return 0;
+    }
+    return static_cast<LRESULT>(answer);
+}
+
 std::string text_of(HWND window)
 {
     char text[1024] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    send(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     return text;
 }
 
@@ -201,6 +221,7 @@ struct Katro {
 
     bool start()
     {
+        step("starting the program");
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         std::string line = "\"" + program + "\"";
@@ -216,7 +237,7 @@ struct Katro {
         frame = wait_window("KatroFrame", "");
         client = frame ? GetDlgItem(frame, 0xE900) : nullptr;
         if (frame)
-            ShowWindow(frame, SW_MAXIMIZE);
+            ShowWindowAsync(frame, SW_MAXIMIZE);
         return frame != nullptr;
     }
     // Closes the frame; the exit status must be 0.
@@ -234,7 +255,7 @@ struct Katro {
         CloseHandle(info.hProcess);
         CloseHandle(info.hThread);
     }
-    HWND active() const { return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)); }
+    HWND active() const { return reinterpret_cast<HWND>(send(client, WM_MDIGETACTIVE, 0, 0)); }
 };
 
 BOOL CALLBACK collect_views(HWND window, LPARAM lParam)
@@ -263,6 +284,7 @@ struct MenuItem {
 
 std::vector<MenuItem> menu_of(const Katro &k)
 {
+    step("reading the menu");
     std::string path = folder + "KATROMENU.TXT";
     DeleteFileA(path.c_str());
     DWORD done = call_in_process(k.info.hProcess, "katrohook.dll", "KatroMenuDump", path.c_str(), path.size() + 1);
@@ -347,7 +369,7 @@ bool print_to_metafile(const Katro &k, const char *bitmap)
 {
     const UINT message = RegisterWindowMessageA("KatroPrintToMetafile");
     DeleteFileA((folder + "KATRO.EMF").c_str());
-    bool done = SendMessageA(k.frame, message, 0, 0) == 1;
+    bool done = send(k.frame, message, 0, 0) == 1;
     check(done, "the print into a metafile succeeds");
     metafile_to_bitmap(folder + "KATRO.EMF", folder + bitmap);
     return done;
@@ -373,6 +395,7 @@ int scenario_convert()
     check(views.size() == 1 && text_of(views[0]) == "Katro1", "the new document's window");
     screenshot("start");
 
+    step("converting");
     PostMessageA(frame, WM_COMMAND, 32778, 0);  // DataBase > Convert
     HWND dirs = wait_window("#32770", "Directories");
     if (dirs) {
@@ -530,9 +553,7 @@ void check_no_printer(const Katro &k)
     for (const std::string *text : {&print, &setup})
         check(text->find("install a printer") != std::string::npos, "the print dialog finds no printer: " + *text);
     Sleep(500);
-    DWORD_PTR answer = 0;
-    check(SendMessageTimeoutA(k.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0,
-          "the frame answers after Print and Print Setup");
+    send(k.frame, WM_NULL, 0, 0);  // the frame answers after Print and Print Setup
 }
 
 void check_window_commands(Katro &k)
@@ -566,18 +587,21 @@ void check_window_commands(Katro &k)
     check(k.active() == first, "Shift+F6 the previous one");
 
     for (HWND view : views)
-        SendMessageA(view, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    SetWindowPos(views[0], nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PostMessageA(k.frame, WM_COMMAND, 57649, 0);  // Window > Arrange Icons
+        send(view, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    SetWindowPos(views[0], nullptr, 200, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
     Sleep(500);
     RECT icon, client;
     GetWindowRect(views[0], &icon);
     GetWindowRect(k.client, &client);
+    check(icon.bottom < client.bottom - 4, "an icon moved up");
+    PostMessageA(k.frame, WM_COMMAND, 57649, 0);  // Window > Arrange Icons
+    Sleep(500);
+    GetWindowRect(views[0], &icon);
     check(IsIconic(views[0]) && icon.bottom >= client.bottom - 4,
           "Arrange Icons puts the moved icon back at the bottom (" + std::to_string(icon.bottom) + " of " +
               std::to_string(client.bottom) + ")");
     for (HWND view : views)
-        SendMessageA(view, WM_SYSCOMMAND, SC_RESTORE, 0);
+        send(view, WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
 void check_preview(const Katro &k)
@@ -624,7 +648,7 @@ BOOL CALLBACK first_visible_edit(HWND child, LPARAM lParam)
 // File > Save As in the common dialog, under that name in the folder.
 void save_as(const Katro &k, HWND view, const std::string &name)
 {
-    SendMessageA(k.client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view), 0);
+    send(k.client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(view), 0);
     PostMessageA(k.frame, WM_COMMAND, 57604, 0);
     HWND dialog = wait_window("#32770", "Save As");
     HWND edit = nullptr;  // the file name: the dialog's one visible edit
@@ -634,7 +658,7 @@ void save_as(const Katro &k, HWND view, const std::string &name)
     if (!edit)
         return;
     std::string path = folder + name;
-    SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    send(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     click(dialog, IDOK);
     for (int i = 0; i < 100 && (!exists(path) || text_of(view) != name); i++)
         Sleep(50);
@@ -658,12 +682,14 @@ int scenario_frame()
     for (unsigned id : {57643u, 57635u, 57634u, 57637u})
         check(flags_of(items, id) == "G", "Edit item " + std::to_string(id) + " grayed");
     HWND toolbar = GetDlgItem(k.frame, 0xE800);
-    check(SendMessageA(toolbar, TB_ISBUTTONENABLED, 57607, 0) && !SendMessageA(toolbar, TB_ISBUTTONENABLED, 57635, 0),
+    check(send(toolbar, TB_ISBUTTONENABLED, 57607, 0) && !send(toolbar, TB_ISBUTTONENABLED, 57635, 0),
           "the toolbar's Print button active, Cut not");
 
+    step("printing");
     if (print_to_metafile(k, "print.bmp"))
         check_printed_table(folder + "KATRO.EMF", {"0", "0", "0", "0", "0", "0", "0"});
     check_no_printer(k);
+    step("the bars");
 
     for (const auto &bar : {std::pair<int, unsigned>{0xE800, 59392}, {0xE801, 59393}}) {
         check_bar(k, bar.first, bar.second, true);
@@ -674,8 +700,11 @@ int scenario_frame()
         Sleep(300);
         check_bar(k, bar.first, bar.second, true);
     }
+    step("the Window commands");
     check_window_commands(k);
+    step("the preview");
     check_preview(k);
+    step("saving");
 
     std::vector<HWND> views = views_of(k.frame);
     if (views.size() >= 2) {
@@ -690,6 +719,7 @@ int scenario_frame()
     if (!again.start())
         return failures;
     check_recent(again, "&1 SECOND.KAT, &2 FIRST.KAT", "at the next start");
+    step("the File menu");
     keys(again.frame, {{VK_MENU, true}, {'F', true}, {'F', false}, {VK_MENU, false}});
     screenshot("file-menu");
     keys(again.frame, {{VK_ESCAPE, true}, {VK_ESCAPE, false}, {VK_ESCAPE, true}, {VK_ESCAPE, false}});
@@ -708,6 +738,7 @@ int scenario_frame()
     check_recent(again, "&1 FIRST.KAT", "after a missing one");
     again.finish();
 
+    step("a damaged profile");
     // a damaged profile gives an empty list
     std::string damaged = "\x01\x02\xff garbage\r\n[Recent File List]\r\nFile1=\x01\x02\x03\r\nFile2=" +
                           std::string(300, 'x') + "\r\nFile3=\r\n\xfe\xfe\r\n";
