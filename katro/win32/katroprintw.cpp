@@ -301,22 +301,10 @@ void paint_page(HWND page)
 
 void scroll(HWND page, int bar, WPARAM wParam)
 {
+    KatroPreviewLayout layout = lay_out(page);
     int &position = bar == SB_HORZ ? current->state.scrollX : current->state.scrollY;
-    SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(page, bar, &info);
-    int step = 16, pageStep = static_cast<int>(info.nPage);
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: position -= step; break;
-    case SB_LINEDOWN: position += step; break;
-    case SB_PAGEUP: position -= pageStep; break;
-    case SB_PAGEDOWN: position += pageStep; break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: position = info.nTrackPos; break;
-    case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = info.nMax; break;
-    default: return;
-    }
-    update_scroll_bars();  // keeps the position inside the area
+    if (katro_scrolled(page, bar, wParam, bar == SB_HORZ ? layout.area.cx : layout.area.cy, position))
+        update_scroll_bars();
 }
 
 void command(int id)

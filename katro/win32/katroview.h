@@ -18,6 +18,9 @@ bool katro_busy();
 void katro_draw_view(HWND view, HDC dc, HDC measure);
 // The document's title, as its window shows it.
 std::string katro_view_title(HWND view);
+// The position after a scroll message to the window's bar, over an area of `extent` (steps as
+// katro_scroll_position takes them); false for a message that does not scroll.
+bool katro_scrolled(HWND window, int bar, WPARAM wParam, int extent, int &position);
 
 // Provided by the frame: the menu for "a document is open" or not, the MDI client, the layout
 // of the frame's client area, the recent-file list, and the status bar's message pane.

@@ -94,7 +94,7 @@ static void update_scroll_bars(HWND view, Document &d)
     }
 }
 
-static void scroll(HWND view, Document &d, int bar, WPARAM wParam)
+bool katro_scrolled(HWND window, int bar, WPARAM wParam, int extent, int &position)
 {
     static const struct {
         WORD code;
@@ -105,20 +105,26 @@ static void scroll(HWND view, Document &d, int bar, WPARAM wParam)
         {SB_THUMBTRACK, KatroScroll::Track},  {SB_THUMBPOSITION, KatroScroll::Track},
         {SB_TOP, KatroScroll::Top},           {SB_BOTTOM, KatroScroll::Bottom},
     };
-    int axis = bar == SB_HORZ ? 0 : 1;
-    int &position = axis == 0 ? d.scrollX : d.scrollY;
     SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(view, bar, &info);
+    GetScrollInfo(window, bar, &info);
     RECT client;
-    GetClientRect(view, &client);
+    GetClientRect(window, &client);
     for (const auto &r : requests) {
-        if (r.code != LOWORD(wParam))
-            continue;
-        position = katro_scroll_position(r.request, position, info.nTrackPos, d.doc.m_sizeView[axis],
-                                         axis == 0 ? client.right : client.bottom);
+        if (r.code == LOWORD(wParam)) {
+            position = katro_scroll_position(r.request, position, info.nTrackPos, extent,
+                                             bar == SB_HORZ ? client.right : client.bottom);
+            return true;
+        }
+    }
+    return false;
+}
+
+static void scroll(HWND view, Document &d, int bar, WPARAM wParam)
+{
+    int axis = bar == SB_HORZ ? 0 : 1;
+    if (katro_scrolled(view, bar, wParam, d.doc.m_sizeView[axis], axis == 0 ? d.scrollX : d.scrollY)) {
         update_scroll_bars(view, d);
         InvalidateRect(view, nullptr, TRUE);
-        return;
     }
 }
 

@@ -619,6 +619,9 @@ void check_preview(const Katro &k)
     click(preview, 4);
     Sleep(300);
     check_preview_buttons(preview, "at full size", false, false, false, true);
+    // the page, larger than the window, scrolled down a step: the screenshot shows the table
+    // moved up (another process cannot read the bar's position here)
+    PostMessageA(GetDlgItem(preview, 100), WM_VSCROLL, SB_PAGEDOWN, 0);
     screenshot("preview-zoomed");
     click(preview, 6);  // Close
     check(wait_until(preview_gone, k.frame), "Close ends the preview");
