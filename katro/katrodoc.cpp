@@ -31,7 +31,7 @@ void CKatroDoc::InitLabels()
 {
     static const char *const labels[KATRO_LABELS] = {
         "Database source file entries  ", "Libraries to convert  ", "# of libraries left  ",
-        "# of Models  ", "# of Subckts  ", "Total", "", ""};
+        "# of Models  ", "# of Subckts  ", "Total", "# of Deadbeats  ", ""};
     for (int i = 0; i < KATRO_LABELS; i++)
         m_labels[i] = labels[i];
 }
@@ -60,7 +60,9 @@ void CKatroDoc::SetStatus(const std::string &text, int done)
 
 bool CKatroDoc::GetDirectories()
 {
-    std::string libraryDir = KATRO_DEFAULT_LIBRARY_DIR, sourceDir = KATRO_DEFAULT_SOURCE_DIR;
+    // the document's folders, once it has them
+    std::string libraryDir = m_strLibraryDir.empty() ? KATRO_DEFAULT_LIBRARY_DIR : m_strLibraryDir;
+    std::string sourceDir = m_strSourceDir.empty() ? KATRO_DEFAULT_SOURCE_DIR : m_strSourceDir;
     std::string symbol = m_strSymbol;
     if (!ui_.runDirectories(libraryDir, sourceDir, symbol))
         return false;
@@ -112,12 +114,14 @@ ErrorCode CKatroDoc::LoadDatabase()
     }
     ui_.waitCursor(true);
     std::vector<std::string> errors;
-    for (std::string &line : lines) {
+    for (const std::string &line : lines) {
         if (line == "\n")
             continue;
-        // the line goes into a library as it stands: a last line without its newline gets one
-        if (line.back() != '\n')
-            line += '\n';
+        // a line no library entry could hold is only listed
+        if (katro_too_long_with_source(line.size(), 0)) {
+            errors.push_back(line);
+            continue;
+        }
         std::string key;
         if (!scan_database_line(line, key))
             errors.push_back(line);
@@ -130,8 +134,11 @@ ErrorCode CKatroDoc::LoadDatabase()
     std::string text = "The following entries had incorrect formats:\n";
     for (const std::string &line : errors)
         text += line;
-    if (katro_write_text(DBASE_ERR, text, true, cause) == KatroIo::NotOpened)
+    KatroIo written = katro_write_text(DBASE_ERR, text, true, cause);
+    if (written == KatroIo::NotOpened)
         ui_.message("Database Error file could not be opened: " + std::to_string(cause), KatroIcon::Default);
+    else if (written == KatroIo::Failed)
+        ui_.message("File error writing database error file.", KatroIcon::Default);
     return OK;
 }
 
@@ -193,7 +200,10 @@ void CKatroDoc::OnDatabaseConvert()
     ConvertLibraries();
 }
 
-// Document-file strings: a one-byte length below 255, else 255 and a 16-bit length.
+// Document-file strings: a one-byte length below 255, else 255 and a 16-bit length. Counts are
+// 16-bit words too.
+constexpr size_t KATRO_DOCUMENT_MOST = 0xffff;
+
 static void put_word(std::string &out, size_t value)
 {
     out += static_cast<char>(value & 0xff);
@@ -211,9 +221,29 @@ static void put_string(std::string &out, const std::string &text)
     out += text;
 }
 
-std::string CKatroDoc::Serialize() const
+// What the document file cannot hold, as the refusal names it; empty when it holds it all.
+static const char *beyond_the_format(const CKatroDoc &doc)
 {
-    std::string out;
+    if (doc.m_database.size() > KATRO_DOCUMENT_MOST)
+        return "its database holds more than 65535 entries";
+    if (doc.m_libraries.size() > KATRO_DOCUMENT_MOST)
+        return "it lists more than 65535 library files";
+    auto too_long = [](const std::string &text) { return text.size() > KATRO_DOCUMENT_MOST; };
+    bool longText = too_long(doc.m_strLibraryDir) || too_long(doc.m_strSourceDir) || too_long(doc.m_strSymbol);
+    for (const auto &pair : doc.m_database)
+        longText = longText || too_long(pair.first) || too_long(pair.second);
+    for (const std::string &path : doc.m_libraries)
+        longText = longText || too_long(path);
+    return longText ? "a text in it is longer than 65535 characters" : "";
+}
+
+ErrorCode CKatroDoc::Serialize(std::string &out) const
+{
+    out.clear();
+    if (const char *beyond = beyond_the_format(*this); *beyond) {
+        ui_.message(std::string("The document cannot be saved: ") + beyond + ".", KatroIcon::Exclamation);
+        return E_PARMVAL;
+    }
     put_string(out, m_strLibraryDir);
     put_string(out, m_strSourceDir);
     put_string(out, m_strSymbol);
@@ -225,7 +255,7 @@ std::string CKatroDoc::Serialize() const
     put_word(out, m_libraries.size());
     for (const std::string &path : m_libraries)
         put_string(out, path);
-    return out;
+    return OK;
 }
 
 namespace {
@@ -276,7 +306,8 @@ ErrorCode CKatroDoc::Load(const std::string &bytes)
     std::vector<std::string> libraries;
     for (unsigned n = in.word(); n > 0 && !in.bad; n--)
         libraries.push_back(in.text());
-    if (in.bad)
+    // bytes left over mean a count that does not fit what follows it
+    if (in.bad || in.at != bytes.size())
         return E_PARMVAL;
     m_strLibraryDir = libraryDir;
     m_strSourceDir = sourceDir;

@@ -41,8 +41,9 @@ public:
     ErrorCode ConvertLibraries();
     void OnDatabaseConvert();
 
-    // The document file.
-    std::string Serialize() const;
+    // The document file. Saving refuses, with a message, what its 16-bit counts and lengths
+    // cannot hold; loading refuses a file whose counts and lengths do not match its bytes.
+    ErrorCode Serialize(std::string &bytes) const;
     ErrorCode Load(const std::string &bytes);
 
     int16_t m_sizeView[2] = {8000, 6000};

@@ -39,27 +39,61 @@ KatroIo katro_read_lines(const std::string &path, std::vector<std::string> &line
         cause = katro_cause_of_errno();
         return KatroIo::NotOpened;
     }
-    std::string line;
-    // control-Z ends a text file, as DOS editors left it
-    for (int c; (c = std::fgetc(file)) != EOF && c != 0x1a;) {
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            line += '\n';
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line += static_cast<char>(c);
-        }
-    }
+    std::string bytes;
+    char buffer[8192];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, got);
     bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
         cause = KATRO_CAUSE_GENERIC;
         return KatroIo::Failed;
     }
-    if (!line.empty())
+    // the end mark DOS editors leave
+    size_t end = bytes.size();
+    while (end > 0 && bytes[end - 1] == 0x1a)
+        end--;
+    std::string line;
+    for (size_t at = 0; at < end; at++) {
+        char c = bytes[at];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (c == '\r' && at + 1 < end && bytes[at + 1] == '\n')
+            at++;
+        line += '\n';
         lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty())
+        lines.push_back(line + '\n');
+    cause = KATRO_CAUSE_NONE;
+    return KatroIo::Done;
+}
+
+KatroIo katro_check_writable(const std::string &path, int &cause)
+{
+    std::error_code ec;
+    std::filesystem::perms perms = std::filesystem::status(path, ec).permissions();
+    if (ec || perms == std::filesystem::perms::unknown) {
+        cause = KATRO_CAUSE_NONE;  // not there: it may be made
+        return KatroIo::Done;
+    }
+    // no write permission for anyone is the read-only attribute, whoever runs the program
+    const auto writable = std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    if ((perms & writable) == std::filesystem::perms::none) {
+        cause = KATRO_CAUSE_ACCESS_DENIED;
+        return KatroIo::NotOpened;
+    }
+    errno = 0;
+    std::FILE *file = std::fopen(path.c_str(), "r+b");
+    if (!file) {
+        cause = katro_cause_of_errno();
+        return KatroIo::NotOpened;
+    }
+    std::fclose(file);
     cause = KATRO_CAUSE_NONE;
     return KatroIo::Done;
 }

@@ -21,9 +21,14 @@ int katro_cause_of_errno();
 // How a file operation ended; `cause` tells why it failed.
 enum class KatroIo { Done, NotOpened, Failed };
 
-// Reads the file's lines, each with its newline (the last one without, when the file does not
-// end in one), up to its end or a control-Z.
+// Reads the file's lines to its physical end, each ending in one newline: CR LF, a bare LF and a
+// bare CR each end a line, and a last line without a line end is given one. Control-Z bytes that
+// close the file are its end mark and dropped; a control-Z with text after it is text.
 KatroIo katro_read_lines(const std::string &path, std::vector<std::string> &lines, int &cause);
+
+// Whether an existing file may be replaced: not when it is read-only or cannot be opened for
+// writing (NotOpened, with the cause). A file that does not exist may be made.
+KatroIo katro_check_writable(const std::string &path, int &cause);
 
 // Writes the text with each newline as CR LF, appending or replacing the file.
 KatroIo katro_write_text(const std::string &path, const std::string &text, bool append, int &cause);

@@ -113,7 +113,8 @@ ErrorCode MatchSRCtoModel(KatroDatabase &database, CLibraryFile &library)
         if (katro_upper(name) == "TEXT" || iequals_prefix(library.m_texts[i], "*SRC="))
             continue;
         auto found = database.find(name);
-        if (found == database.end()) {
+        // an entry its line would make too long to be read again keeps its text, as a deadbeat
+        if (found == database.end() || katro_too_long_with_source(found->second.size(), library.m_texts[i].size())) {
             library.m_deadbeats.push_back(name);
             continue;
         }
@@ -126,12 +127,17 @@ ErrorCode MatchSRCtoModel(KatroDatabase &database, CLibraryFile &library)
 
 ErrorCode WriteLibrary(const std::string &path, const CLibraryFile &library, KatroUi &ui)
 {
+    int cause = 0;
+    // the rename below would replace a read-only library too
+    if (katro_check_writable(path, cause) != KatroIo::Done) {
+        ui.message("File could not be opened for output. Error: " + std::to_string(cause), KatroIcon::Default);
+        return E_PANIC;
+    }
     std::string text = std::string(KATRO_ROW) + "\n";
     for (const std::string &entry : library.m_texts)
         text += entry + KATRO_ROW + "\n";
     // beside the library, so that the rename stays on one volume
     std::string temporary = path + ".$$$";
-    int cause = 0;
     KatroIo written = katro_write_text(temporary, text, false, cause);
     if (written != KatroIo::Done) {
         if (written == KatroIo::Failed) {

@@ -11,8 +11,15 @@
 // The parts database: key (the entry name) to the whole database line with its newline.
 typedef std::map<std::string, std::string> KatroDatabase;
 
-// An entry text longer than this is refused: the stored format never held longer ones.
+// An entry text this long is refused: the stored format never held longer ones.
 constexpr size_t KATRO_MAX_ENTRY = 32767;
+
+// Whether "*SRC=" and a database line of `lineLength` before an entry text of `textLength` would
+// make the entry too long to be read again.
+constexpr bool katro_too_long_with_source(size_t lineLength, size_t textLength)
+{
+    return 5 + lineLength + textLength >= KATRO_MAX_ENTRY;
+}
 
 class CLibraryFile {
 public:
@@ -30,7 +37,8 @@ public:
 // The model or subcircuit name in an upper-cased line after the key ending at `position`.
 std::string GetName(const std::string &line, size_t position, KatroUi &ui);
 
-// Gives each unconverted entry the "*SRC=" line of its name and takes that pair out of the map.
+// Gives each unconverted entry the "*SRC=" line of its name and takes that pair out of the map;
+// an entry the line would make too long is left as it is, among the deadbeats.
 ErrorCode MatchSRCtoModel(KatroDatabase &database, CLibraryFile &library);
 
 // Writes the library beside itself and replaces the old file only after a complete write.

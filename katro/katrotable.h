@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-// The labels in the first column, one per row; the first six counters beside the first six.
+// The labels in the first column, one per row; the seven counters beside the first seven.
 struct KatroCell {
     int row;
     bool counter;  // second column
@@ -14,8 +14,8 @@ struct KatroCell {
 };
 std::vector<KatroCell> katro_table_cells(const CKatroDoc &doc);
 
-// The label whose extent sets the row height and column width: the first six.
-constexpr int KATRO_MEASURED_LABELS = 6;
+// The labels whose extents set the row height and column width: those with a counter.
+constexpr int KATRO_MEASURED_LABELS = KATRO_COUNTERS;
 
 // Scroll request codes as the window's scroll bars give them.
 enum class KatroScroll { LineUp, LineDown, PageUp, PageDown, Track, Top, Bottom };

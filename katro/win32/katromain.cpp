@@ -1,18 +1,29 @@
-// KATRO's application and main frame: an MDI frame with toolbar and status bar, its two menus,
-// the About box, and the message box and dialog colours the other windows use.
+// KATRO's application and main frame: an MDI frame with toolbar and status bar, its two menus
+// with the recently used files, the About box, and the message box and dialog colours the other
+// windows use.
+#include "katro/katromru.h"
 #include "katro/win32/katrores.h"
 #include "katro/win32/katrowin.h"
 #include "katro/win32/katroview.h"
 
 #include <commctrl.h>
 
+#include <string>
+
 HINSTANCE katro_instance;
 HWND katro_frame;
+const char *const KATRO_PROFILE = "KATRO.INI";
 
 static HWND mdiClient, toolbar, statusBar;
+static bool toolbarShown = true, statusBarShown = true;  // as View checks them
 static HMENU menuNoDocument, menuDocument;
 static HBRUSH greyBrush;
+static KatroRecentFiles recentFiles;
 static const char *const FRAME_CLASS = "KatroFrame";
+static const char *const RECENT_SECTION = "Recent File List";
+// The test programs' print into a metafile: the active document into KATRO.EMF in the current
+// folder, as Print would put it on paper; the answer is 1 when it was written.
+static const UINT printToMetafile = RegisterWindowMessageA("KatroPrintToMetafile");
 
 INT_PTR katro_dialog_colour(UINT message, WPARAM wParam)
 {
@@ -56,6 +67,14 @@ static void show_idle_message()
     set_status_text(text);
 }
 
+void katro_status_text(const char *text)
+{
+    if (text)
+        set_status_text(text);
+    else
+        show_idle_message();
+}
+
 static void show_key_indicators()
 {
     SendMessageA(statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>((GetKeyState(VK_CAPITAL) & 1) ? "CAP" : ""));
@@ -63,18 +82,24 @@ static void show_key_indicators()
     SendMessageA(statusBar, SB_SETTEXTA, 3, reinterpret_cast<LPARAM>((GetKeyState(VK_SCROLL) & 1) ? "SCRL" : ""));
 }
 
-static void layout_frame()
+// The bars as View shows them, and the MDI client between them; a print preview takes the
+// place of the client and of the toolbar.
+void katro_layout_frame()
 {
+    HWND preview = katro_preview_window();
+    bool bar = toolbarShown && !preview;
+    ShowWindow(toolbar, bar ? SW_SHOW : SW_HIDE);
+    ShowWindow(statusBar, statusBarShown ? SW_SHOW : SW_HIDE);
     RECT client;
     GetClientRect(katro_frame, &client);
     int top = 0, bottom = client.bottom;
-    if (IsWindowVisible(toolbar)) {
+    if (bar) {
         SendMessageA(toolbar, TB_AUTOSIZE, 0, 0);
         RECT r;
         GetWindowRect(toolbar, &r);
         top = r.bottom - r.top;
     }
-    if (IsWindowVisible(statusBar)) {
+    if (statusBarShown) {
         SendMessageA(statusBar, WM_SIZE, 0, 0);
         RECT r;
         GetWindowRect(statusBar, &r);
@@ -83,7 +108,12 @@ static void layout_frame()
         int parts[4] = {width - 3 * 48, width - 2 * 48, width - 48, -1};
         SendMessageA(statusBar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
     }
-    MoveWindow(mdiClient, 0, top, client.right, bottom - top > 0 ? bottom - top : 0, TRUE);
+    int height = bottom - top > 0 ? bottom - top : 0;
+    if (preview)
+        MoveWindow(preview, 0, top, client.right, height, TRUE);
+    else
+        MoveWindow(mdiClient, 0, top, client.right, height, TRUE);
+    ShowWindow(mdiClient, preview ? SW_HIDE : SW_SHOW);
 }
 
 static bool create_bars(HWND frame)
@@ -111,13 +141,12 @@ static bool create_bars(HWND frame)
     return true;
 }
 
-static void toggle_bar(HWND bar, UINT command)
+static void toggle_bar(bool &shown, UINT command)
 {
-    bool show = !IsWindowVisible(bar);
-    ShowWindow(bar, show ? SW_SHOW : SW_HIDE);
+    shown = !shown;
     for (HMENU menu : {menuNoDocument, menuDocument})
-        CheckMenuItem(menu, command, MF_BYCOMMAND | (show ? MF_CHECKED : MF_UNCHECKED));
-    layout_frame();
+        CheckMenuItem(menu, command, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+    katro_layout_frame();
 }
 
 void katro_document_menu(bool open)
@@ -126,7 +155,88 @@ void katro_document_menu(bool open)
     HMENU window = open ? GetSubMenu(menuDocument, 4) : nullptr;
     SendMessageA(mdiClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu), reinterpret_cast<LPARAM>(window));
     DrawMenuBar(katro_frame);
-    SendMessageA(toolbar, TB_ENABLEBUTTON, ID_FILE_SAVE, MAKELPARAM(open, 0));
+    for (UINT command : {ID_FILE_SAVE, ID_FILE_PRINT})
+        SendMessageA(toolbar, TB_ENABLEBUTTON, command, MAKELPARAM(open, 0));
+}
+
+// ---- the recently used files: under File in both menus, kept in the profile ----
+
+static bool is_recent_command(UINT id)
+{
+    return id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + KATRO_RECENT_MOST;
+}
+
+// The entries in place of the "Recent File" item, or that item, grayed, when there are none.
+static void show_recent_files()
+{
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectoryA(sizeof folder, folder);
+    for (HMENU menu : {menuNoDocument, menuDocument}) {
+        HMENU file = GetSubMenu(menu, 0);
+        int at = -1;
+        for (int i = GetMenuItemCount(file) - 1; i >= 0; i--) {
+            if (is_recent_command(GetMenuItemID(file, i))) {
+                DeleteMenu(file, i, MF_BYPOSITION);
+                at = i;
+            }
+        }
+        if (at < 0)
+            continue;
+        if (recentFiles.paths.empty())
+            InsertMenuA(file, at, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, "Recent File");
+        for (size_t i = 0; i < recentFiles.paths.size(); i++) {
+            std::string text = katro_recent_item(i, recentFiles.paths[i], folder);
+            InsertMenuA(file, at + static_cast<int>(i), MF_BYPOSITION | MF_STRING,
+                        ID_FILE_MRU_FILE1 + static_cast<UINT>(i), text.c_str());
+        }
+    }
+    DrawMenuBar(katro_frame);
+}
+
+static void load_recent_files()
+{
+    std::vector<std::string> values;
+    for (size_t i = 1; i <= KATRO_RECENT_MOST; i++) {
+        char value[1024] = "";
+        std::string key = "File" + std::to_string(i);
+        GetPrivateProfileStringA(RECENT_SECTION, key.c_str(), "", value, sizeof value, KATRO_PROFILE);
+        values.push_back(value);
+    }
+    recentFiles.Load(values);
+    show_recent_files();
+}
+
+static void save_recent_files()
+{
+    for (size_t i = 0; i < KATRO_RECENT_MOST; i++) {
+        std::string key = "File" + std::to_string(i + 1);
+        const char *value = i < recentFiles.paths.size() ? recentFiles.paths[i].c_str() : nullptr;
+        WritePrivateProfileStringA(RECENT_SECTION, key.c_str(), value, KATRO_PROFILE);
+    }
+    show_recent_files();
+}
+
+void katro_recent_add(const std::string &path)
+{
+    recentFiles.Add(path);
+    save_recent_files();
+}
+
+// A recent file that no longer opens leaves the list.
+static void open_recent_file(size_t index)
+{
+    if (index >= recentFiles.paths.size())
+        return;
+    std::string path = recentFiles.paths[index];
+    if (!katro_open_document_file(path)) {
+        recentFiles.Remove(index);
+        save_recent_files();
+    }
+}
+
+static HWND active_view()
+{
+    return reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, 0));
 }
 
 HWND katro_mdi_client()
@@ -147,7 +257,7 @@ static LRESULT CALLBACK frame_proc(HWND frame, UINT message, WPARAM wParam, LPAR
         return 0;
     }
     case WM_SIZE:
-        layout_frame();
+        katro_layout_frame();
         return 0;
     case WM_TIMER:
         show_key_indicators();
@@ -163,7 +273,17 @@ static LRESULT CALLBACK frame_proc(HWND frame, UINT message, WPARAM wParam, LPAR
             set_status_text("");
         break;
     }
+    case WM_CLOSE:
+        if (katro_busy())  // a conversion runs on the documents
+            return 0;
+        break;
     case WM_COMMAND:
+        // a command of the frame ends the print preview first
+        katro_end_preview();
+        if (is_recent_command(LOWORD(wParam))) {
+            open_recent_file(LOWORD(wParam) - ID_FILE_MRU_FILE1);
+            return 0;
+        }
         switch (LOWORD(wParam)) {
         case ID_FILE_NEW:
             katro_new_document();
@@ -177,11 +297,14 @@ static LRESULT CALLBACK frame_proc(HWND frame, UINT message, WPARAM wParam, LPAR
         case ID_APP_EXIT:
             PostMessageA(frame, WM_CLOSE, 0, 0);
             return 0;
+        case ID_FILE_PRINT_SETUP:
+            katro_print_setup();
+            return 0;
         case ID_VIEW_TOOLBAR:
-            toggle_bar(toolbar, ID_VIEW_TOOLBAR);
+            toggle_bar(toolbarShown, ID_VIEW_TOOLBAR);
             return 0;
         case ID_VIEW_STATUS_BAR:
-            toggle_bar(statusBar, ID_VIEW_STATUS_BAR);
+            toggle_bar(statusBarShown, ID_VIEW_STATUS_BAR);
             return 0;
         case ID_WINDOW_CASCADE:
             SendMessageA(mdiClient, WM_MDICASCADE, 0, 0);
@@ -196,19 +319,22 @@ static LRESULT CALLBACK frame_proc(HWND frame, UINT message, WPARAM wParam, LPAR
         case ID_PREV_PANE:
             SendMessageA(mdiClient, WM_MDINEXT, 0, LOWORD(wParam) == ID_PREV_PANE);
             return 0;
-        default: {
+        default:
             // the document commands go to the active document's window
-            HWND active = reinterpret_cast<HWND>(SendMessageA(mdiClient, WM_MDIGETACTIVE, 0, 0));
-            if (active)
+            if (HWND active = active_view())
                 SendMessageA(active, WM_COMMAND, wParam, lParam);
             break;
         }
-        }
         break;
     case WM_DESTROY:
+        katro_end_preview();
         KillTimer(frame, 1);
         PostQuitMessage(0);
         return 0;
+    default:
+        if (printToMetafile && message == printToMetafile)
+            return katro_print_to_metafile(active_view(), "KATRO.EMF") ? 1 : 0;
+        break;
     }
     return DefFrameProcA(frame, mdiClient, message, wParam, lParam);
 }
@@ -239,6 +365,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
                                   nullptr);
     if (!katro_frame)
         return 1;
+    load_recent_files();
     ShowWindow(katro_frame, show);
     UpdateWindow(katro_frame);
     katro_new_document();

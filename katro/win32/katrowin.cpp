@@ -11,15 +11,17 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 static const char *const VIEW_CLASS = "KatroView";
 static int documentsMade = 0;
 static int documentsOpen = 0;
+static int documentsConverting = 0;
 
 static std::string profile_path(const char *key)
 {
     char text[256] = "";
-    GetPrivateProfileStringA("Paths", key, "", text, sizeof text, "KATRO.INI");
+    GetPrivateProfileStringA("Paths", key, "", text, sizeof text, KATRO_PROFILE);
     return text;
 }
 
@@ -92,7 +94,7 @@ static void update_scroll_bars(HWND view, Document &d)
     }
 }
 
-static void scroll(HWND view, Document &d, int bar, WPARAM wParam)
+bool katro_scrolled(HWND window, int bar, WPARAM wParam, int extent, int &position)
 {
     static const struct {
         WORD code;
@@ -103,26 +105,50 @@ static void scroll(HWND view, Document &d, int bar, WPARAM wParam)
         {SB_THUMBTRACK, KatroScroll::Track},  {SB_THUMBPOSITION, KatroScroll::Track},
         {SB_TOP, KatroScroll::Top},           {SB_BOTTOM, KatroScroll::Bottom},
     };
-    int axis = bar == SB_HORZ ? 0 : 1;
-    int &position = axis == 0 ? d.scrollX : d.scrollY;
     SCROLLINFO info = {sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
-    GetScrollInfo(view, bar, &info);
+    GetScrollInfo(window, bar, &info);
     RECT client;
-    GetClientRect(view, &client);
+    GetClientRect(window, &client);
     for (const auto &r : requests) {
-        if (r.code != LOWORD(wParam))
-            continue;
-        position = katro_scroll_position(r.request, position, info.nTrackPos, d.doc.m_sizeView[axis],
-                                         axis == 0 ? client.right : client.bottom);
+        if (r.code == LOWORD(wParam)) {
+            position = katro_scroll_position(r.request, position, info.nTrackPos, extent,
+                                             bar == SB_HORZ ? client.right : client.bottom);
+            return true;
+        }
+    }
+    return false;
+}
+
+static void scroll(HWND view, Document &d, int bar, WPARAM wParam)
+{
+    int axis = bar == SB_HORZ ? 0 : 1;
+    if (katro_scrolled(view, bar, wParam, d.doc.m_sizeView[axis], axis == 0 ? d.scrollX : d.scrollY)) {
         update_scroll_bars(view, d);
         InvalidateRect(view, nullptr, TRUE);
-        return;
     }
 }
 
+// Text placed as `measure` lays it out: where that is another context than the one drawn on (a
+// preview or a metafile), each character's advance is taken from it, so that the text scales
+// with the page exactly.
+static void draw_text(HDC dc, HDC measure, int x, int y, const std::string &text)
+{
+    int count = static_cast<int>(text.size());
+    if (dc == measure || count == 0) {
+        TextOutA(dc, x, y, text.c_str(), count);
+        return;
+    }
+    std::vector<int> advances(text.size());
+    SIZE size = {};
+    GetTextExtentExPointA(measure, text.c_str(), count, 0, nullptr, advances.data(), &size);
+    for (int i = count - 1; i > 0; i--)
+        advances[i] -= advances[i - 1];
+    ExtTextOutA(dc, x, y, 0, nullptr, text.c_str(), count, advances.data());
+}
+
 // The progress table: rows as high as the highest, and the second column as far right as the
-// widest, of the first six labels.
-static void draw_table(HDC dc, const CKatroDoc &doc)
+// widest, of the labels with a counter.
+static void draw_table(HDC dc, HDC measure, const CKatroDoc &doc)
 {
     SetTextAlign(dc, TA_LEFT | TA_TOP);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -130,20 +156,31 @@ static void draw_table(HDC dc, const CKatroDoc &doc)
     int rowHeight = 0, columnWidth = 0;
     for (int i = 0; i < KATRO_MEASURED_LABELS; i++) {
         SIZE size = {};
-        GetTextExtentPoint32A(dc, doc.m_labels[i].c_str(), static_cast<int>(doc.m_labels[i].size()), &size);
+        GetTextExtentPoint32A(measure, doc.m_labels[i].c_str(), static_cast<int>(doc.m_labels[i].size()), &size);
         rowHeight = size.cy > rowHeight ? size.cy : rowHeight;
         columnWidth = size.cx > columnWidth ? size.cx : columnWidth;
     }
     for (const KatroCell &cell : katro_table_cells(doc))
-        TextOutA(dc, cell.counter ? columnWidth : 0, cell.row * rowHeight, cell.text.c_str(),
-                 static_cast<int>(cell.text.size()));
+        draw_text(dc, measure, cell.counter ? columnWidth : 0, cell.row * rowHeight, cell.text);
 }
 
-static bool write_document(const Document &d, const std::string &path)
+void katro_draw_view(HWND view, HDC dc, HDC measure)
+{
+    if (const Document *d = document_of(view))
+        draw_table(dc, measure, d->doc);
+}
+
+std::string katro_view_title(HWND view)
+{
+    const Document *d = document_of(view);
+    return d ? d->title : std::string();
+}
+
+static bool write_document(const std::string &bytes, const std::string &path)
 {
     std::ofstream out(path, std::ios::binary);
-    std::string bytes = d.doc.Serialize();
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
     return static_cast<bool>(out);
 }
 
@@ -174,13 +211,17 @@ static void save_document(HWND view, Document &d, bool ask)
     std::string path = d.path;
     if ((ask || path.empty()) && !ask_file(true, path))
         return;
-    if (!write_document(d, path)) {
+    std::string bytes;
+    if (d.doc.Serialize(bytes) != OK)  // reported: more than the file holds
+        return;
+    if (!write_document(bytes, path)) {
         katro_message_box("Failed to save document.", KatroIcon::Exclamation);
         return;
     }
     d.path = path;
     d.title = file_name_of(path);
     set_titles(view, d);
+    katro_recent_add(path);
 }
 
 static void convert(Document &d)
@@ -188,8 +229,15 @@ static void convert(Document &d)
     if (d.converting)  // a second Convert let through by the progress updates
         return;
     d.converting = true;
+    documentsConverting++;
     d.doc.OnDatabaseConvert();
+    documentsConverting--;
     d.converting = false;
+}
+
+bool katro_busy()
+{
+    return documentsConverting > 0;
 }
 
 static LRESULT CALLBACK view_proc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
@@ -224,7 +272,7 @@ static LRESULT CALLBACK view_proc(HWND view, UINT message, WPARAM wParam, LPARAM
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(view, &ps);
         SetViewportOrgEx(dc, -d->scrollX, -d->scrollY, nullptr);
-        draw_table(dc, d->doc);
+        draw_table(dc, dc, d->doc);
         EndPaint(view, &ps);
         return 0;
     }
@@ -240,7 +288,13 @@ static LRESULT CALLBACK view_proc(HWND view, UINT message, WPARAM wParam, LPARAM
             save_document(view, *d, true);
             return 0;
         case ID_FILE_CLOSE:
-            SendMessageA(katro_mdi_client(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(view), 0);
+            SendMessageA(view, WM_CLOSE, 0, 0);
+            return 0;
+        case ID_FILE_PRINT:
+            katro_print_view(view);
+            return 0;
+        case ID_FILE_PRINT_PREVIEW:
+            katro_print_preview(view);
             return 0;
         }
         break;
@@ -249,6 +303,8 @@ static LRESULT CALLBACK view_proc(HWND view, UINT message, WPARAM wParam, LPARAM
             return 0;
         break;
     case WM_DESTROY:
+        if (katro_previewing(view))
+            katro_end_preview();
         SetWindowLongPtrA(view, 0, 0);
         delete d;
         if (--documentsOpen == 0) {
@@ -304,22 +360,29 @@ void katro_new_document()
 void katro_open_document()
 {
     std::string path;
-    if (!ask_file(false, path))
-        return;
+    if (ask_file(false, path))
+        katro_open_document_file(path);
+}
+
+bool katro_open_document_file(const std::string &path)
+{
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto d = std::make_unique<Document>();
-    if (!in.good() && !in.eof()) {
+    if (!in.is_open() || in.bad()) {
         katro_message_box("Failed to open document.", KatroIcon::Exclamation);
-        return;
+        return false;
     }
+    auto d = std::make_unique<Document>();
     if (d->doc.Load(bytes) != OK) {
         katro_message_box("Unexpected file format.", KatroIcon::Exclamation);
-        return;
+        return false;
     }
     d->path = path;
     d->title = file_name_of(path);
     HWND view = open_window(std::move(d));
-    if (view)
-        InvalidateRect(view, nullptr, TRUE);
+    if (!view)
+        return false;
+    InvalidateRect(view, nullptr, TRUE);
+    katro_recent_add(path);
+    return true;
 }

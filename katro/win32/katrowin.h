@@ -9,6 +9,8 @@
 
 extern HINSTANCE katro_instance;
 extern HWND katro_frame;
+// The program's profile, in the Windows folder: the folders and the recently used files.
+extern const char *const KATRO_PROFILE;
 
 // Answers WM_CTLCOLOR* in a dialog with the grey background and black text; 0 for the others.
 INT_PTR katro_dialog_colour(UINT message, WPARAM wParam);

@@ -52,6 +52,20 @@ TEST_F(KatroConvert, ConvertsTheFixtureWithItsTotalsAndLists)
     EXPECT_FALSE(fs::exists(path("PR/LIB1.LIB.$$$")));
 }
 
+TEST_F(KatroConvert, DirectoriesStartFromTheDocumentsFolders)
+{
+    CKatroDoc doc(ui, "C:\\LIB", "", "");
+    ui.directoriesOk = false;
+    doc.OnDatabaseConvert();
+    EXPECT_EQ(ui.shownLibraryDir, "C:\\LIB");
+    EXPECT_EQ(ui.shownSourceDir, "D:\\VOLTX4L\\SN");  // none yet
+    ui.directoriesOk = true;
+    doc.OnDatabaseConvert();
+    doc.OnDatabaseConvert();
+    EXPECT_EQ(ui.shownLibraryDir, path("PR"));
+    EXPECT_EQ(ui.shownSourceDir, path("SN"));
+}
+
 TEST_F(KatroConvert, SecondRunLeavesTheLibraryAndGrowsTheErrorList)
 {
     CKatroDoc doc(ui, "", "", "");
@@ -108,6 +122,31 @@ TEST_F(KatroConvert, DatabaseLinesAndTheirKeys)
     EXPECT_EQ(read("DBASE.ERR"), crlf({"The following entries had incorrect formats:", "x;THREE;y;z"}));
 }
 
+// A line no library entry could hold goes to DBASE.ERR and not into the database.
+TEST_F(KatroConvert, OverlongDatabaseLineIsListedNotUsed)
+{
+    std::string fits = "a;FITS;b;c;" + std::string(KATRO_MAX_ENTRY - 5 - 13, 'd');
+    std::string over = "a;OVER;b;c;" + std::string(KATRO_MAX_ENTRY - 5 - 12, 'd');
+    write("SN/DBASE.SRC", crlf({fits, over}));
+    CKatroDoc doc(ui, "", path("SN"), "");
+    EXPECT_EQ(doc.LoadDatabase(), OK);
+    EXPECT_EQ(doc.m_database, (KatroDatabase{{"FITS", fits + "\n"}}));
+    EXPECT_EQ(read("DBASE.ERR"), crlf({"The following entries had incorrect formats:", over}));
+    EXPECT_EQ(ui.texts(), std::vector<std::string>{fieldErrors});
+}
+
+// A full disk under DBASE.ERR (a link to /dev/full, where the machine has one) is reported.
+TEST_F(KatroConvert, FullDiskUnderTheErrorListIsReported)
+{
+    std::error_code ec;
+    fs::create_symlink("/dev/full", path("DBASE.ERR"), ec);
+    if (ec || !fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full to link to";
+    CKatroDoc doc(ui, "", path("SN"), "");
+    doc.LoadDatabase();
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{fieldErrors, "File error writing database error file."}));
+}
+
 TEST_F(KatroConvert, MissingDatabaseIsReported)
 {
     CKatroDoc doc(ui, "", path("NOWHERE"), "");
@@ -120,7 +159,8 @@ TEST_F(KatroConvert, DocumentFileRoundTrip)
     CKatroDoc doc(ui, "C:\\LIB", "C:\\SRC", "sym");
     doc.m_database = {{"K", "a;K;b;c;d\n"}};
     doc.m_libraries = {"C:\\LIB\\A.LIB", std::string(300, 'p')};
-    std::string bytes = doc.Serialize();
+    std::string bytes;
+    ASSERT_EQ(doc.Serialize(bytes), OK);
     EXPECT_EQ(bytes.substr(0, 7), std::string("\x06" "C:\\LIB", 7));
     // the long path: 255, then 300 as a little-endian word
     EXPECT_NE(bytes.find(std::string("\xff\x2c\x01", 3)), std::string::npos);
@@ -132,6 +172,56 @@ TEST_F(KatroConvert, DocumentFileRoundTrip)
     EXPECT_EQ(loaded.m_libraries, doc.m_libraries);
     EXPECT_EQ(loaded.m_database.size(), 2u);  // added to what the map held
     EXPECT_NE(loaded.Load(bytes.substr(0, bytes.size() - 1)), OK);
+    EXPECT_NE(loaded.Load(bytes + "x"), OK);  // a count too small leaves bytes over
+}
+
+// The 16-bit counts and lengths: the most the file holds is saved and read back; one more is
+// refused with a message and nothing written.
+TEST_F(KatroConvert, DocumentFileLimits)
+{
+    struct Case {
+        const char *what;
+        size_t entries, libraries, textLength;
+        const char *refusal;  // nullptr: saved
+    };
+    const Case cases[] = {
+        {"the most of each", 65535, 65535, 65535, nullptr},
+        {"one entry more", 65536, 1, 10, "The document cannot be saved: its database holds more than 65535 entries."},
+        {"one library more", 1, 65536, 10, "The document cannot be saved: it lists more than 65535 library files."},
+        {"one character more", 1, 1, 65536,
+         "The document cannot be saved: a text in it is longer than 65535 characters."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.messages.clear();
+        CKatroDoc doc(ui, std::string(c.textLength, 'l'), "", "");
+        for (size_t i = 0; i < c.entries; i++)
+            doc.m_database.emplace_hint(doc.m_database.end(), std::to_string(1000000 + i), "x\n");
+        doc.m_libraries.assign(c.libraries, "P.LIB");
+        std::string bytes;
+        if (c.refusal) {
+            EXPECT_NE(doc.Serialize(bytes), OK);
+            EXPECT_TRUE(bytes.empty());
+            EXPECT_EQ(ui.texts(), std::vector<std::string>{c.refusal});
+            continue;
+        }
+        ASSERT_EQ(doc.Serialize(bytes), OK);
+        CKatroDoc loaded(ui, "", "", "");
+        ASSERT_EQ(loaded.Load(bytes), OK);
+        EXPECT_EQ(loaded.m_database.size(), c.entries);
+        EXPECT_EQ(loaded.m_libraries.size(), c.libraries);
+        EXPECT_EQ(loaded.m_strLibraryDir.size(), c.textLength);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    // a document of 70,000 entries as the unchecked format wrote it: the count says 4,464
+    std::string bytes(3, '\0');
+    bytes += std::string("\x70\x11", 2);
+    for (int i = 0; i < 70000; i++)
+        bytes += std::string("\x01K\x01L", 4);
+    bytes += std::string(2, '\0');
+    CKatroDoc loaded(ui, "", "", "");
+    EXPECT_NE(loaded.Load(bytes), OK);
+    EXPECT_TRUE(loaded.m_database.empty());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 using KatroLib = KatroFolder;
 
+const fs::perms WRITE_BITS = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
 const char *const ASTERISKS = "Korvalis Library files must start with a row of at least 5 asterisks.";
 
 TEST_F(KatroLib, FirstLineMustBeARowOfFiveAsterisks)
@@ -105,13 +107,42 @@ TEST_F(KatroLib, LongLinesAreReadWhole)
     EXPECT_EQ(read("L.LIB"), crlf({"**********", comment, model, "**********"}));
 }
 
-TEST_F(KatroLib, ControlZEndsTheFile)
+// Libraries as editors leave them: every entry is read, matched and written back with CR LF
+// line ends, a closing row on a line of its own, and nothing after a control-Z lost.
+TEST_F(KatroLib, EveryLineEndKeepsEveryEntry)
 {
-    write("L.LIB", crlf({"*****", ".MODEL A D"}) + "\x1a" + crlf({".MODEL B D"}));
-    CLibraryFile library(path("L.LIB"), ui);
-    ASSERT_FALSE(library.m_bError);
-    EXPECT_EQ(library.m_names, std::vector<std::string>{"A"});
-    EXPECT_EQ(library.m_texts, std::vector<std::string>{".MODEL A D\n"});
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::string a, b;  // the two entry texts as written back, A after its "*SRC=" line
+    };
+    const std::string modelA = ".MODEL A D\r\n", modelB = ".MODEL B D\r\n";
+    const Case cases[] = {
+        {"CR LF", "*****\r\n.MODEL A D\r\n*****\r\n.MODEL B D\r\n", modelA, modelB},
+        {"LF", "*****\n.MODEL A D\n*****\n.MODEL B D\n", modelA, modelB},
+        {"bare CR", "*****\r.MODEL A D\r*****\r.MODEL B D\r", modelA, modelB},
+        {"CR LF LF, as RETAB makes of CR LF", "*****\r\n\n.MODEL A D\r\n\n*****\r\n\n.MODEL B D\r\n\n",
+         "\r\n" + modelA + "\r\n", "\r\n" + modelB + "\r\n"},
+        {"no line end after the last line", "*****\r\n.MODEL A D\r\n*****\r\n.MODEL B D", modelA, modelB},
+        {"control-Z end mark", "*****\r\n.MODEL A D\r\n*****\r\n.MODEL B D\r\n\x1a\x1a", modelA, modelB},
+        {"control-Z inside", "*****\r\n.MODEL A D\r\n*****\r\n* x\x1ay\r\n.MODEL B D\r\n", modelA,
+         "* x\x1ay\r\n" + modelB},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write("L.LIB", c.bytes);
+        CLibraryFile library(path("L.LIB"), ui);
+        ASSERT_FALSE(library.m_bError);
+        KatroDatabase database{{"A", "p;A;q;r;s\n"}};
+        MatchSRCtoModel(database, library);
+        EXPECT_EQ(library.m_deadbeats, std::vector<std::string>{"B"});
+        ASSERT_EQ(WriteLibrary(path("L.LIB"), library, ui), OK);
+        EXPECT_EQ(read("L.LIB"), "**********\r\n*SRC=p;A;q;r;s\r\n" + c.a + "**********\r\n" + c.b + "**********\r\n");
+        // read again, the written library gives the same entries
+        CLibraryFile again(path("L.LIB"), ui);
+        EXPECT_EQ(again.m_names, (std::vector<std::string>{"A", "B"}));
+    }
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST_F(KatroLib, TooLongEntryStopsTheReading)
@@ -155,34 +186,93 @@ TEST_F(KatroLib, NoDeadbeatsEmptiesTheList)
     EXPECT_EQ(read("L.LIB"), crlf({"**********", "* a", "**********", "* b", "**********"}));
 }
 
-// Two ways the write can fail: a folder that refuses new files (not for root, who may write
-// there anyway: that row is then left out), and a directory standing at the temporary name.
+TEST_F(KatroLib, EntryItsLineWouldMakeTooLongStaysADeadbeat)
+{
+    // with "*SRC=" and the line, the entry would just reach the length the reading refuses
+    std::string model = ".MODEL BIG D\n", line = "p;BIG;q;r;" + std::string(KATRO_MAX_ENTRY - 5 - 11 - 13, 's') + "\n";
+    ASSERT_TRUE(katro_too_long_with_source(line.size(), model.size()));
+    ASSERT_FALSE(katro_too_long_with_source(line.size() - 1, model.size()));
+    write("L.LIB", crlf({"*****", ".MODEL BIG D"}));
+    CLibraryFile library(path("L.LIB"), ui);
+    KatroDatabase database{{"BIG", line}};
+    MatchSRCtoModel(database, library);
+    EXPECT_EQ(library.m_texts, std::vector<std::string>{model});
+    EXPECT_EQ(library.m_deadbeats, std::vector<std::string>{"BIG"});
+    EXPECT_EQ(library.m_nModels, 0);
+    EXPECT_EQ(database.size(), 1u);
+    // one character less fits, and the written library reads again
+    database["BIG"] = line.substr(1);
+    library.m_deadbeats.clear();
+    MatchSRCtoModel(database, library);
+    EXPECT_EQ(library.m_nModels, 1);
+    WriteLibrary(path("L.LIB"), library, ui);
+    CLibraryFile again(path("L.LIB"), ui);
+    EXPECT_FALSE(again.m_bError);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// Ways the write can fail, each leaving the old library as it was, with a message: a folder that
+// refuses new files, a directory at the temporary name, a read-only library, and a full disk
+// (the temporary name a link to /dev/full). A way this machine or user cannot make is left out.
 TEST_F(KatroLib, FailedWriteKeepsTheOldLibrary)
 {
     const std::string old = crlf({"*****", ".MODEL A D"});
-    for (bool readOnlyFolder : {true, false}) {
-        SCOPED_TRACE(readOnlyFolder ? "read-only folder" : "blocked temporary name");
+    struct Case {
+        const char *what;
+        bool (*make)(const fs::path &folder, const fs::path &library);  // false: cannot here
+        const char *message;
+    };
+    const Case cases[] = {
+        {"read-only folder",
+         [](const fs::path &folder, const fs::path &) {
+             fs::permissions(folder, WRITE_BITS, fs::perm_options::remove);
+             return !std::ofstream(folder / "probe").is_open();
+         },
+         "File could not be opened for output. Error: "},
+        {"blocked temporary name",
+         [](const fs::path &, const fs::path &library) {
+             return fs::create_directories(library.string() + ".$$$");
+         },
+         "File could not be opened for output. Error: "},
+        {"read-only library",
+         [](const fs::path &, const fs::path &library) {
+             fs::permissions(library, WRITE_BITS, fs::perm_options::remove);
+             return true;
+         },
+         "File could not be opened for output. Error: 5"},
+        {"full disk",
+         [](const fs::path &, const fs::path &library) {
+             std::error_code ec;
+             fs::create_symlink("/dev/full", library.string() + ".$$$", ec);
+             return !ec && fs::exists("/dev/full");
+         },
+         "File error writing processed library file."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove_all(path("RO"));
         write("RO/L.LIB", old);
         CLibraryFile library(path("RO/L.LIB"), ui);
         KatroDatabase database{{"A", "p;A;q;r;s\n"}};
         MatchSRCtoModel(database, library);
-        if (readOnlyFolder) {
-            fs::permissions(path("RO"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                            fs::perm_options::remove);
-            if (std::ofstream(path("RO/probe")).is_open()) {
-                fs::permissions(path("RO"), fs::perms::owner_all, fs::perm_options::add);
-                continue;
-            }
-        } else {
-            fs::create_directories(path("RO/L.LIB.$$$"));
-        }
+        fs::perms before = fs::status(path("RO/L.LIB")).permissions();
+        bool made = c.make(path("RO"), path("RO/L.LIB"));
+        fs::perms readOnly = fs::status(path("RO/L.LIB")).permissions();
         ui.messages.clear();
-        EXPECT_NE(WriteLibrary(path("RO/L.LIB"), library, ui), OK);
+        if (made) {
+            EXPECT_NE(WriteLibrary(path("RO/L.LIB"), library, ui), OK);
+        }
+        EXPECT_EQ(fs::status(path("RO/L.LIB")).permissions(), readOnly);
         fs::permissions(path("RO"), fs::perms::owner_all, fs::perm_options::add);
+        fs::permissions(path("RO/L.LIB"), before);
+        if (!made)
+            continue;
         EXPECT_EQ(read("RO/L.LIB"), old);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_EQ(ui.messages[0].text.rfind("File could not be opened for output. Error: ", 0), 0u);
+        EXPECT_EQ(ui.messages[0].text.rfind(c.message, 0), 0u) << ui.messages[0].text;
+        // no file is left at the temporary name (a directory there stays)
+        fs::file_type left = fs::symlink_status(path("RO/L.LIB.$$$")).type();
+        EXPECT_TRUE(left == fs::file_type::not_found || left == fs::file_type::directory);
     }
 }
 

@@ -5,20 +5,20 @@
 
 namespace {
 
-TEST(KatroTable, NewDocumentShowsSixLabelsWithZerosAndTwoEmptyRows)
+TEST(KatroTable, NewDocumentShowsSevenLabelsWithZerosAndTheStatusRow)
 {
     katrotest::ScriptedUi ui;
     CKatroDoc doc(ui, "", "", "");
     std::vector<KatroCell> cells = katro_table_cells(doc);
     const char *const labels[] = {"Database source file entries  ", "Libraries to convert  ", "# of libraries left  ",
-                                  "# of Models  ", "# of Subckts  ", "Total", "", ""};
-    ASSERT_EQ(cells.size(), 14u);
+                                  "# of Models  ", "# of Subckts  ", "Total", "# of Deadbeats  ", ""};
+    ASSERT_EQ(cells.size(), 15u);
     for (int row = 0; row < 8; row++) {
         EXPECT_EQ(cells[row].row, row);
         EXPECT_FALSE(cells[row].counter);
         EXPECT_EQ(cells[row].text, labels[row]);
     }
-    for (int row = 0; row < 6; row++) {
+    for (int row = 0; row < 7; row++) {
         EXPECT_EQ(cells[8 + row].row, row);
         EXPECT_TRUE(cells[8 + row].counter);
         EXPECT_EQ(cells[8 + row].text, "0");
@@ -38,8 +38,8 @@ TEST(KatroTable, CountersShowTheStatusOfARun)
     doc.SetStatus("Processing -> Y.LIB", 1);
     std::vector<KatroCell> cells = katro_table_cells(doc);
     EXPECT_EQ(cells[7].text, "Processing -> Y.LIB");
-    const char *const counters[] = {"2", "3", "2", "2", "5", "7"};  // the deadbeats are not shown
-    for (int row = 0; row < 6; row++)
+    const char *const counters[] = {"2", "3", "2", "2", "5", "7", "4"};
+    for (int row = 0; row < 7; row++)
         EXPECT_EQ(cells[8 + row].text, counters[row]) << "row " << row;
     EXPECT_EQ(ui.updates, 1);
 }

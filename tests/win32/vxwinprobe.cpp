@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tests/win32/boxscan.h"
+#include "tests/win32/emfread.h"
+#include "tests/win32/remotecall.h"
 
 namespace {
 
@@ -870,40 +872,10 @@ int scenario_exception()
     return failures;
 }
 
-// A thread in the program at start with arg; its exit code, or ~0u when it did not run.
-DWORD run_remote(HANDLE process, LPTHREAD_START_ROUTINE start, void *arg)
-{
-    HANDLE thread = CreateRemoteThread(process, nullptr, 0, start, arg, 0, nullptr);
-    if (!thread)
-        return ~0u;
-    DWORD code = ~0u;
-    if (WaitForSingleObject(thread, 5000) == WAIT_OBJECT_0)
-        GetExitCodeThread(thread, &code);
-    CloseHandle(thread);
-    return code;
-}
-
 // The enabled Edit items as the hook reads them inside the program; ~0u on failure.
 DWORD edit_menu_state(HANDLE process)
 {
-    char path[MAX_PATH] = "";
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    char *slash = length ? std::strrchr(path, '\\') : nullptr;
-    if (!slash || slash + 15 >= path + MAX_PATH)
-        return ~0u;
-    std::strcpy(slash + 1, "vxwinhook.dll");
-    HMODULE local = LoadLibraryA(path);
-    FARPROC routine = local ? GetProcAddress(local, "EditMenuState") : nullptr;
-    void *remotePath = VirtualAllocEx(process, nullptr, sizeof path, MEM_COMMIT, PAGE_READWRITE);
-    if (!routine || !remotePath || !WriteProcessMemory(process, remotePath, path, sizeof path, nullptr))
-        return ~0u;
-    FARPROC loader = GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA");
-    DWORD base = run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<uintptr_t>(loader)), remotePath);
-    VirtualFreeEx(process, remotePath, 0, MEM_RELEASE);
-    if (!base || base == ~0u)
-        return ~0u;
-    uintptr_t offset = reinterpret_cast<uintptr_t>(routine) - reinterpret_cast<uintptr_t>(local);
-    return run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(base + offset), nullptr);
+    return call_in_process(process, "vxwinhook.dll", "EditMenuState");
 }
 
 void set_clipboard_text(const char *text)
@@ -1049,68 +1021,6 @@ int scenario_prefs()
         exit_program(run);
     }
     return failures;
-}
-
-// The texts of the text records of an enhanced metafile, in order.
-std::vector<std::string> metafile_texts(const std::string &path)
-{
-    std::vector<std::string> texts;
-    HENHMETAFILE file = GetEnhMetaFileA(path.c_str());
-    if (!file)
-        return texts;
-    UINT size = GetEnhMetaFileBits(file, 0, nullptr);
-    std::vector<BYTE> bits(size);
-    GetEnhMetaFileBits(file, size, bits.data());
-    DeleteEnhMetaFile(file);
-    for (size_t at = 0; at + 8 <= bits.size();) {
-        const EMR *record = reinterpret_cast<const EMR *>(&bits[at]);
-        if (record->nSize < 8 || at + record->nSize > bits.size())
-            break;
-        if (record->iType == EMR_EXTTEXTOUTW || record->iType == EMR_EXTTEXTOUTA) {
-            const EMREXTTEXTOUTW *t = reinterpret_cast<const EMREXTTEXTOUTW *>(record);
-            const BYTE *chars = &bits[at] + t->emrtext.offString;
-            std::string text;
-            for (DWORD i = 0; i < t->emrtext.nChars; i++)
-                text += record->iType == EMR_EXTTEXTOUTW
-                            ? static_cast<char>(reinterpret_cast<const WCHAR *>(chars)[i])
-                            : static_cast<char>(chars[i]);
-            texts.push_back(text);
-        }
-        at += record->nSize;
-    }
-    return texts;
-}
-
-// Plays a metafile onto a white 1024 x 768 bitmap and keeps it as a .bmp beside it, to be looked at.
-void metafile_to_bitmap(const std::string &path, const std::string &bmp)
-{
-    HENHMETAFILE file = GetEnhMetaFileA(path.c_str());
-    if (!file)
-        return;
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1024, 768, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-    void *pixels = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all = {0, 0, 1024, 768};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    ENHMETAHEADER header = {};
-    GetEnhMetaFileHeader(file, sizeof header, &header);
-    RECT frame = {0, 0, header.szlDevice.cx, header.szlDevice.cy};
-    PlayEnhMetaFile(dc, file, &frame);
-    GdiFlush();
-    const DWORD bytes = 1024 * 3 * 768;
-    BITMAPFILEHEADER head = {0x4d42, static_cast<DWORD>(sizeof head + sizeof info.bmiHeader + bytes),
-                             0, 0, static_cast<DWORD>(sizeof head + sizeof info.bmiHeader)};
-    std::ofstream out(bmp, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(&head), sizeof head);
-    out.write(reinterpret_cast<const char *>(&info.bmiHeader), sizeof info.bmiHeader);
-    out.write(static_cast<const char *>(pixels), bytes);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    DeleteEnhMetaFile(file);
 }
 
 // A print of the Output window into a metafile draws its lines, the long one wrapped at blanks;

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Runs the KATRO probe on a virtual desktop of its own X server, with drive K: mapped to a short
-# work folder, and takes the screenshots the probe asks for; they stay in the build folder.
-#   katroshot.sh katroprobe.exe katro.exe work-folder png-prefix
+# Runs a KATRO probe scenario on a virtual desktop of its own X server, with drive K: mapped to
+# a short work folder, and takes the screenshots the probe asks for; they stay in the build
+# folder, with the pages it printed into metafiles (played onto bitmaps) as PNGs beside them.
+#   katroshot.sh scenario katroprobe.exe katro.exe work-folder png-prefix shot...
 set -u
-probe=$1 program=$2 work=$3 png=$4
+scenario=$1 probe=$2 program=$3 work=$4 png=$5
+shift 5
 source "$(dirname "$0")/../../win32/xdesktop.sh"
 
 files=$work/files
 mkdir -p "$files"
 ln -sfn "$files" "$WINEPREFIX/dosdevices/k:"
 rm -f "$png"-*.png
-timeout 100 wine "$probe" "$program" 'K:\' </dev/null >"$work/probe.log" 2>&1 &
+timeout 200 wine "$probe" "$scenario" "$program" 'K:\' </dev/null >"$work/probe.log" 2>&1 &
 probe_pid=$!
 while kill -0 "$probe_pid" 2>/dev/null; do
   for request in "$files"/shot-*.req; do
@@ -26,8 +28,11 @@ done
 wait "$probe_pid"
 status=$?
 cat "$work/probe.log"
+for bitmap in "$files"/*.bmp; do
+  [ -e "$bitmap" ] && /usr/bin/convert "$bitmap" "$png-$(basename "$bitmap" .bmp).png"
+done
 [ "$status" -eq 0 ] || { echo "the KATRO checks failed ($status)"; exit 1; }
-for name in start directories select converted; do
+for name in "$@"; do
   shot=$png-$name.png
   [ -s "$shot" ] || { echo "no screenshot $shot"; exit 1; }
   deviation=$(/usr/bin/convert "$shot" -format '%[fx:standard_deviation]' info:)
