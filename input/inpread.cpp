@@ -16,8 +16,14 @@
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
+// A directory is refused on every system alike (some open one for reading as an empty file).
 static FILE *open_shared(const char *name, const char *mode)
 {
+    struct stat st;
+    if (stat(name, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return nullptr;
+    }
 #if defined(_WIN32)
     // readers let others read; writers keep the file to themselves
     return _fsopen(name, mode, mode[0] == 'r' ? _SH_DENYWR : _SH_DENYRW);
@@ -127,18 +133,6 @@ static FileIdentity identify(FILE *stream)
     return id;
 }
 
-// A directory opens for reading on some systems, and then reads as an empty file.
-static bool is_directory(FILE *stream)
-{
-#if defined(_WIN32)
-    (void)stream;
-    return false;  // opening one fails there
-#else
-    struct stat st;
-    return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
-#endif
-}
-
 struct ReadingFile {
     FileIdentity id;
     const ReadingFile *outer;
@@ -197,11 +191,6 @@ static bool splice_include(char *line, DeckCard **tail, int *counter)
     char *name = inp_front.tildeExpand && nameStart[0] == '~' ? inp_front.tildeExpand(nameStart)
                                                                : dup_string(nameStart);
     FILE *file = inp_open_on_path(name, "r");
-    if (file && is_directory(file)) {
-        fclose(file);
-        file = nullptr;
-        errno = EISDIR;
-    }
 
     line[0] = '*';
     DeckCard *marker = new_card(dup_string(line), (*counter)++);

@@ -5,6 +5,7 @@
 
 #include "kernel/cktdefs.h"
 #include "kernel/vtmem.h"
+#include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
@@ -268,6 +269,9 @@ void OUTmakePlot(RunDescriptor *run)
         DataVector *v = vec_alloc(name.c_str(), type,
                                   uint16_t(VF_PERMANENT | (run->isComplex ? VF_COMPLEX : VF_REAL)), 0);
         v->plot = pl;
+        // a sweep by decades or octaves is graphed on a logarithmic scale unless told otherwise
+        if (i == run->refIndex && run->logScale)
+            v->gridType = GRID_XLOG;
         vec_new(v);
         d->vector = v;
     }
@@ -346,6 +350,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
     run->plotName = dup_string(plotName);
     run->mode = mode;
     run->refIndex = -1;
+    run->logScale = out_job_log_sweep(job);
 
     char **saves = nullptr;
     int saveCount = g_output_hooks.getSaves ? g_output_hooks.getSaves(&saves) : 0;

@@ -102,12 +102,17 @@ TEST_F(Control, PushAndPopLevels)
     EXPECT_EQ(take_errors(), "cp_popcontrol: Internal Error: stack empty\n");
 
     for (int i = 0; i < 255; i++)
-        cp_pushcontrol();
+        EXPECT_EQ(cp_pushcontrol(), 0);
     EXPECT_EQ(cp_controllevel(), 255);
     EXPECT_EQ(take_errors(), "");
-    cp_pushcontrol();  // the 256th
+    // the 256th: refused, and the level stays, so that the nesting ends rather than starting over
+    EXPECT_EQ(cp_pushcontrol(), 1);
     EXPECT_EQ(take_errors(), "Error: stack overflow -- max depth = 256\n");
+    EXPECT_EQ(cp_controllevel(), 255);
+    for (int i = 0; i < 255; i++)
+        cp_popcontrol();
     EXPECT_EQ(cp_controllevel(), 0);
+    EXPECT_EQ(take_errors(), "");
 }
 
 TEST_F(Control, ConditionsOverVectors)
