@@ -1,6 +1,7 @@
 // Deck file reading: lines, comments, .include splicing, continuation joining and case folding.
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #if defined(_WIN32)
@@ -16,11 +17,20 @@
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
+static bool is_directory(const char *name)
+{
+    // some run times find nothing at a path that ends in a separator
+    std::string path = name;
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\') && path[path.size() - 2] != ':')
+        path.pop_back();
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // A directory is refused on every system alike (some open one for reading as an empty file).
 static FILE *open_shared(const char *name, const char *mode)
 {
-    struct stat st;
-    if (stat(name, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (is_directory(name)) {
         errno = EISDIR;
         return nullptr;
     }

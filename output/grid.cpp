@@ -124,11 +124,17 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
         p *= 0.1;
     }
     double newLo = lmt * p, newHi = hmt * p;
-    int nsp, spacing;
+    int nsp = 0, spacing = 0;
     if (delta != 0) {
         nsp = gr_int((newHi - newLo) / delta);
         spacing = gr_int(size / (newHi - newLo) * delta);
-    } else {
+        if (spacing < 1) {
+            // lines closer than the device's unit: as many lines as there are units, or more
+            StreamPrintf(ErrorStream, "Warning: %cdelta is too small -- ignored\n", axis ? 'y' : 'x');
+            delta = 0;
+        }
+    }
+    if (delta == 0) {
         nsp = 0;
         for (int k : {5, 6, 7, 8, 9})
             if (!nsp && divides(k, dst))
@@ -142,7 +148,7 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
             nsp = dst;
         spacing = size / nsp;
     }
-    // a given delta finer than the numbers: at most a factor 10 below a billion
+    // a given delta finer than the line numbers: they grow, but stay below a billion
     while (dst < nsp && std::fmax(std::abs(lmt), std::abs(hmt)) < 1e8) {
         dst *= 10;
         mag--;
@@ -193,8 +199,10 @@ void gr_log_axis(listgraph *graph, double *lo, double *hi, int /*type*/, int axi
     int lmt = gr_int(std::floor(std::log10(l)));
     int hmt = gr_int(std::ceil(std::log10(h)));
     int decades = hmt - lmt;
-    if (decades < 1)
+    if (decades < 1) {
         decades = 1;
+        hmt = lmt + 1;  // one decade, so that the window has a width
+    }
     a->subdivisions = 8 / decades;
     a->decades_per_step = decades > 10 ? decades / 8 + 1 : 1;
     a->step_pixels = size * a->decades_per_step / decades;

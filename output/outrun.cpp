@@ -246,6 +246,13 @@ static int vector_type_of(const char *name)
     return SV_VOLTAGE;
 }
 
+// A sweep by decades or octaves is graphed on a logarithmic scale unless told otherwise.
+static void mark_scale(RunDescriptor *run)
+{
+    if (run->refIndex >= 0 && run->data[run->refIndex].vector)
+        run->data[run->refIndex].vector->gridType = run->logScale ? GRID_XLOG : 0;
+}
+
 void OUTmakePlot(RunDescriptor *run)
 {
     Plot *pl = plot_create(run->plotName);
@@ -269,12 +276,10 @@ void OUTmakePlot(RunDescriptor *run)
         DataVector *v = vec_alloc(name.c_str(), type,
                                   uint16_t(VF_PERMANENT | (run->isComplex ? VF_COMPLEX : VF_REAL)), 0);
         v->plot = pl;
-        // a sweep by decades or octaves is graphed on a logarithmic scale unless told otherwise
-        if (i == run->refIndex && run->logScale)
-            v->gridType = GRID_XLOG;
         vec_new(v);
         d->vector = v;
     }
+    mark_scale(run);
 }
 
 void OUTkeepRun(RunDescriptor *run)
@@ -337,6 +342,8 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
                 r->stale = -1;
             } else if (run_reusable(r)) {
                 OUTresetRun(r);
+                r->logScale = out_job_log_sweep(job);
+                mark_scale(r);
                 *result = r;
                 return OK;
             }

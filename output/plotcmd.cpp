@@ -565,7 +565,7 @@ int ft_plot_common(WordList *args, const char *hcopy, const char *device)
     axis_limits(vectors, 1, smith, oneValue, ylims);
     axis_limits(vectors, 0, smith, oneValue, xlims);
     // data of inf or nan alone give no limits to lay a grid out in
-    for (double *l : {xlims, ylims}) {
+    for (double *l : {ylims, xlims}) {
         if (!std::isfinite(l[0]) || !std::isfinite(l[1])) {
             StreamPrintf(ErrorStream, "Error: %c values are not finite: no limits to plot them in\n",
                          l == xlims ? 'x' : 'y');
