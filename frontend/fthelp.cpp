@@ -94,8 +94,8 @@ struct HelpTopic {
 };
 
 struct Browser {
-    std::vector<std::string> directories;  // looked in in this order
-    bool indexFound = false;               // some help file's index was found
+    std::vector<std::string> directories;       // looked in in this order
+    std::map<std::string, std::string> folders;  // where each help file's index was found
     int width = 72;
     std::map<std::string, FILE *> open;  // text files by lower-cased name
     ~Browser()
@@ -113,10 +113,13 @@ std::string lowered(std::string text)
     return text;
 }
 
-// The first of the browser's folders that holds the file; empty when none does. A help file
-// that is not there is no fault: the names are tried in turn.
+// A help file's text beside its index; an index in the first of the browser's folders that holds
+// one, empty when none does (a help file that is not there is no fault: the names are tried in turn).
 std::string help_path(const Browser &b, const std::string &name, const char *extension)
 {
+    auto found = b.folders.find(lowered(name));
+    if (found != b.folders.end())
+        return (std::filesystem::path(found->second) / (name + extension)).string();
     for (const std::string &directory : b.directories) {
         std::string path = (std::filesystem::path(directory) / (name + extension)).string();
         std::error_code error;
@@ -141,7 +144,7 @@ int32_t ft_helpindex(Browser &b, const std::string &name, const std::string &sub
         report_open_failure(path);
         return -1;
     }
-    b.indexFound = true;
+    b.folders[lowered(name)] = std::filesystem::path(path).parent_path().string();
     char wanted[SUBJECT_BYTES] = {};
     std::memcpy(wanted, subject.data(), std::min(subject.size(), SUBJECT_BYTES));
     unsigned char record[RECORD_BYTES];
@@ -175,11 +178,10 @@ FILE *ft_helpopen(Browser &b, const std::string &name)
     std::string path = help_path(b, name, ".txt");
     FILE *f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) {
-        // the index was there: its text is what is missing
         if (path.empty())
-            StreamPrintf(ErrorStream, "Error: help file %s.txt not found beside its index\n", name.c_str());
+            StreamPrintf(ErrorStream, "Error: no help file %s.txt found\n", name.c_str());
         else
-            report_open_failure(path);
+            report_open_failure(path);  // beside its index: the one file the user must mend
         return nullptr;
     }
     b.open[key] = f;
@@ -436,7 +438,7 @@ void browse(const std::vector<std::string> &directories, int width, WordList *su
         if (!ft_helpfind(b, subject, &place)) {
             if (!place.file.empty())
                 return;  // found, but its text file would not open: said so already
-            if (b.indexFound)
+            if (!b.folders.empty())
                 StreamPrintf(ErrorStream, missing, subject.c_str());
             else
                 StreamPrintf(ErrorStream, "Error: no help files found: set helppath to their folder\n");

@@ -144,10 +144,11 @@ TEST_F(Help, MissingDatabase)
     ASSERT_EQ(ft_helpwrite(ft_program_dir.c_str()), 0);
     cp_evloop("help nosuchtopic");
     EXPECT_EQ(take_errors(), "Error: No such topic: nosuchtopic\n");
-    // an index without its text is the one thing named
-    fs::remove(fs::path(ft_program_dir) / "vexnor.txt");
+    // an index without its text: the text file beside it is the one thing named
+    const std::string text = (fs::path(ft_program_dir) / "vexnor.txt").string();
+    fs::remove(text);
     cp_evloop("help tran");
-    EXPECT_EQ(take_errors(), "Error: help file vexnor.txt not found beside its index\n");
+    EXPECT_EQ(take_errors(), text + ": " + std::strerror(ENOENT) + "\n");
     ft_program_dir = savedProgramDir;
 }
 
