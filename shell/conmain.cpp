@@ -2,7 +2,6 @@
 // the command line as that program does, calls the front end's main, performs the deck's batch
 // run once, and then (unless in batch mode) runs command lines from standard input.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
