@@ -76,9 +76,13 @@ struct ControlBlock {
 constexpr int CP_CONTROL_LEVELS = 256;
 
 int cp_evloop(const char *text);
+// cp_evloop on a line the user typed (at the console or in the Command window): it is read as
+// console input, so it becomes a history event and the event number counts it.
+int cp_evloop_typed(const char *line);
 int cp_istrue(const WordList *condition);
 ControlBlock *cp_findlabel(const char *name, ControlBlock *chain);
-void cp_pushcontrol();
+// 0, or 1 at the deepest level after its message: the level is kept and nothing may nest.
+int cp_pushcontrol();
 void cp_popcontrol();
 void cp_resetcontrol();
 void com_cdump(WordList *args);

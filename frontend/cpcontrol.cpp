@@ -448,17 +448,27 @@ int cp_evloop(const char *text)
     return 0;
 }
 
-void cp_pushcontrol()
+int cp_evloop_typed(const char *line)
+{
+    cp_setconsoleline(line ? line : "");
+    int result = cp_evloop(nullptr);
+    cp_setconsoleline(nullptr);  // what the reader left of it (a comment line) goes
+    return result;
+}
+
+int cp_pushcontrol()
 {
     if (cpdebug())
         StreamPrintf(ErrorStream, "push: stackp: %d -> %d\n", stackp, stackp + 1);
     if (stackp > CP_CONTROL_LEVELS - 2) {
+        // the nesting ends here: going on at level 0 would let a script that sources itself
+        // recurse until the stack runs out
         StreamPrintf(ErrorStream, "Error: stack overflow -- max depth = %d\n", CP_CONTROL_LEVELS);
-        stackp = 0;
-    } else {
-        stackp++;
-        control[stackp] = cend[stackp] = nullptr;
+        return 1;
     }
+    stackp++;
+    control[stackp] = cend[stackp] = nullptr;
+    return 0;
 }
 
 void cp_popcontrol()

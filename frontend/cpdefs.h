@@ -53,7 +53,11 @@ void cp_stripword(char *word);
 void cp_putstripped(const char *word, FILE *stream);
 void cp_stripwords(WordList *list);
 char *cp_dequote(const char *word);  // a new copy without one leading and one trailing '"'
+// The characters of the line handed over with cp_setconsoleline, then a newline, then end of input.
 int cp_consoleinput(FILE *stream);
+// The next line typed by the user (none: no more), which the reader takes as console input when
+// it is given no text. Console input, unlike a text, stays in the history.
+void cp_setconsoleline(const char *line);
 int cp_getc(FILE *stream);
 
 void ft_simerror(ErrorCode code, const char *context);

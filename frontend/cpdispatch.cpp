@@ -174,8 +174,14 @@ void docommand(WordList *list)
 
         if (!semicolon)
             break;
-        if (before)
+        // the redirection may have freed the words that stood before the ";"
+        if (before) {
+            if (segment != semicolon)
+                for (before = segment; before->next;)
+                    before = before->next;
             before->next = semicolon;
+            semicolon->previous = before;
+        }
         segment = semicolon->next;
     }
     cp_wlfree(list);

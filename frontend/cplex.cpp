@@ -25,6 +25,7 @@ struct Lexer {
     char word[CP_MAXWORD + 1];
     int length;           // characters in word
     int depth;            // parenthesis depth
+    int braces;           // open braces of the current word: its commas part alternatives
     WordList *current;    // the node the next word goes into
 };
 
@@ -34,6 +35,10 @@ struct Char {
 };
 
 FILE *lexer_input = nullptr;
+
+// The line the user typed, read as console input.
+const char *console_line = nullptr;
+size_t console_position = 0;
 
 // One character, as the text or the console gives it (a text's end counts as a newline).
 Char raw_char(Lexer &lx)
@@ -107,6 +112,7 @@ void put(Lexer &lx, int c)
 
 void end_word(Lexer &lx)
 {
+    lx.braces = 0;  // an open brace does not reach into the next word
     if (lx.length == 0)
         return;
     char *copy = static_cast<char *>(vtmem_malloc(lx.length + 1));
@@ -175,8 +181,17 @@ WordList *cp_readwords(const char *text)
             lx.depth--;
             put(lx, c);
             break;
+        case '{':
+            lx.braces++;
+            put(lx, c);
+            break;
+        case '}':
+            if (lx.braces > 0)
+                lx.braces--;
+            put(lx, c);
+            break;
         case ',':
-            if (lx.depth < 1 && lx.length > 0)
+            if (lx.depth < 1 && lx.braces < 1 && lx.length > 0)
                 end_word(lx);
             else
                 put(lx, c);
@@ -270,12 +285,13 @@ WordList *cp_parseline(const char *text)
             StreamPutc('\n', stdout);
         }
     }
-    if (list->word[0] && cp_seams.historyAppend)
+    bool recorded = list->word[0] && cp_seams.historyAppend;
+    if (recorded)
         cp_seams.historyAppend(cp_event - 1, list);
     if (cp_seams.aliasExpand)
         list = cp_seams.aliasExpand(list);
     // lines given as texts stay in the history only while their aliases are expanded
-    if (text && cp_seams.historyLength && cp_seams.historyDropLast && cp_seams.historyLength() > 0)
+    if (text && recorded && cp_seams.historyLength && cp_seams.historyDropLast && cp_seams.historyLength() > 0)
         cp_seams.historyDropLast();
     return list;
 }
@@ -316,10 +332,24 @@ char *cp_dequote(const char *word)
     return copy;
 }
 
-// The graphics-input hook gives no characters in this program: end of input.
+void cp_setconsoleline(const char *line)
+{
+    console_line = line;
+    console_position = 0;
+}
+
+// No stream is read: the console and the Command window hand over the lines typed there.
 int cp_consoleinput(FILE *)
 {
-    return END;
+    if (!console_line)
+        return END;
+    char c = console_line[console_position];
+    if (c == '\0') {
+        console_line = nullptr;
+        return '\n';
+    }
+    console_position++;
+    return static_cast<signed char>(c);  // so that 0xFF reads as the end of input, as from a text
 }
 
 int cp_getc(FILE *stream)

@@ -32,6 +32,7 @@ int page = 22;
 struct Redirected {
     FILE *file = nullptr;   // opened here; none: not redirected
     FILE *saved = nullptr;  // the stream in use before
+    std::string name;       // of an output file, for the message when it cannot be written
 };
 Redirected in_state, out_state, err_state;
 
@@ -150,13 +151,28 @@ WordList *redirect_failed(WordList *list)
     return nullptr;
 }
 
+// Puts the stream back and closes the file (unless the other redirection still writes it); a
+// write that failed on the way, or the close itself, is reported: the output is lost.
 void restore(Redirected &state, FILE **stream, FILE *other)
 {
     if (!state.file)
         return;
-    if (*stream == state.file && state.file != other)
-        std::fclose(state.file);
+    bool close = *stream == state.file && state.file != other;
     *stream = state.saved;
+    if (close && state.name.empty()) {
+        std::fclose(state.file);  // an input file
+    } else if (close) {
+        errno = 0;
+        bool failed = std::fflush(state.file) != 0 || std::ferror(state.file);
+        int error = errno;
+        if (std::fclose(state.file) != 0 && !failed) {
+            failed = true;
+            error = errno;
+        }
+        if (failed)
+            StreamPrintf(ErrorStream, "%s: %s\n", state.name.c_str(),
+                         std::strerror(error ? error : EIO));
+    }
     state = Redirected{};
 }
 
@@ -316,17 +332,23 @@ WordList *cp_redirectio(WordList *list)
         vtmem_free(&bare);
         return redirect_failed(list);
     }
-    vtmem_free(&bare);
     line_mode = true;
     out_state.saved = OutputStream;
     out_state.file = file;
+    out_state.name = bare;
     OutputStream = file;
     if (alsoErrors) {
         err_state.saved = ErrorStream;
         err_state.file = file;
         ErrorStream = file;
     }
+    vtmem_free(&bare);
     return list;
+}
+
+int cp_isredirected(FILE *stream)
+{
+    return stream && (stream == out_state.file || stream == err_state.file) ? 1 : 0;
 }
 
 void cp_restoreio()

@@ -54,9 +54,6 @@ void ft_printdone();
 void ft_rusagetick();
 void ft_checkjobs();
 void ft_quitwarnings();
-// Free memory at program start, in bytes, taken by main.
-extern long ft_startmemory;
-long GetFreeMemoryBytes();
 
 // ---- help ----
 void com_oldhelp(WordList *args);

@@ -94,7 +94,8 @@ struct HelpTopic {
 };
 
 struct Browser {
-    std::string directory;
+    std::vector<std::string> directories;       // looked in in this order
+    std::map<std::string, std::string> folders;  // where each help file's index was found
     int width = 72;
     std::map<std::string, FILE *> open;  // text files by lower-cased name
     ~Browser()
@@ -112,9 +113,20 @@ std::string lowered(std::string text)
     return text;
 }
 
+// A help file's text beside its index; an index in the first of the browser's folders that holds
+// one, empty when none does (a help file that is not there is no fault: the names are tried in turn).
 std::string help_path(const Browser &b, const std::string &name, const char *extension)
 {
-    return (std::filesystem::path(b.directory) / (name + extension)).string();
+    auto found = b.folders.find(lowered(name));
+    if (found != b.folders.end())
+        return (std::filesystem::path(found->second) / (name + extension)).string();
+    for (const std::string &directory : b.directories) {
+        std::string path = (std::filesystem::path(directory) / (name + extension)).string();
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            return path;
+    }
+    return std::string();
 }
 
 void report_open_failure(const std::string &path)
@@ -122,14 +134,17 @@ void report_open_failure(const std::string &path)
     StreamPrintf(ErrorStream, "%s: %s\n", path.c_str(), std::strerror(errno));
 }
 
-int32_t ft_helpindex(const Browser &b, const std::string &name, const std::string &subject)
+int32_t ft_helpindex(Browser &b, const std::string &name, const std::string &subject)
 {
     std::string path = help_path(b, name, ".idx");
+    if (path.empty())
+        return -1;
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
         report_open_failure(path);
         return -1;
     }
+    b.folders[lowered(name)] = std::filesystem::path(path).parent_path().string();
     char wanted[SUBJECT_BYTES] = {};
     std::memcpy(wanted, subject.data(), std::min(subject.size(), SUBJECT_BYTES));
     unsigned char record[RECORD_BYTES];
@@ -161,9 +176,12 @@ FILE *ft_helpopen(Browser &b, const std::string &name)
     if (found != b.open.end())
         return found->second;
     std::string path = help_path(b, name, ".txt");
-    FILE *f = std::fopen(path.c_str(), "rb");
+    FILE *f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!f) {
-        report_open_failure(path);
+        if (path.empty())
+            StreamPrintf(ErrorStream, "Error: no help file %s.txt found\n", name.c_str());
+        else
+            report_open_failure(path);  // beside its index: the one file the user must mend
         return nullptr;
     }
     b.open[key] = f;
@@ -410,15 +428,20 @@ void ft_helpdisplay(Browser &b, std::unique_ptr<HelpTopic> first)
     }
 }
 
-void browse(const std::string &directory, int width, WordList *subjects)
+void browse(const std::vector<std::string> &directories, int width, WordList *subjects)
 {
     Browser b;
-    b.directory = directory;
+    b.directories = directories;
     b.width = width;
     auto show = [&b](const std::string &subject, const char *missing) {
         HelpPlace place;
         if (!ft_helpfind(b, subject, &place)) {
-            StreamPrintf(ErrorStream, missing, subject.c_str());
+            if (!place.file.empty())
+                return;  // found, but its text file would not open: said so already
+            if (!b.folders.empty())
+                StreamPrintf(ErrorStream, missing, subject.c_str());
+            else
+                StreamPrintf(ErrorStream, "Error: no help files found: set helppath to their folder\n");
             return;
         }
         std::unique_ptr<HelpTopic> topic = ft_helpreadtopic(b, place);
@@ -436,15 +459,18 @@ void browse(const std::string &directory, int width, WordList *subjects)
         show(w->word ? w->word : "", "Error: No such topic: %s\n");
 }
 
-// The folder of the database: "helppath" when set, otherwise the program's own folder.
-std::string help_directory()
+// The folders of the database: "helppath" when set, then the program's own folder.
+std::vector<std::string> help_directories()
 {
+    std::vector<std::string> directories;
     char text[512];
-    if (cp_getvar("helppath", VAR_STRING, text, sizeof text))
-        return text;
-    if (!ft_program_dir.empty())
-        return ft_program_dir;
-    return ".";
+    if (cp_getvar("helppath", VAR_STRING, text, sizeof text)) {
+        char *expanded = cp_tildexpand(text);
+        directories.push_back(expanded ? expanded : text);
+        vtmem_free(&expanded);
+    }
+    directories.push_back(ft_program_dir.empty() ? "." : ft_program_dir);
+    return directories;
 }
 
 // ---- the database writer ----
@@ -556,7 +582,6 @@ void com_newhelp(WordList *args)
 
 void com_help(WordList *args)
 {
-    std::string directory = help_directory();
     char style[64];
     if (cp_getvar("helpbuttonstyle", VAR_STRING, style, sizeof style) && std::strcmp(style, "left") != 0 &&
         std::strcmp(style, "center") != 0 && std::strcmp(style, "unif") != 0)
@@ -564,14 +589,12 @@ void com_help(WordList *args)
     double width = 72;
     if (!cp_getvar("width", VAR_REAL, &width, sizeof width))
         width = 72;
-    char *expanded = cp_tildexpand(directory.c_str());
-    browse(expanded ? expanded : directory, static_cast<int>(width), args);
-    vtmem_free(&expanded);
+    browse(help_directories(), static_cast<int>(width), args);
 }
 
 void ft_helpbrowser(const char *directory, WordList *subjects)
 {
-    browse(directory ? directory : ".", 72, subjects);
+    browse({directory ? directory : "."}, 72, subjects);
 }
 
 int ft_helpwrite(const char *directory)

@@ -163,7 +163,6 @@ int ft_main(int argc, char **argv)
     OutputStream = cp_std_out = stdout;
     ErrorStream = cp_std_err = stderr;
     g_output_hooks.startTicks = TickCount();
-    ft_startmemory = GetFreeMemoryBytes();
 
     switch (DEVinit()) {
     case 1:

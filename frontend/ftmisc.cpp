@@ -19,8 +19,6 @@
 #include "output/vecdefs.h"
 #include "shell/shellsvc.h"
 
-long ft_startmemory = 0;
-
 namespace {
 
 const char *const SUPPRESSED = "<-t Command line option suppresses this output>";
@@ -95,12 +93,6 @@ std::string quote_argument(const std::string &text)
 
 }  // namespace
 
-long GetFreeMemoryBytes()
-{
-    uint64_t available = vtmem_available();
-    return available > 0x7fffffffu ? 0x7fffffffL : static_cast<long>(available);
-}
-
 void ft_rusagetick() {}
 void ft_checkjobs() {}
 
@@ -111,10 +103,14 @@ int ft_memreport()
         StreamPrintf(OutputStream, "Memory Used      = %s\n", SUPPRESSED);
         return 1;
     }
-    long now = GetFreeMemoryBytes();
-    StreamPrintf(OutputStream, "Memory remaining = %6ld Kbytes\n", now / 1000);
-    StreamPrintf(OutputStream, "Memory Used      = %6ld Kbytes\n", (ft_startmemory - now) / 1000);
-    return 1;
+    // the system's own figures: the memory still available, and what this process holds; a
+    // figure the system does not give is left out
+    unsigned long long remaining = vtmem_available(), used = vtmem_process_bytes();
+    if (remaining)
+        StreamPrintf(OutputStream, "Memory remaining = %6llu Kbytes\n", remaining / 1000);
+    if (used)
+        StreamPrintf(OutputStream, "Memory Used      = %6llu Kbytes\n", used / 1000);
+    return remaining || used;
 }
 
 void ft_printrusage(const char *item)
@@ -249,9 +245,10 @@ void com_where(WordList *)
         StreamPrintf(ErrorStream, "Error: no circuit loaded.\n");
         return;
     }
-    char *message = sim()->troubleMessage(ft_curckt->ckt, nullptr);
+    // the trouble fields also name what was last unconverged on the way to a solution
+    char *message = ft_curckt->ckt->troubleSeen ? sim()->troubleMessage(ft_curckt->ckt, nullptr) : nullptr;
     if (!message) {
-        StreamPrintf(ErrorStream, "No nonconvergence recorded: no analysis has run.\n");
+        StreamPrintf(ErrorStream, "No nonconvergence recorded.\n");
         return;
     }
     std::printf("Last nonconvergence at %s", message);

@@ -381,6 +381,13 @@ bool reduce(std::vector<Token> &stack)
         h[0].text = nullptr;
         result = mkfnode(name, mktoknode(h[2]));
         vtmem_free(&name);
+    } else if (n == 3 && h[0].code == T_VALUE && h[0].kind == V_STRING && h[1].code == T_LPAREN &&
+               h[2].code == T_RPAREN) {
+        // a call without arguments, such as a user function g()
+        char *name = h[0].text;
+        h[0].text = nullptr;
+        result = mkfnode(name, nullptr);
+        vtmem_free(&name);
     } else {
         StreamPrintf(ErrorStream, "Syntax error.\n");
         ok = false;
@@ -604,8 +611,6 @@ ParseNode *mkunode(int number, ParseNode *operand)
 // Takes the argument over: it ends in the new node, or is freed.
 ParseNode *mkfnode(const char *name, ParseNode *argument)
 {
-    if (!argument)
-        return nullptr;
     char lowered[FUNCTION_NAME_MAX + 1];
     std::snprintf(lowered, sizeof lowered, "%s", name);
     for (char *c = lowered; *c; c++)
@@ -621,7 +626,7 @@ ParseNode *mkfnode(const char *name, ParseNode *argument)
                 return p;
             }
         }
-        if (is_leaf(argument)) {
+        if (argument && is_leaf(argument)) {
             // A vector literally named f(x), such as a current i(vin).
             std::string text = std::string(name) + "(" + (argument->value->name ? argument->value->name : "") + ")";
             if (vec_get(text.c_str())) {
@@ -633,6 +638,11 @@ ParseNode *mkfnode(const char *name, ParseNode *argument)
             StreamPrintf(ErrorStream, "Error: no function as %s with that arity.\n", name);
         }
         ft_freetree(argument);
+        return nullptr;
+    }
+    if (!argument) {
+        // every built-in function takes one argument
+        StreamPrintf(ErrorStream, "Error: no function as %s with that arity.\n", name);
         return nullptr;
     }
     ParseNode *p = new_node();

@@ -260,6 +260,11 @@ void com_function(WordList *args)
             body = cp_wlsingle(rest.c_str());
         body = cp_wlappend(body, cp_wlcopy(w));
     }
+    if (!closed && head.find('(') != std::string::npos) {
+        // an unfinished head defines nothing, and is no name to show either
+        StreamPrintf(ErrorStream, "Error: missing ) in function %s.\n", head.c_str());
+        return;
+    }
     if (!closed || !body) {
         cp_wlfree(body);
         ft_udfprint(head.c_str());

@@ -16,7 +16,7 @@ struct InpFrontEnd {
     void (*pushCircuit)(LoadedCircuit *circuit);  // ft_pushckt; null: linked at the head of ft_circuits
     void (*addCardKeywords)(const char *line);    // if_addcardkwords; null: nothing
     void (*runLine)(const char *line);            // cp_evloop; null: control lines are dropped
-    void (*pushControl)();                        // cp_pushcontrol; null: nothing
+    int (*pushControl)();                         // cp_pushcontrol (1: too deep); null: nothing
     void (*popControl)();                         // cp_popcontrol; null: nothing
     DeckCard *(*takeOptionCards)(DeckCard *deck); // ft_getoptcards; null: option cards stay in the deck
     char *(*tildeExpand)(const char *word);       // cp_tildexpand; null: a copy of the word

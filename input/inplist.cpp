@@ -200,7 +200,11 @@ int inp_run_editor(const char *fileName)
     else
         chosen = ft_editor ? ft_editor : "vi";
     std::string command = std::string(chosen) + " " + fileName;
-    return ShellRunCommand(command.c_str()) == 0;
+    if (ShellRunCommand(command.c_str()) == 0)
+        return 1;
+    // the deck is left as it was
+    StreamPrintf(ErrorStream, "Error: the editor failed: %s\n", command.c_str());
+    return 0;
 }
 
 void com_edit(WordList *args)

@@ -1,6 +1,7 @@
 // Deck file reading: lines, comments, .include splicing, continuation joining and case folding.
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 #if defined(_WIN32)
@@ -16,8 +17,23 @@
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
+static bool is_directory(const char *name)
+{
+    // some run times find nothing at a path that ends in a separator
+    std::string path = name;
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\') && path[path.size() - 2] != ':')
+        path.pop_back();
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A directory is refused on every system alike (some open one for reading as an empty file).
 static FILE *open_shared(const char *name, const char *mode)
 {
+    if (is_directory(name)) {
+        errno = EISDIR;
+        return nullptr;
+    }
 #if defined(_WIN32)
     // readers let others read; writers keep the file to themselves
     return _fsopen(name, mode, mode[0] == 'r' ? _SH_DENYWR : _SH_DENYRW);
@@ -127,18 +143,6 @@ static FileIdentity identify(FILE *stream)
     return id;
 }
 
-// A directory opens for reading on some systems, and then reads as an empty file.
-static bool is_directory(FILE *stream)
-{
-#if defined(_WIN32)
-    (void)stream;
-    return false;  // opening one fails there
-#else
-    struct stat st;
-    return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
-#endif
-}
-
 struct ReadingFile {
     FileIdentity id;
     const ReadingFile *outer;
@@ -197,11 +201,6 @@ static bool splice_include(char *line, DeckCard **tail, int *counter)
     char *name = inp_front.tildeExpand && nameStart[0] == '~' ? inp_front.tildeExpand(nameStart)
                                                                : dup_string(nameStart);
     FILE *file = inp_open_on_path(name, "r");
-    if (file && is_directory(file)) {
-        fclose(file);
-        file = nullptr;
-        errno = EISDIR;
-    }
 
     line[0] = '*';
     DeckCard *marker = new_card(dup_string(line), (*counter)++);

@@ -155,6 +155,12 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
         fclose(stream);
         return;
     }
+    // a deck that sources itself stops at the deepest level, with nothing of it run
+    if (inp_front.pushControl && inp_front.pushControl() != 0) {
+        fclose(stream);
+        inp_free_cards(&deck);
+        return;
+    }
     // a command script's lines are commands, not E, F, G or H cards
     if (inp_front.polyConvert && deck->next && !commandFile)
         inp_front.polyConvert(deck->next);
@@ -181,8 +187,6 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
 
     fclose(stream);
     SavedStreams saved = use_program_streams();
-    if (inp_front.pushControl)
-        inp_front.pushControl();
 
     if (commandFile) {
         run_script(deck);

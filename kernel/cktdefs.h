@@ -288,6 +288,7 @@ struct SimCircuit {
     uint32_t flags2;         // CKF2_*
     int32_t troubleNode;
     Instance *troubleElt;
+    int32_t troubleSeen;     // a Newton solve gave up since the analyses began
     int32_t altInit;
     double ranTime;
     double minStep;          // minimum output spacing

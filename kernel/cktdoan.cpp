@@ -66,6 +66,7 @@ static void copy_options(SimCircuit *ckt, const Task *task)
     }
     ckt->troubleNode = 0;
     ckt->troubleElt = nullptr;
+    ckt->troubleSeen = 0;
 }
 
 // Simulation Control's letter for an analysis, by the first letters of its name; 0 for none.

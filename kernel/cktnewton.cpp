@@ -95,6 +95,7 @@ ErrorCode ckt_newton(SimCircuit *ckt, int limit)
 
         if (n > limit) {
             stats->totalIter += n;
+            ckt->troubleSeen = 1;
             ckt_set_pending_message("Too many iterations without convergence");
             return E_ITERLIM;
         }

@@ -12,8 +12,12 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// GetProcessMemoryInfo as the system's own kernel32 entry: no extra library
+#define PSAPI_VERSION 2
+#include <psapi.h>
 #elif defined(__linux__)
 #include <sys/sysinfo.h>
+#include <unistd.h>
 #endif
 
 int32_t vtmem_shared_mode = 0;
@@ -192,6 +196,26 @@ uint64_t vtmem_available()
     uint64_t physical, pageFile;
     memory_status(&physical, &pageFile);
     return physical + pageFile;
+}
+
+uint64_t vtmem_process_bytes()
+{
+#if defined(_WIN32)
+    PROCESS_MEMORY_COUNTERS counters;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return counters.WorkingSetSize;
+#elif defined(__linux__)
+    // the second figure of statm: resident pages
+    if (FILE *file = std::fopen("/proc/self/statm", "r")) {
+        unsigned long long size = 0, resident = 0;
+        int read = std::fscanf(file, "%llu %llu", &size, &resident);
+        std::fclose(file);
+        long page = sysconf(_SC_PAGESIZE);
+        if (read == 2 && page > 0)
+            return resident * uint64_t(page);
+    }
+#endif
+    return 0;
 }
 
 // No supported system is Win32s, so the 16-bit thunk is never registered: the first user of

@@ -17,6 +17,9 @@ void vtmem_free(void *pointerAddress);  // address of a pointer variable; clears
 void vtmem_free_block(void *block);
 size_t vtmem_size(void *block);
 uint64_t vtmem_available();
+// Bytes of memory the process holds (its working or resident set) as the system reports it;
+// 0 when the system tells nothing.
+uint64_t vtmem_process_bytes();
 int RegisterMemoryThunk(void *instance, int reason, void *reserved);
 int null_routine();
 

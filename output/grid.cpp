@@ -71,6 +71,10 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
         delta = 0;
     }
     double l = *lo, h = *hi;
+    if (!std::isfinite(l) || !std::isfinite(h)) {
+        l = -1;  // no grid is laid out between limits that are not finite
+        h = 1;
+    }
     if (!a->widened && h - l < 1e-6) {
         a->widened = 1;
         h += std::fabs(h) * 1e-6;
@@ -79,6 +83,20 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
     if (!(h - l > 0)) {
         // limits that widening could not part (both 0): the layout needs a finite magnitude
         gr_spread_limits(&l, &h);
+    }
+    // The grid lines are numbered in ints: a window far narrower than its distance from 0 is
+    // spread as the plot command spreads one, and one that still has no such width is the default.
+    auto numbered = [](double l, double h) {
+        double w = h - l;
+        return w > 0 && std::isfinite(w) && std::fabs(l) <= 1e7 * w && std::fabs(h) <= 1e7 * w;
+    };
+    if (!numbered(l, h)) {
+        l *= l <= 0 ? 1.1 : 0.9;
+        h *= h <= 0 ? 0.9 : 1.1;
+    }
+    if (!numbered(l, h)) {
+        l = -1;
+        h = 1;
     }
     int mag = gr_int(std::floor(lg(h - l)));
     double p = std::pow(10.0, mag);
@@ -106,11 +124,17 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
         p *= 0.1;
     }
     double newLo = lmt * p, newHi = hmt * p;
-    int nsp, spacing;
+    int nsp = 0, spacing = 0;
     if (delta != 0) {
         nsp = gr_int((newHi - newLo) / delta);
         spacing = gr_int(size / (newHi - newLo) * delta);
-    } else {
+        if (spacing < 1) {
+            // lines closer than the device's unit: as many lines as there are units, or more
+            StreamPrintf(ErrorStream, "Warning: %cdelta is too small -- ignored\n", axis ? 'y' : 'x');
+            delta = 0;
+        }
+    }
+    if (delta == 0) {
         nsp = 0;
         for (int k : {5, 6, 7, 8, 9})
             if (!nsp && divides(k, dst))
@@ -124,7 +148,8 @@ void gr_lin_axis(listgraph *graph, double *lo, double *hi, double delta, int typ
             nsp = dst;
         spacing = size / nsp;
     }
-    while (dst < nsp) {
+    // a given delta finer than the line numbers: they grow, but stay below a billion
+    while (dst < nsp && std::fmax(std::abs(lmt), std::abs(hmt)) < 1e8) {
         dst *= 10;
         mag--;
         lmt *= 10;
@@ -162,7 +187,7 @@ void gr_log_axis(listgraph *graph, double *lo, double *hi, int /*type*/, int axi
     GraphAxis *a = axis ? &graph->y_axis : &graph->x_axis;
     int size = axis ? graph->viewport_height : graph->viewport_width;
     double l = *lo, h = *hi;
-    if (!(h > 0))
+    if (!(h > 0) || !std::isfinite(h))
         h = 1.0;
     if (!(l > 0)) {
         // no finite lowest decade: three decades below the top, and say so
@@ -174,8 +199,10 @@ void gr_log_axis(listgraph *graph, double *lo, double *hi, int /*type*/, int axi
     int lmt = gr_int(std::floor(std::log10(l)));
     int hmt = gr_int(std::ceil(std::log10(h)));
     int decades = hmt - lmt;
-    if (decades < 1)
+    if (decades < 1) {
         decades = 1;
+        hmt = lmt + 1;  // one decade, so that the window has a width
+    }
     a->subdivisions = 8 / decades;
     a->decades_per_step = decades > 10 ? decades / 8 + 1 : 1;
     a->step_pixels = size * a->decades_per_step / decades;
@@ -214,15 +241,15 @@ void gr_draw_lin_axis(listgraph *graph, GraphAxis *a, int axis)
         int step = a->distance / a->num_spaces;
         if (step < 1 && a->num_spaces != 1)
             step = 1;  // a given delta finer than a grid number: one line per number
-        for (int j = a->low_limit, pos = 0; j <= a->high_limit; pos += a->spacing) {
+        for (long long j = a->low_limit, pos = 0; j <= a->high_limit; pos += a->spacing) {
             DevSetLinestyle(j == 0 ? 0 : 1);
-            axis_line(graph, axis, pos);
+            axis_line(graph, axis, int(pos));
             char text[32];
             if (a->one_decimal)
-                std::snprintf(text, sizeof text, "%.1lf", j * 0.1);
+                std::snprintf(text, sizeof text, "%.1lf", double(j) * 0.1);
             else
-                std::snprintf(text, sizeof text, "%d", j * a->mult);
-            axis_number(graph, axis, pos, text);
+                std::snprintf(text, sizeof text, "%lld", j * a->mult);
+            axis_number(graph, axis, int(pos), text);
             j += step;
             if (a->num_spaces == 1)
                 j++;

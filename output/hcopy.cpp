@@ -3,6 +3,7 @@
 #include "output/hcopy.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,8 @@ static void take_page(listgraph *graph, const char *name)
 
 // ---- PostScript ----
 
+static const double PI = 3.14159265358979323846;
+
 static FILE *ps_file = nullptr;
 static int32_t ps_last_x = -1, ps_last_y = -1;
 static bool ps_in_path = false;            // a moveto/lineto path is being built
@@ -116,8 +119,24 @@ static int postscript_Close()
 }
 
 static int postscript_Clear() { return 0; }
-static int postscript_DrawArc(int, int, int, double, double) { return 0; }
 static int postscript_SetColor(int) { return 0; }
+
+// The language's own arc, counter-clockwise in degrees (it goes past 360 when the end is below
+// the start). An arc begins a path of its own, so that no line joins it to the pen's last point.
+static int postscript_DrawArc(int x0, int y0, int radius, double start, double end)
+{
+    if (!ps_file || !current_graph)
+        return 0;
+    if (stroked_style() != -1)
+        std::fputs("stroke\n", ps_file);
+    bool whole = start == 0 && end == 0;
+    std::fprintf(ps_file, "newpath %d %d %d %g %g arc\n", x0, y0, radius, start * 180 / PI,
+                 whole ? 360.0 : end * 180 / PI);
+    ps_end_path();
+    if (ps_stroked_style)
+        *ps_stroked_style = current_graph->line_style;
+    return 0;
+}
 
 static int postscript_SetLinestyle(int style)
 {
@@ -250,8 +269,30 @@ static int plot5_Close()
 }
 
 static int plot5_Clear() { return 0; }
-static int plot5_DrawArc(int, int, int, double, double) { return 0; }
 static int plot5_SetColor(int) { return 0; }
+
+// The format's circle (centre and radius), or its arc: centre, start point and end point, drawn
+// counter-clockwise.
+static int plot5_DrawArc(int x0, int y0, int radius, double start, double end)
+{
+    if (!plot5_file)
+        return 0;
+    if (start == 0 && end == 0) {
+        std::fputc('c', plot5_file);
+        plot5_coordinate(x0);
+        plot5_coordinate(y0);
+        plot5_coordinate(radius);
+        return 0;
+    }
+    std::fputc('a', plot5_file);
+    plot5_coordinate(x0);
+    plot5_coordinate(y0);
+    for (double angle : {start, end}) {
+        plot5_coordinate(int(std::lround(x0 + radius * std::cos(angle))));
+        plot5_coordinate(int(std::lround(y0 + radius * std::sin(angle))));
+    }
+    return 0;
+}
 
 static int plot5_DrawLine(int x1, int y1, int x2, int y2)
 {

@@ -41,7 +41,7 @@ struct OutputHooks {
 
     // Command loop (cp_evloop) and control levels. Null: the line is not run / no levels.
     int (*evloop)(const char *line);
-    void (*pushControl)();
+    int (*pushControl)();  // 1: too deep, nothing may nest
     void (*popControl)();
     // Point the command interpreter's streams at the program's streams; returns a state that
     // restoreStreams puts back. Null: nothing to redirect.

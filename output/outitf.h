@@ -58,6 +58,7 @@ struct RunDescriptor {
     RunDescriptor *next;
     int32_t mode;
     int32_t dataCapacity;
+    int32_t logScale;   // the reference is the frequency of a sweep by decades or octaves
 };
 
 // The callback routines, in slot order.

@@ -5,6 +5,7 @@
 
 #include "kernel/cktdefs.h"
 #include "kernel/vtmem.h"
+#include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
@@ -245,6 +246,13 @@ static int vector_type_of(const char *name)
     return SV_VOLTAGE;
 }
 
+// A sweep by decades or octaves is graphed on a logarithmic scale unless told otherwise.
+static void mark_scale(RunDescriptor *run)
+{
+    if (run->refIndex >= 0 && run->data[run->refIndex].vector)
+        run->data[run->refIndex].vector->gridType = run->logScale ? GRID_XLOG : 0;
+}
+
 void OUTmakePlot(RunDescriptor *run)
 {
     Plot *pl = plot_create(run->plotName);
@@ -271,6 +279,7 @@ void OUTmakePlot(RunDescriptor *run)
         vec_new(v);
         d->vector = v;
     }
+    mark_scale(run);
 }
 
 void OUTkeepRun(RunDescriptor *run)
@@ -333,6 +342,8 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
                 r->stale = -1;
             } else if (run_reusable(r)) {
                 OUTresetRun(r);
+                r->logScale = out_job_log_sweep(job);
+                mark_scale(r);
                 *result = r;
                 return OK;
             }
@@ -346,6 +357,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
     run->plotName = dup_string(plotName);
     run->mode = mode;
     run->refIndex = -1;
+    run->logScale = out_job_log_sweep(job);
 
     char **saves = nullptr;
     int saveCount = g_output_hooks.getSaves ? g_output_hooks.getSaves(&saves) : 0;

@@ -15,6 +15,29 @@ const char *out_simulator_version() { return ckt_simulator.version ? ckt_simulat
 
 int out_job_type(const AnalysisJob *job) { return job ? job->type : 0; }
 
+int out_job_log_sweep(const AnalysisJob *job)
+{
+    int step = 0;
+    switch (out_job_type(job)) {
+    case AN_AC:
+        step = reinterpret_cast<const ACJob *>(job)->stepType;
+        break;
+    case AN_DISTO:
+        step = reinterpret_cast<const DistoJob *>(job)->stepType;
+        break;
+    case AN_NOISE:
+        step = reinterpret_cast<const NoiseJob *>(job)->stepType;
+        break;
+    case AN_SENS:
+        step = reinterpret_cast<const SensJob *>(job)->stepType;
+        break;
+    default:
+        return 0;
+    }
+    return step == STEP_DECADE || step == STEP_OCTAVE || step == SENS_STEP_DECADE ||
+           step == SENS_STEP_OCTAVE;
+}
+
 int out_sens_running() { return sens_get_mode(); }
 
 int out_circuit_size(const SimCircuit *ckt) { return ckt ? ckt->eqCount : 0; }

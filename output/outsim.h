@@ -7,6 +7,7 @@ struct AnalysisJob;
 
 const char *out_simulator_version();           // the simulator's version text
 int out_job_type(const AnalysisJob *job);      // the job's analysis type number
+int out_job_log_sweep(const AnalysisJob *job); // 1: a frequency sweep by decades or octaves
 int out_sens_running();                        // nonzero while a sensitivity analysis runs
 int out_circuit_size(const SimCircuit *ckt);   // number of equations, ground included
 double *out_circuit_solution(const SimCircuit *ckt);  // present solution, entry 0 is ground

@@ -564,6 +564,14 @@ int ft_plot_common(WordList *args, const char *hcopy, const char *device)
     double ylims[2], xlims[2];
     axis_limits(vectors, 1, smith, oneValue, ylims);
     axis_limits(vectors, 0, smith, oneValue, xlims);
+    // data of inf or nan alone give no limits to lay a grid out in
+    for (double *l : {ylims, xlims}) {
+        if (!std::isfinite(l[0]) || !std::isfinite(l[1])) {
+            StreamPrintf(ErrorStream, "Error: %c values are not finite: no limits to plot them in\n",
+                         l == xlims ? 'x' : 'y');
+            return 0;
+        }
+    }
 
     for (double *l : {xlims, ylims}) {
         if (l[0] == 0 && l[1] == 0) {

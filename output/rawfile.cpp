@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/vtmem.h"
+#include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outitf.h"
 #include "output/outsim.h"
@@ -240,11 +241,15 @@ void OUTwriteHeader(RunDescriptor *run)
     for (int i = 0; i < run->dataCount; i++) {
         const char *name = run->data[i].name;
         if (run->data[i].regular == OUT_EVENT_NODE)
-            std::fprintf(file, "\t%d\t%s\tnotype\n", i, name);
+            std::fprintf(file, "\t%d\t%s\tnotype", i, name);
         else if (name[0] >= '0' && name[0] <= '9')
-            std::fprintf(file, "\t%d\tV(%s)\t%s\n", i, name, runtime_type_name(name));
+            std::fprintf(file, "\t%d\tV(%s)\t%s", i, name, runtime_type_name(name));
         else
-            std::fprintf(file, "\t%d\t%s\t%s\n", i, name, runtime_type_name(name));
+            std::fprintf(file, "\t%d\t%s\t%s", i, name, runtime_type_name(name));
+        // the scale's grid type, as the plot's own vector would carry it
+        if (i == run->refIndex && run->logScale)
+            std::fprintf(file, " grid=%d", int(GRID_XLOG));
+        std::fputc('\n', file);
     }
     std::fprintf(file, "%s:\n", run->binary ? "Binary" : "Values");
 }

@@ -449,9 +449,11 @@ Plot *rawfile_read(const char *path)
         StreamPrintf(ErrorStream, "%s: %s\n", path ? path : "", std::strerror(errno));
         return nullptr;
     }
+    if (g_output_hooks.pushControl && g_output_hooks.pushControl() != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
     void *streams = g_output_hooks.programStreams ? g_output_hooks.programStreams() : nullptr;
-    if (g_output_hooks.pushControl)
-        g_output_hooks.pushControl();
 
     Reader r;
     r.file = file;

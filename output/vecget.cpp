@@ -25,11 +25,9 @@ static DataVector *hand_out(DataVector *v)
     return nv;
 }
 
-DataVector *vec_find_name(const char *name, Plot *plot)
+// The lookup of one name in a plot, without aliases.
+static DataVector *find_name(const char *name, Plot *plot)
 {
-    if (!name || !plot)
-        return nullptr;
-    name = out_valias(name);
     if (equal_nocase(name, "all")) {
         DataVector *head = nullptr, *tail = nullptr;
         for (DataVector *v = plot->vectors; v; v = v->next) {
@@ -53,6 +51,20 @@ DataVector *vec_find_name(const char *name, Plot *plot)
         if ((v->flags & VF_PERMANENT) && equal_nocase(v->name, vname.c_str()))
             return hand_out(v);
     return nullptr;
+}
+
+DataVector *vec_find_name(const char *name, Plot *plot)
+{
+    if (!name || !plot)
+        return nullptr;
+    const char *alias = out_valias(name);
+    if (alias == name)
+        return find_name(name, plot);
+    // An alias may have the name of the node it stands for (out for v(out)): the lookup of the
+    // node behind v(out) comes back here with out, where only the name itself can be meant.
+    if (DataVector *v = find_name(alias, plot))
+        return v;
+    return find_name(name, plot);
 }
 
 DataVector *vec_find_in_plot(const char *name, Plot *plot)

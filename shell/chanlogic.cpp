@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/cpcsh.h"
 #include "frontend/cpdefs.h"
 #include "kernel/vtmem.h"
 
@@ -62,9 +63,15 @@ bool is_error_stream(FILE *stream)
     return stream && stream == ErrorStream;
 }
 
-bool is_output_stream(FILE *stream)
+// A program stream that a statement's redirection made its file is written as that file.
+bool to_error_window(FILE *stream)
 {
-    return stream && stream == OutputStream;
+    return is_error_stream(stream) && !cp_isredirected(stream);
+}
+
+bool to_output_window(FILE *stream)
+{
+    return stream && stream == OutputStream && !cp_isredirected(stream);
 }
 
 // Time slice and pause wait after every write: a pending interrupt reports -1, a pause holds
@@ -84,7 +91,7 @@ int after_write(int result)
     }
 }
 
-void to_output_window(const char *text)
+void output_window_text(const char *text)
 {
     if (streamRoute.queryRedirect)
         QueryCollect(text);
@@ -105,7 +112,7 @@ int StreamVprintf(FILE *stream, const char *format, va_list args)
 
     if (errorStream) {
         // early error and warning lines show in the window as well as in the error file
-        if (!windowRouting && (streamRoute.errorLineOpen || std::strchr(format, ':') ||
+        if (!windowRouting && !cp_isredirected(stream) && (streamRoute.errorLineOpen || std::strchr(format, ':') ||
                                std::strstr(format, "rror"))) {
             text.format(format, args);
             formatted = true;
@@ -123,7 +130,7 @@ int StreamVprintf(FILE *stream, const char *format, va_list args)
     }
 
     int result;
-    if (windowRouting && (errorStream || is_output_stream(stream))) {
+    if (windowRouting && (to_error_window(stream) || to_output_window(stream))) {
         text.format(format, args);
         result = text.length;
         if (errorStream) {
@@ -131,7 +138,7 @@ int StreamVprintf(FILE *stream, const char *format, va_list args)
                 ErrorStopSend(text.text);
             ErrorWindowText(text.text);
         } else {
-            to_output_window(text.text);
+            output_window_text(text.text);
         }
     } else if (!stream) {
         return -1;
@@ -158,11 +165,11 @@ int StreamPuts(const char *text, FILE *stream)
     if (!text)
         return -1;
     int result;
-    if (windowRouting && is_error_stream(stream)) {
+    if (windowRouting && to_error_window(stream)) {
         ErrorWindowText(text);
         result = 0;
-    } else if (windowRouting && is_output_stream(stream)) {
-        to_output_window(text);
+    } else if (windowRouting && to_output_window(stream)) {
+        output_window_text(text);
         result = 0;
     } else if (!stream) {
         return -1;
@@ -176,12 +183,12 @@ int StreamPuts(const char *text, FILE *stream)
 int StreamPutc(int character, FILE *stream)
 {
     int result;
-    if (windowRouting && (is_error_stream(stream) || is_output_stream(stream))) {
+    if (windowRouting && (to_error_window(stream) || to_output_window(stream))) {
         char text[2] = {static_cast<char>(character), '\0'};
-        if (is_error_stream(stream))
+        if (to_error_window(stream))
             ErrorWindowText(text);
         else
-            to_output_window(text);
+            output_window_text(text);
         result = 0;
     } else if (!stream) {
         return -1;

@@ -2,7 +2,6 @@
 // the command line as that program does, calls the front end's main, performs the deck's batch
 // run once, and then (unless in batch mode) runs command lines from standard input.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -39,19 +38,8 @@ void batch_run()
     replacePlots = 1;
 }
 
-bool is_quit(const char *line)
-{
-    while (*line == ' ' || *line == '\t')
-        line++;
-    if (std::strncmp(line, "quit", 4) != 0)
-        return false;
-    line += 4;
-    while (*line == ' ' || *line == '\t' || *line == '\r' || *line == '\n')
-        line++;
-    return *line == '\0';
-}
-
-// The Command window's stand-in: lines from standard input until "quit" or its end.
+// The Command window's stand-in: lines typed on standard input until its end ("quit" ends the
+// program from inside the command).
 void command_loop()
 {
     std::string line;
@@ -68,9 +56,7 @@ void command_loop()
         }
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (is_quit(line.c_str()))
-            return;
-        cp_evloop(line.c_str());
+        cp_evloop_typed(line.c_str());
         std::fflush(stdout);
         std::fflush(stderr);
         if (c == EOF)

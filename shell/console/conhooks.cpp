@@ -2,6 +2,8 @@
 // same as under the GUI shell.
 #include "shell/shellsvc.h"
 
+#include "frontend/ftrun.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,13 +18,15 @@ uint32_t TickCount()
     return static_cast<uint32_t>(elapsed * 60 / 1000000);
 }
 
+// The process ends here with the code; quitting (code 0) after a failed run still reports the
+// failure, as the end of the typed input does.
 int AppFatalExit(int code)
 {
     fflush(OutputStream);
     fflush(ErrorStream);
     fflush(stdout);
     fflush(stderr);
-    std::exit(code ? code : 1);
+    std::exit(code ? code : ft_runfailed ? 1 : 0);
 }
 
 void MarkRunError() {}

@@ -600,7 +600,9 @@ void SimCtrlRunScript(HWND window, int editId)
     std::string text = control_text(window, editId);
     simCtrl.scriptRunning = 1;
     BusyCursorOn();
-    SimCtrlRunScriptLines(text.c_str(), run_line);
+    // the Command window's lines are typed commands, kept in the history
+    auto typed_line = [](const char *line) { cp_evloop_typed(line); };
+    SimCtrlRunScriptLines(text.c_str(), editId == IDC_CW_TEXT ? +typed_line : run_line);
     cp_resetcontrol();
     simCtrl.scriptRunning = 0;
     FlushProgramStreams();

@@ -3,7 +3,7 @@
 # last digits of rawfile numbers, which differ between the 32-bit and the 64-bit arithmetic.
 #   PROGRAM, EMULATOR (may be empty), SOURCE (this folder), DECK (file name), WORK (folder),
 #   NAME (prefix of the expected files), ARGS (words separated by '|'), FILES (suffixes
-#   separated by '|', such as OUT|ERR|raw, and stdout for what the program printed),
+#   separated by '|', such as OUT|ERR|raw, and stdout and stderr for what the program printed),
 #   INPUT (a file of this folder fed to the program's standard input; none: empty),
 #   EXTRA (more files of this folder the deck reads, separated by '|'),
 #   STATUS (zero or nonzero), UPDATE (1: rewrite the expected files),
@@ -48,6 +48,7 @@ endif()
 execute_process(COMMAND ${command} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc
                 INPUT_FILE "${input}" OUTPUT_VARIABLE out ERROR_VARIABLE err)
 file(WRITE "${WORK}/stdout.txt" "${out}")
+file(WRITE "${WORK}/stderr.txt" "${err}")
 if(STATUS STREQUAL "zero" AND NOT rc EQUAL 0)
   message(FATAL_ERROR "exit status ${rc}, expected 0\n${out}\n${err}")
 elseif(STATUS STREQUAL "nonzero" AND rc EQUAL 0)
@@ -76,8 +77,8 @@ endfunction()
 string(REGEX REPLACE "\\.[^.]*$" "" base "${DECK}")
 foreach(suffix IN LISTS files)
   set(got_file "${WORK}/${base}.${suffix}")
-  if(suffix STREQUAL "stdout")
-    set(got_file "${WORK}/stdout.txt")
+  if(suffix STREQUAL "stdout" OR suffix STREQUAL "stderr")
+    set(got_file "${WORK}/${suffix}.txt")
   endif()
   set(expected_file "${SOURCE}/expected/${NAME}.${suffix}")
   if(NOT EXISTS "${got_file}")

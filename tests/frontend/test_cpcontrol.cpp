@@ -1,7 +1,9 @@
 // The command loop and its control blocks: scripts run line by line, with the output and the
 // messages they must give.
 #include "cptest.h"
+#include "frontend/cpcsh.h"
 
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -89,6 +91,61 @@ TEST_F(Control, UnterminatedBlockWarnsOnReset)
     EXPECT_EQ(take_output(), "fresh\n");
 }
 
+// Typed lines stay in the history, so references reach back over lines; script lines, texts,
+// do not become events.
+TEST_F(Control, TypedLinesAreHistoryEvents)
+{
+    const int32_t event = cp_event;
+    struct Case {
+        std::string typed;
+        const char *output;
+        const char *errors;
+    };
+    const Case cases[] = {
+        {"echo one", "one\n", ""},
+        {"!!", "one\n", ""},
+        {"!" + std::to_string(event), "one\n", ""},
+        {"echo two three", "two three\n", ""},
+        {"!ec", "two three\n", ""},
+        {"^three^3", "two 3\n", ""},
+        {"echo !$", "3\n", ""},
+        {"!nosuch", "", "nosuch: event not found.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        cp_evloop_typed(c.typed.c_str());
+        EXPECT_EQ(take_output(), c.output);
+        EXPECT_EQ(take_errors(), c.errors);
+    }
+    script("echo a script line\n");
+    take_output();
+    EXPECT_EQ(cp_event, event + int32_t(std::size(cases)));
+    cp_evloop_typed("history 2");
+    const std::string n = std::to_string(event + 6);
+    EXPECT_EQ(take_output(), n + "\techo 3\n" + std::to_string(event + 8) + "\thistory 2\n");
+    while (cp_histlength() > 0)
+        cp_histdroplast();
+    cp_event = event;
+}
+
+// A deck that sources itself nests until the deepest control level, where the nesting ends with
+// its message; each level's own lines after it run, and the command loop goes on.
+TEST_F(Control, ASelfSourcingDeckStopsAtTheDeepestLevel)
+{
+    const char *name = "cpcontrol_self.cir";
+    {
+        std::ofstream deck(name);
+        deck << "self\nr1 1 0 1\n.control\nsource cpcontrol_self.cir\nlet n = n + 1\n.endc\n";
+    }
+    run({"let n = 0", "source cpcontrol_self.cir"});
+    EXPECT_EQ(take_errors(), "Error: stack overflow -- max depth = 256\n");
+    EXPECT_EQ(cp_controllevel(), 0);
+    take_output();
+    run({"echo $&n"});
+    EXPECT_EQ(take_output(), "255\n");
+    std::remove(name);
+}
+
 TEST_F(Control, PushAndPopLevels)
 {
     EXPECT_EQ(cp_controllevel(), 0);
@@ -102,12 +159,17 @@ TEST_F(Control, PushAndPopLevels)
     EXPECT_EQ(take_errors(), "cp_popcontrol: Internal Error: stack empty\n");
 
     for (int i = 0; i < 255; i++)
-        cp_pushcontrol();
+        EXPECT_EQ(cp_pushcontrol(), 0);
     EXPECT_EQ(cp_controllevel(), 255);
     EXPECT_EQ(take_errors(), "");
-    cp_pushcontrol();  // the 256th
+    // the 256th: refused, and the level stays, so that the nesting ends rather than starting over
+    EXPECT_EQ(cp_pushcontrol(), 1);
     EXPECT_EQ(take_errors(), "Error: stack overflow -- max depth = 256\n");
+    EXPECT_EQ(cp_controllevel(), 255);
+    for (int i = 0; i < 255; i++)
+        cp_popcontrol();
     EXPECT_EQ(cp_controllevel(), 0);
+    EXPECT_EQ(take_errors(), "");
 }
 
 TEST_F(Control, ConditionsOverVectors)

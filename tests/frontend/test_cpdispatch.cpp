@@ -76,6 +76,37 @@ TEST_F(Dispatch, ScriptFallbackSetsAndRemovesArgv)
     std::remove(name);
 }
 
+// Redirection drops words of a segment: what follows its ";" still runs, and the file gets only
+// that segment's output. A refused redirection ends the line.
+TEST_F(Dispatch, RedirectionAndSemicolonsCombine)
+{
+    const char *name = "cpdispatch.txt";
+    struct Case {
+        const char *line;
+        const char *file;
+        const char *output;
+        const char *errors;
+    };
+    const Case cases[] = {
+        {"echo hi > cpdispatch.txt ; echo there", "hi\n", "there\n", ""},
+        {"echo a ; echo hi > cpdispatch.txt b ; echo c", "hi b\n", "a\nc\n", ""},
+        {"echo hi >> cpdispatch.txt ; ; echo there", "hi\n", "there\n", ""},
+        {"echo a ; echo x > cpdispatch.txt > other.txt ; echo no", "", "a\n",
+         "Error: ambiguous output redirect.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::remove(name);
+        cp_evloop(c.line);
+        EXPECT_EQ(take_output(), c.output);
+        EXPECT_EQ(take_errors(), c.errors);
+        std::ifstream file(name);
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, c.file);
+    }
+    std::remove(name);
+}
+
 TEST_F(Dispatch, AssignmentWithoutLetGoesToLet)
 {
     if (!ft_cmd_seams.let)

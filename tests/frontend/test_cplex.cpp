@@ -34,6 +34,13 @@ const LexCase lexCases[] = {
     {"a , b", false, {"a", ",", "b"}},
     {"f(a,b),c", false, {"f(a,b)", "c"}},
     {"(a,b", false, {"(a,b"}},
+    // a comma inside an open brace separates alternatives, not words
+    {"echo a{b,c}d", false, {"echo", "a{b,c}d"}},
+    {"echo x{1,2}{a,b},y", false, {"echo", "x{1,2}{a,b}", "y"}},
+    {"a{b{1,2},c}", false, {"a{b{1,2},c}"}},
+    {"a{b,c d,e}", false, {"a{b,c", "d", "e}"}},  // a blank ends the word and its brace
+    {"}a,b", false, {"}a", "b"}},
+    {"a\\{b,c}", false, {"a" + quoted("{") + "b", "c}"}},
     {"echo a ; echo b", false, {"echo", "a", ";", "echo", "b"}},
     {"echo a;b", false, {"echo", "a;b"}},
     {"echo \"a b\" c", false, {"echo", "\"a b\"", "c"}},
@@ -142,6 +149,20 @@ TEST(Reader, WithoutATextReadsEndOfInput)
     cp_wlfree(list);
 }
 
+// A typed line is read as console input: its characters, then the end of the line, then the
+// end of input; a comment line leaves nothing behind for the next read.
+TEST(Reader, ConsoleInputIsTheTypedLine)
+{
+    cp_setconsoleline("echo a,b\tc");
+    WordList *list = cp_readwords(nullptr);
+    EXPECT_EQ(words_of(list), (Words{"echo", "a", "b", "c"}));
+    cp_wlfree(list);
+    EXPECT_EQ(cp_readwords(nullptr), nullptr);
+    cp_setconsoleline("# a comment");
+    EXPECT_EQ(cp_readwords(nullptr), nullptr);
+    EXPECT_EQ(cp_consoleinput(nullptr), -1);
+}
+
 namespace {
 std::vector<int> appended;
 int dropped = 0;
@@ -182,6 +203,17 @@ TEST(Reader, ParseLineRunsHistoryAndAliasSteps)
     list = cp_parseline("");  // an empty line is not recorded
     EXPECT_EQ(words_of(list), (Words{"<none>"}));
     EXPECT_EQ(appended.size(), 1u);
+    EXPECT_EQ(dropped, 1);  // nor is anything dropped for it
+    cp_wlfree(list);
+
+    // a typed line stays: it is a new event, and the event number counts it
+    int event = cp_event;
+    cp_setconsoleline("ll y");
+    list = cp_parseline(nullptr);
+    EXPECT_EQ(words_of(list), (Words{"listing", "logical", "y"}));
+    EXPECT_EQ(cp_event, event + 1);
+    EXPECT_EQ(appended, (std::vector<int>{event - 1, event}));
+    EXPECT_EQ(dropped, 1);
     cp_wlfree(list);
     cp_seams = saved;
 }

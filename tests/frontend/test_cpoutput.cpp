@@ -143,6 +143,17 @@ TEST_F(Redirect, Failures)
     EXPECT_EQ(take_output(), "");
 }
 
+#if !defined(_WIN32)
+// Output that cannot be written is not lost silently: the file's name and the system's reason.
+TEST_F(Redirect, WriteErrorsAreReported)
+{
+    EXPECT_EQ(run({"echo", ">", "/dev/full"}), Words{"echo"});
+    EXPECT_EQ(take_errors(), "err\n/dev/full: No space left on device\n");
+    EXPECT_EQ(run({"echo", ">&", "/dev/full"}), Words{"echo"});
+    EXPECT_EQ(take_errors(), "/dev/full: No space left on device\n");
+}
+#endif
+
 TEST_F(StreamCapture, SmallShellCommands)
 {
     struct Case {

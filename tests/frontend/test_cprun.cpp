@@ -1,6 +1,7 @@
 // The run commands on a loaded circuit: finished, interrupted and resumed runs, refused runs,
 // rawfiles, reset and setcirc.
 #include "cptest.h"
+#include "output/graf.h"
 
 #include <fstream>
 #include <sstream>
@@ -142,6 +143,39 @@ TEST_F(Runs, ResetRebuildsTheCircuit)
     EXPECT_NE(ft_curckt->ckt, old);
     run({"run"});
     EXPECT_EQ(values("v(2)"), "0 0.5 1 1.5 2\n");
+}
+
+// A sweep by decades or octaves has a logarithmic scale: its graphs are xlog unless a grid type
+// is given. A linear sweep keeps a linear one.
+TEST_F(Runs, SweepsByDecadesOrOctavesHaveALogScale)
+{
+    load("rc\nv1 in 0 dc 0 ac 1\nr1 in out 1k\nc1 out 0 100n\n");
+    struct Case {
+        const char *line;
+        int grid;
+    };
+    const Case cases[] = {{"ac dec 5 10 1meg", GRID_XLOG}, {"ac oct 2 10 1k", GRID_XLOG}, {"ac lin 5 10 1k", 0}};
+    for (const Case &c : cases) {
+        run({c.line});
+        ASSERT_TRUE(plot_cur && plot_cur->scale) << c.line;
+        EXPECT_EQ(plot_cur->scale->gridType, c.grid) << c.line;
+    }
+    run({"ac dec 5 10 1meg", "set hcopydevtype = postscript", "hardcopy cprun.ps mag(v(out))",
+         "hardcopy cprunlin.ps mag(v(out)) lingrid", "unset hcopydevtype"});
+    EXPECT_EQ(take_errors(), "");
+    std::ifstream ps("cprun.ps"), lin("cprunlin.ps");
+    std::stringstream text, linear;
+    text << ps.rdbuf();
+    linear << lin.rdbuf();
+    // a decade axis from 10 Hz to 1 MHz, numbered by its exponents; the given grid type wins
+    for (const char *label : {"(e1) show", "(e3) show", "(e6) show"}) {
+        EXPECT_NE(text.str().find(label), std::string::npos) << label;
+        EXPECT_EQ(linear.str().find(label), std::string::npos) << label;
+    }
+    ps.close();
+    lin.close();
+    std::remove("cprun.ps");
+    std::remove("cprunlin.ps");
 }
 
 }  // namespace

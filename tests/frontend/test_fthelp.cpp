@@ -130,15 +130,26 @@ TEST_F(Help, BrowserOnTheGeneratedDatabase)
     EXPECT_NE(take_errors().find("Error: No such topic: nosuchtopic\n"), std::string::npos);
 }
 
+// No file names the user cannot act on: help files that are not there are passed over.
 TEST_F(Help, MissingDatabase)
 {
+    const std::string savedProgramDir = ft_program_dir;
+    ft_program_dir = (folder / "program").string();
+    fs::create_directories(ft_program_dir);
     cp_evloop("help");
-    std::string errors = take_errors();
-    // the folder as helppath names it, joined with the system's separator
-    const std::string where = folder.generic_string() + (char)fs::path::preferred_separator;
-    EXPECT_NE(errors.find(where + "vexnor.idx: "), std::string::npos) << errors;
-    EXPECT_NE(errors.find(where + "spice.idx: "), std::string::npos) << errors;
-    EXPECT_EQ(errors.substr(errors.size() - 21), "Error: no main topic\n");
+    cp_evloop("help tran");
+    EXPECT_EQ(take_errors(), "Error: no help files found: set helppath to their folder\n"
+                             "Error: no help files found: set helppath to their folder\n");
+    // beside the program, when helppath holds none
+    ASSERT_EQ(ft_helpwrite(ft_program_dir.c_str()), 0);
+    cp_evloop("help nosuchtopic");
+    EXPECT_EQ(take_errors(), "Error: No such topic: nosuchtopic\n");
+    // an index without its text: the text file beside it is the one thing named
+    const std::string text = (fs::path(ft_program_dir) / "vexnor.txt").string();
+    fs::remove(text);
+    cp_evloop("help tran");
+    EXPECT_EQ(take_errors(), text + ": " + std::strerror(ENOENT) + "\n");
+    ft_program_dir = savedProgramDir;
 }
 
 // A topic with five sub-topics and three see-also links; one pair of a line is malformed.

@@ -35,6 +35,23 @@ TEST_F(SmallCommands, SuppressedFiguresUnderOptionT)
     EXPECT_EQ(take_errors(), "");
 }
 
+// The system's own figures: what is available, and what the process holds; no fixed placeholder.
+TEST_F(SmallCommands, MemoryFiguresAreTheSystems)
+{
+    g_option_t = 0;
+    cp_evloop("rusage space");
+    std::string text = take_output();
+    unsigned long long remaining = 0, used = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "Memory remaining = %llu Kbytes\nMemory Used      = %llu Kbytes\n", &remaining,
+                          &used),
+              2)
+        << text;
+    EXPECT_GT(used, 100u);  // this test program holds more than 100 kB
+    EXPECT_LT(used, 4000000u);
+    EXPECT_NE(remaining, 2147483u);
+    EXPECT_EQ(take_errors(), "");
+}
+
 TEST_F(SmallCommands, RusageItemsAndCircuitStatistics)
 {
     cp_evloop("rusage faults");
@@ -102,6 +119,9 @@ TEST_F(SmallCommands, QuitWarnsOfUnsavedPlots)
     EXPECT_EQ(warning.rfind("Warning: the following plots haven't been saved:\n", 0), 0u) << warning;
     EXPECT_NE(warning.find("dc1\tdivider, DCtransferCurve\n"), std::string::npos) << warning;
     EXPECT_NE(warning.find("\tdivider, operating point\n"), std::string::npos) << warning;
+    // the clean runs leave no nonconvergence to report
+    cp_evloop("where");
+    EXPECT_EQ(take_errors(), "No nonconvergence recorded.\n");
 }
 
 #if !defined(_WIN32)

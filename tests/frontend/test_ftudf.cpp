@@ -40,6 +40,36 @@ TEST_F(UserFunctions, DefinedFunctionsEvaluate)
     EXPECT_EQ(take_errors(), "");
 }
 
+// g() is a call without arguments: of a zero-argument user function, or a refusal.
+TEST_F(UserFunctions, ZeroArgumentFunctions)
+{
+    run({"function g() 7", "let y = g() + 1"});
+    EXPECT_EQ(value_of("y"), "8\n");
+    take_output();
+    cp_evloop("print g()");
+    EXPECT_EQ(take_output(), "g() = 7.000000e+00\n");
+    EXPECT_EQ(take_errors(), "");
+    struct Case {
+        const char *line;
+        const char *errors;
+    };
+    const Case cases[] = {
+        {"let bad = mag()", "Error: no function as mag with that arity.\n"},
+        {"let bad = nosuch()", "Error: no function as nosuch with that arity.\n"},
+        {"let bad = f()", "Warning: the user-defined function f has 1 args\n"
+                          "Error: no function as f with that arity.\n"},
+        {"let bad = ()", "Syntax error.\n"},
+        // an unfinished head defines nothing, with a message
+        {"function bar(x", "Error: missing ) in function bar(x.\n"},
+    };
+    run({"function f(x) x"});
+    for (const Case &c : cases) {
+        cp_evloop(c.line);
+        EXPECT_EQ(take_errors(), c.errors) << c.line;
+    }
+    EXPECT_EQ(listing("function bar"), "");
+}
+
 TEST_F(UserFunctions, BodyKeepsVectorValuesOfItsDefinition)
 {
     run({"let k = 5", "function addk(x) x+k", "let k = 7", "let r = addk(1)"});

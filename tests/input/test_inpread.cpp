@@ -223,12 +223,12 @@ TEST(InpRead, IncludeProblemsDropTheLine)
                  "missing file");
     inp_free_cards(&deck);
 
-    // a directory opens on some systems; it is refused as a file that does not open
+    // a directory opens on some systems; it is refused on all alike
     std::string folder = dir.path("");
     testing::internal::CaptureStderr();
     deck = read_deck("t\n.include " + folder + "\nr1 1 0 1\n");
     reported = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(reported.rfind(folder + ": ", 0), 0u) << reported;
+    EXPECT_EQ(reported, folder + ": " + strerror(EISDIR) + "\n");
     std::vector<DeckCard *> cards = cards_of(deck);
     ASSERT_EQ(cards.size(), 3u);
     ASSERT_NE(cards[1]->errorText, nullptr);

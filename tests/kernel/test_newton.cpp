@@ -42,6 +42,7 @@ TEST(Newton, LinearCircuitIterations)
     Divider c;
     ASSERT_EQ(c.op(), OK);
     c.expect_answer();
+    EXPECT_EQ(c.ckt->troubleSeen, 0);  // no solve gave up: "where" has nothing to report
     // junction (never converged), fix (converged, releases to float), float (converged)
     EXPECT_EQ(c.ckt->stats->totalIter, 3);
     EXPECT_TRUE(record().messages.empty());
@@ -57,6 +58,7 @@ TEST(Newton, IterationLimit)
     EXPECT_EQ(c.op(), E_ITERLIM);
     ASSERT_NE(ckt_pending_message, nullptr);
     EXPECT_STREQ(ckt_pending_message, "Too many iterations without convergence");
+    EXPECT_EQ(c.ckt->troubleSeen, 1);
     EXPECT_EQ(c.ckt->stats->totalIter, 2);
     EXPECT_TRUE(record().messages.empty());
     EXPECT_TRUE(record().points.empty());

@@ -152,6 +152,52 @@ TEST_F(GrafTest, EqualAndBadLimits)
     EXPECT_EQ(errors(), "Warning: ydelta is negative -- ignored\n");
 }
 
+// Limits no grid can be numbered between (not finite, or a window far narrower than its distance
+// from 0) and a delta finer than a device unit: a finite layout whose line numbers stay well
+// inside an int, and a number of lines that can be drawn.
+TEST_F(GrafTest, HostileLimitsGiveADrawableLayout)
+{
+    const double inf = HUGE_VAL, nan = std::nan("");
+    struct Case {
+        double lo, hi, delta;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {inf, inf, 0, ""},
+        {-inf, inf, 0, ""},
+        {nan, 1, 0, ""},
+        {0, nan, 0, ""},
+        {-1e308, 1e308, 0, ""},  // the width overflows
+        {1e15, 1e15 + 1, 0, ""},
+        {-1e300, -1e300 * (1 - 1e-15), 0, ""},
+        {5e-324, 5e-324, 0, ""},
+        {0, 10, 1e-12, "Warning: xdelta is too small -- ignored\n"},
+        {0, 10, 0.5, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(c.hi));
+        listgraph g = {};
+        g.viewport_width = g.viewport_height = 420;
+        double lo = c.lo, hi = c.hi;
+        gr_lin_axis(&g, &lo, &hi, c.delta, SV_VOLTAGE, 0);
+        EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && hi > lo) << lo << " " << hi;
+        const GraphAxis &a = g.x_axis;
+        EXPECT_LE(std::abs(a.low_limit), 1000000000);
+        EXPECT_LE(std::abs(a.high_limit), 1000000000);
+        EXPECT_GE(a.num_spaces, 1);
+        EXPECT_GE(a.spacing, 1);
+        EXPECT_LE(a.num_spaces, 420);
+        EXPECT_EQ(errors(), c.warning);
+        gr_draw_lin_axis(&g, &g.x_axis, 0);  // no device: the numbering alone
+    }
+    listgraph g = {};
+    g.viewport_width = 420;
+    double lo = 1, hi = HUGE_VAL;
+    gr_log_axis(&g, &lo, &hi, SV_FREQUENCY, 0);
+    EXPECT_TRUE(std::isfinite(lo) && std::isfinite(hi) && hi > lo);
+    EXPECT_LE(g.x_axis.high_decade - g.x_axis.low_decade, 700);
+}
+
 TEST_F(GrafTest, LogAxes)
 {
     listgraph g = {};

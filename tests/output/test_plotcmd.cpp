@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "output/plotcmd.h"
@@ -151,6 +152,113 @@ TEST_F(PlotCmdTest, HardcopyFiles)
     run(com_hardcopy, "");
     EXPECT_EQ(output(), "");
     EXPECT_EQ(errors(), "");
+}
+
+// v(2)/0 and the like: the grid would have no limits. Given limits make it drawable again.
+TEST_F(PlotCmdTest, NonFiniteValuesHaveNoLimits)
+{
+    const double inf = HUGE_VAL;
+    tran({0, 1, 2}, {{"z", {inf, inf, inf}}, {"n", {std::nan(""), std::nan(""), std::nan("")}}});
+    set_text("hcopydevtype", "postscript");
+    std::string ps = temp_path("hc_inf");
+    struct Case {
+        void (*command)(WordList *);
+        std::string words;
+        const char *message;
+    };
+    const Case cases[] = {
+        {com_hardcopy, ps + " z", "Error: y values are not finite: no limits to plot them in\n"},
+        {com_asciiplot, "z", "Error: y values are not finite: no limits to plot them in\n"},
+        {com_plot, "n", "Error: y values are not finite: no limits to plot them in\n"},
+        {com_plot, "time vs z", "Error: x values are not finite: no limits to plot them in\n"},
+    };
+    for (const Case &c : cases) {
+        run(c.command, c.words.c_str());
+        EXPECT_EQ(errors(), c.message) << c.words;
+        EXPECT_EQ(output(), "") << c.words;  // no "may be printed"
+    }
+    run(com_hardcopy, (ps + " z yl 0 1").c_str());
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(output(), "The file \"" + ps + "\" may be printed on a postscript printer.\n");
+}
+
+// The rings of a polar grid and the circles of a Smith chart, in both hardcopy formats: the
+// PostScript arc operator, and the plot(5) circle ('c' centre, radius) and arc ('a' centre,
+// start, end) commands.
+TEST_F(PlotCmdTest, PolarAndSmithHardcopiesDrawCircles)
+{
+    Plot *pl = analysis_plot("ac", "frequency", SV_FREQUENCY, {1e3, 1e4, 1e5, 1e6});
+    add_complex(pl, "v(2)", {{0.9, -0.1}, {0.5, -0.5}, {0.1, -0.3}, {0.01, -0.05}});
+    pl->scale = vec_find_name("frequency", pl);
+    // the commands of a plot(5) stream, each with its coordinates
+    auto plot5_commands = [](const std::string &bytes) {
+        std::vector<std::pair<char, std::vector<int>>> commands;
+        auto word = [&](size_t at) { return int(int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8)); };
+        size_t at = 0;
+        while (at < bytes.size()) {
+            char c = bytes[at++];
+            size_t words = c == 's' || c == 'l' ? 4 : c == 'm' ? 2 : c == 'c' ? 3 : c == 'a' ? 6 : 0;
+            if (c == 't' || c == 'f') {
+                at = bytes.find('\n', at);
+                at = at == std::string::npos ? bytes.size() : at + 1;
+            } else if (!words || at + 2 * words > bytes.size()) {
+                ADD_FAILURE() << "bad plot(5) command " << int(c) << " at " << at - 1;
+                break;
+            }
+            std::vector<int> values;
+            for (size_t k = 0; k < words; k++, at += 2)
+                values.push_back(word(at));
+            commands.push_back({c, values});
+        }
+        return commands;
+    };
+    for (const char *grid : {"polar", "smith"}) {
+        SCOPED_TRACE(grid);
+        const bool smith = std::strcmp(grid, "smith") == 0;
+        std::string ps = temp_path((std::string("hc_") + grid).c_str());
+        set_text("hcopydevtype", "postscript");
+        run(com_hardcopy, (ps + " v(2) " + grid).c_str());
+        EXPECT_EQ(errors(), "");
+        std::string text = ps_text(ps);
+        // each arc a path of its own: the grid circle whole, rings whole, Smith arcs clipped
+        int largest = 0, whole = 0, clipped = 0;
+        for (size_t at = text.find("newpath "); at != std::string::npos; at = text.find("newpath ", at + 1)) {
+            int x = 0, y = 0, r = 0;
+            double a1 = -1, a2 = -1;
+            if (std::sscanf(text.c_str() + at, "newpath %d %d %d %lf %lf arc", &x, &y, &r, &a1, &a2) != 5)
+                continue;
+            bool circle = a1 == 0 && a2 == 360;
+            (circle ? whole : clipped)++;
+            if (circle)
+                largest = std::max(largest, r);
+        }
+        EXPECT_EQ(largest, 210) << text;  // the grid circle fills the square page's viewport
+        EXPECT_GE(smith ? clipped : whole, smith ? 4 : 2) << text;
+        expect_renders(ps);
+
+        cp_remvar("hcopydevtype");
+        std::string p5 = temp_path((std::string("hc5_") + grid).c_str());
+        run(com_hardcopy, (p5 + " v(2) " + grid).c_str());
+        output();
+        size_t circles = 0, partial = 0;
+        for (const auto &[command, values] : plot5_commands(slurp(p5))) {
+            if (command == 'c') {
+                circles++;
+                EXPECT_GT(values[2], 0);
+            } else if (command == 'a') {
+                partial++;
+                // start and end lie on the circle about the centre
+                double r0 = std::hypot(values[2] - values[0], values[3] - values[1]);
+                double r1 = std::hypot(values[4] - values[0], values[5] - values[1]);
+                EXPECT_NEAR(r0, r1, 1.5);
+            }
+        }
+        // the grid circle, and a ring, or the Smith chart's arcs (its tangent circles meet the
+        // grid circle, so rounding decides whether one is clipped)
+        EXPECT_GE(circles, 1u);
+        EXPECT_GE(smith ? partial : circles, smith ? 4u : 2u);
+        EXPECT_EQ(errors(), "");
+    }
 }
 
 TEST_F(PlotCmdTest, AsciiplotOfAnRcStep)

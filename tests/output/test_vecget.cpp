@@ -22,6 +22,21 @@ protected:
         ac1 = make_plot("ac analysis");
         add_real(ac1, "frequency", {1}, SV_FREQUENCY);
     }
+    // Each name finds the vector of that name in the first transient plot, or nothing.
+    struct Found { const char *name; const char *found; };
+    void expect_found(std::initializer_list<Found> cases)
+    {
+        for (const Found &c : cases) {
+            DataVector *v = vec_get(c.name);
+            if (!c.found) {
+                EXPECT_EQ(v, nullptr) << c.name;
+                continue;
+            }
+            ASSERT_NE(v, nullptr) << c.name;
+            EXPECT_STREQ(v->name, c.found) << c.name;
+            EXPECT_EQ(v->plot, tran1) << c.name;
+        }
+    }
     Plot *tran1 = nullptr, *tran2 = nullptr, *ac1 = nullptr;
 };
 
@@ -46,22 +61,28 @@ TEST_F(VecGet, TypeNamesAndSelectors)
 TEST_F(VecGet, NameForms)
 {
     plot_select("tran1");
-    struct Case { const char *name; const char *found; };
-    const Case cases[] = {
+    expect_found({
         {"out", "out"},   {"OUT", "out"},   {"v(out)", "out"},        {"V(OUT)", "out"},
         {"v(2)", "V(2)"}, {"2", "V(2)"},    {"i(vdd)", "vdd#branch"}, {"I(vdd)", nullptr},
         {"time", "time"}, {"nothing", nullptr},
+    });
+}
+
+// A vector alias may have the name of the node it stands for: out for v(out), and v(out) itself
+// still finds the node.
+TEST_F(VecGet, AliasNamedLikeItsNode)
+{
+    plot_select("tran1");
+    OutputHooks saved = g_output_hooks;
+    g_output_hooks.valiasValue = [](const char *name) -> const char * {
+        if (std::strcmp(name, "out") == 0)
+            return "v(out)";
+        if (std::strcmp(name, "lost") == 0)
+            return "v(nosuch)";
+        return name;
     };
-    for (const Case &c : cases) {
-        DataVector *v = vec_get(c.name);
-        if (!c.found) {
-            EXPECT_EQ(v, nullptr) << c.name;
-            continue;
-        }
-        ASSERT_NE(v, nullptr) << c.name;
-        EXPECT_STREQ(v->name, c.found) << c.name;
-        EXPECT_EQ(v->plot, tran1) << c.name;
-    }
+    expect_found({{"out", "out"}, {"v(out)", "out"}, {"OUT", "out"}, {"lost", nullptr}});
+    g_output_hooks = saved;
 }
 
 TEST_F(VecGet, AllPlotsSortedAndWildcardMiss)

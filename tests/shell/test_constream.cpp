@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/cpcsh.h"
 #include "frontend/cpdefs.h"
 #include "kernel/vtmem.h"
 
@@ -214,6 +215,43 @@ TEST_F(Channel, AfterRoutingProgramStreamsGoToWindows)
     EXPECT_EQ(read_back(outputFile), "");
     EXPECT_EQ(read_back(errorFile), "");
     EXPECT_EQ(read_back(plainFile), "file 7\nz");
+}
+
+// A statement's redirection makes its file the program stream: the file gets what is written to
+// the stream, under the windows' routing too, and the window gets it again once the statement ends.
+TEST_F(Channel, ARedirectedStreamIsWrittenAsItsFile)
+{
+    windowRouting = 1;
+    const char *name = "chan_redirect.txt";
+    struct Case {
+        const char *redirection;
+        bool errorsToo;
+    };
+    for (const Case &c : {Case{">", false}, Case{">&", true}}) {
+        SCOPED_TRACE(c.redirection);
+        std::string line = std::string("echo ") + c.redirection + " " + name;
+        WordList *statement = cp_redirectio(cp_wlsplit(line.c_str(), " "));
+        ASSERT_NE(statement, nullptr);
+        StreamPrintf(OutputStream, "v(1) = %g\n", 2.5);
+        StreamPuts("text\n", OutputStream);
+        StreamPutc('!', OutputStream);
+        StreamPrintf(ErrorStream, "Error: %d\n", 3);
+        cp_wlfree(statement);
+        cp_restoreio();
+        std::string expected = c.errorsToo ? "v(1) = 2.5\ntext\n!Error: 3\n" : "v(1) = 2.5\ntext\n!";
+        FILE *file = std::fopen(name, "r");  // text mode: the Windows build writes CR LF
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(read_back(file), expected);
+        std::fclose(file);
+        EXPECT_EQ(read_back(outputWindow), "");
+        EXPECT_EQ(read_back(errorWindow), c.errorsToo ? "" : "Error: 3\n");
+        std::fclose(errorWindow);
+        errorWindow = std::tmpfile();
+        ConsoleSetWindows(outputWindow, errorWindow);
+    }
+    StreamPuts("back\n", OutputStream);
+    EXPECT_EQ(read_back(outputWindow), "back\n");
+    std::remove(name);
 }
 
 TEST_F(Channel, QueryRedirectCollectsOutputOnly)

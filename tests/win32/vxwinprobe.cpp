@@ -1448,8 +1448,23 @@ int scenario_simctrl()
     check(wait_until(10000, [&] { return find_captioned_window(pid, "Command", &commands) != nullptr; }) &&
               (Sleep(300), find_captioned_window(pid, "Command", &commands), commands == 1),
           "the Command window opens once (" + std::to_string(commands) + ")");
-    if (HWND commandWindow = find_captioned_window(pid, "Command"))
+    if (HWND commandWindow = find_captioned_window(pid, "Command")) {
+        // its lines are typed commands: a redirection writes its file, and "!!" repeats a line
+        HWND output = find_child(found.frame, "Output");
+        size_t before = edit_text(output).size();
+        SendMessageA(GetDlgItem(commandWindow, 100), WM_SETTEXT, 0,
+                     reinterpret_cast<LPARAM>("echo typed > cw.txt\r\necho again\r\n!!\r\n"));
+        PostMessageA(GetDlgItem(commandWindow, 113), BM_CLICK, 0, 0);
+        std::string shown;
+        check(wait_until(10000, [&] {
+                  shown = edit_text(output).substr(before);
+                  return shown.find("again\r\necho again\r\nagain\r\n") != std::string::npos;
+              }),
+              "the Command window's \"!!\" repeats its line before (got \"" + shown + "\")");
+        check(read_file(dir + "\\cw.txt") == "typed\r\n" && shown.find("typed") == std::string::npos,
+              "its redirected line went to the file, not to the Output window");
         PostMessageA(commandWindow, WM_CLOSE, 0, 0);
+    }
 
     // Script Help of the command table's row of tran, as the Script Atoms menu opens it (the rows
     // are tried in order), and its edit line inserted into the script
