@@ -98,6 +98,24 @@ KatroIo katro_check_writable(const std::string &path, int &cause)
     return KatroIo::Done;
 }
 
+std::string katro_crlf(const std::string &text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+static bool write_bytes(std::FILE *file, const std::string &bytes)
+{
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 KatroIo katro_write_text(const std::string &path, const std::string &text, bool append, int &cause)
 {
     errno = 0;
@@ -106,17 +124,34 @@ KatroIo katro_write_text(const std::string &path, const std::string &text, bool 
         cause = katro_cause_of_errno();
         return KatroIo::NotOpened;
     }
-    bool ok = true;
-    for (char c : text) {
-        if ((c == '\n' && std::fputc('\r', file) == EOF) || std::fputc(c, file) == EOF) {
-            ok = false;
-            break;
-        }
-    }
-    if (std::fclose(file) != 0)
-        ok = false;
+    bool ok = write_bytes(file, katro_crlf(text));
     cause = ok ? KATRO_CAUSE_NONE : KATRO_CAUSE_GENERIC;
     return ok ? KatroIo::Done : KatroIo::Failed;
+}
+
+KatroIo katro_replace_file(const std::string &path, const std::string &bytes, int &cause)
+{
+    // beside the file, so that the rename stays on one volume
+    std::string temporary = path + ".$$$";
+    errno = 0;
+    std::FILE *file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        cause = katro_cause_of_errno();
+        return KatroIo::NotOpened;
+    }
+    std::error_code ec;
+    if (write_bytes(file, bytes))
+        std::filesystem::rename(temporary, path, ec);
+    else
+        ec = std::make_error_code(std::errc::io_error);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        cause = KATRO_CAUSE_GENERIC;
+        return KatroIo::Failed;
+    }
+    cause = KATRO_CAUSE_NONE;
+    return KatroIo::Done;
 }
 
 std::string katro_upper(std::string text)

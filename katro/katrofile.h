@@ -30,8 +30,15 @@ KatroIo katro_read_lines(const std::string &path, std::vector<std::string> &line
 // writing (NotOpened, with the cause). A file that does not exist may be made.
 KatroIo katro_check_writable(const std::string &path, int &cause);
 
+// The text with each newline as CR LF.
+std::string katro_crlf(const std::string &text);
+
 // Writes the text with each newline as CR LF, appending or replacing the file.
 KatroIo katro_write_text(const std::string &path, const std::string &text, bool append, int &cause);
+
+// Replaces the file with the bytes through a temporary file beside it, renamed over it only after a
+// complete write: a failed write (Failed, or NotOpened with the cause) leaves the old file as it was.
+KatroIo katro_replace_file(const std::string &path, const std::string &bytes, int &cause);
 
 // The text in upper case (ASCII letters only, as names in library files are compared).
 std::string katro_upper(std::string text);

@@ -136,25 +136,12 @@ ErrorCode WriteLibrary(const std::string &path, const CLibraryFile &library, Kat
     std::string text = std::string(KATRO_ROW) + "\n";
     for (const std::string &entry : library.m_texts)
         text += entry + KATRO_ROW + "\n";
-    // beside the library, so that the rename stays on one volume
-    std::string temporary = path + ".$$$";
-    KatroIo written = katro_write_text(temporary, text, false, cause);
+    KatroIo written = katro_replace_file(path, katro_crlf(text), cause);
     if (written != KatroIo::Done) {
-        if (written == KatroIo::Failed) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
+        if (written == KatroIo::Failed)
             ui.message("File error writing processed library file.", KatroIcon::Default);
-        } else {
+        else
             ui.message("File could not be opened for output. Error: " + std::to_string(cause), KatroIcon::Default);
-        }
-        return E_PANIC;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        ui.message("File error writing processed library file.", KatroIcon::Default);
         return E_PANIC;
     }
     return OK;

@@ -1,6 +1,7 @@
 // A KATRO document window: the document with its Convert command, Save and Open of the document
 // file, and the scrolled progress table drawn from the document's labels and counters.
 #include "katro/katrodoc.h"
+#include "katro/katrofile.h"
 #include "katro/katrotable.h"
 #include "katro/win32/katrores.h"
 #include "katro/win32/katroview.h"
@@ -176,12 +177,11 @@ std::string katro_view_title(HWND view)
     return d ? d->title : std::string();
 }
 
+// Through a temporary file, so that a failed save keeps the document file as it was.
 static bool write_document(const std::string &bytes, const std::string &path)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    int cause = 0;
+    return katro_replace_file(path, bytes, cause) == KatroIo::Done;
 }
 
 static std::string file_name_of(const std::string &path)

@@ -1,4 +1,5 @@
 // The library engine: reading entries and their names, matching, writing back, deadbeats.
+#include "katro/katrofile.h"
 #include "katro/katrolib.h"
 
 #include "katrotest.h"
@@ -277,3 +278,23 @@ TEST_F(KatroLib, FailedWriteKeepsTheOldLibrary)
 }
 
 }  // namespace
+
+// The saved document goes through the same replacement: its bytes as they are, and the old file
+// kept whole when the write fails.
+TEST_F(KatroLib, ReplacedFileIsTheOldOneUntilTheWriteIsComplete)
+{
+    const std::string bytes("KAT\n\0\x01\r", 7);
+    write("D.KAT", "old document");
+    int cause = -1;
+    ASSERT_EQ(katro_replace_file(path("D.KAT"), bytes, cause), KatroIo::Done);
+    EXPECT_EQ(read("D.KAT"), bytes);
+    EXPECT_EQ(cause, KATRO_CAUSE_NONE);
+
+    std::error_code ec;
+    fs::create_symlink("/dev/full", path("D.KAT") + ".$$$", ec);
+    if (ec || !fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(katro_replace_file(path("D.KAT"), "new document", cause), KatroIo::Failed);
+    EXPECT_EQ(read("D.KAT"), bytes);
+    EXPECT_EQ(fs::symlink_status(path("D.KAT") + ".$$$").type(), fs::file_type::not_found);
+}
