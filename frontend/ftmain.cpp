@@ -127,7 +127,7 @@ void ft_install_seams()
     g_output_hooks.getSaves = ft_getsaves;
     g_output_hooks.bpCheck = ft_bpcheck;
     g_output_hooks.getRawfile = ft_getrawfile;
-    g_output_hooks.evloop = cp_evloop;
+    g_output_hooks.versionCheck = ft_rawfile_version;
     g_output_hooks.pushControl = cp_pushcontrol;
     g_output_hooks.popControl = cp_popcontrol;
     gr_install_iplot();

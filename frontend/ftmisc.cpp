@@ -1,5 +1,6 @@
 // Resource usage and the small commands: quit with its warnings, version, where, state, dump,
 // bug, and the remote and asynchronous job commands.
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -241,6 +242,23 @@ void com_version(WordList *args)
         std::fflush(stderr);
     }
     vtmem_free(&text);
+}
+
+void ft_rawfile_version(const char *words)
+{
+    WordList *tail = nullptr;
+    for (const char *p = words; *p;) {
+        while (*p && std::isspace((unsigned char)*p))
+            p++;
+        const char *start = p;
+        while (*p && !std::isspace((unsigned char)*p))
+            p++;
+        if (p > start)
+            tail = cp_wlinsert(tail, dup_string(std::string(start, p).c_str()));
+    }
+    WordList *args = cp_wlfirst(tail);
+    com_version(args);
+    cp_wlfree(args);
 }
 
 void com_where(WordList *)
