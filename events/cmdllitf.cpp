@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "events/cmlimage.h"
 #include "events/mifdefs.h"
 #include "events/mifinfo.h"
 #include "events/evtkernel.h"
@@ -304,6 +305,12 @@ int load_library(const char *fileName, const char *deckPath, bool named)
     char path[CML_PATH_CAPACITY];
     if (!cmdllitf_DllLocate(fileName, deckPath ? folder.c_str() : nullptr, path, sizeof path))
         return 0;
+    // a damaged file makes some loaders fault where they should fail
+    if (const char *fault = cml_file_image_fault(path, CML_IMAGE_KIND)) {
+        StreamPrintf(stderr, "%s: %s\n", path, fault);
+        init_error("Unable to open code model library %s, error = %d", path, CML_BAD_IMAGE);
+        return 1;
+    }
     int error = 0;
     void *library = cml_open_library(path, &error);
     if (!library) {
