@@ -352,23 +352,27 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
 {
     bool named = false;
     for (int c = 0; c < cardCount; c++) {
+        // words at blanks, '=' a word of its own: "* cml a.so", ".options cml=a.so" and
+        // ".options cml = a.so" all name a.so
         std::vector<std::string> words;
-        const char *p = cardTexts[c];
-        while (*p) {
+        for (const char *p = cardTexts[c]; *p;) {
             while (*p == ' ' || *p == '\t')
                 p++;
             const char *start = p;
-            while (*p && *p != ' ' && *p != '\t')
+            if (*p == '=')
                 p++;
+            else
+                while (*p && *p != ' ' && *p != '\t' && *p != '=')
+                    p++;
             if (p > start)
                 words.emplace_back(start, p);
         }
         if (words.size() < 2 || words[1] != "cml")
             continue;
         named = true;
-        if (words.size() < 3)
-            continue;
-        std::string list = words[2];
+        size_t at = words.size() > 2 && words[2] == "=" ? 3 : 2;
+        std::string list = at < words.size() ? words[at] : std::string();
+        bool any = false;
         for (size_t begin = 0; begin <= list.size();) {
             size_t end = list.find('+', begin);
             if (end == std::string::npos)
@@ -377,6 +381,7 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
             begin = end + 1;
             if (name.empty())
                 continue;
+            any = true;
             if (!cmdllitf_plain_name(name.c_str())) {
                 StreamPrintf(stderr,
                              "Code model library \"%s\" refused: a cml card names a library by its file name "
@@ -387,6 +392,9 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
             if (!cmdllitf_LoadDll(name.c_str(), deckPath))
                 StreamPrintf(stderr, "Unable to load \"%s\" code model library\n", name.c_str());
         }
+        // the entry still stands in for the scan of the program's folder
+        if (!any)
+            StreamPrintf(stderr, "Warning: cml entry names no code model library: none loaded\n");
     }
     if (named)
         return;

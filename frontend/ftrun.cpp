@@ -41,14 +41,17 @@ void ft_runsim(const char *name, WordList *words)
     }
 
     LoadedCircuit *circuit = ft_curckt;
+    // a run refused for want of a circuit is a failed run too
     if (!circuit) {
         StreamPrintf(ErrorStream, "Error: there aren't any circuits loaded.\n");
         cp_wlfree(analysis);
+        ft_runfailed = 1;
         return;
     }
     if (!circuit->ckt) {
         StreamPrintf(ErrorStream, "Error: circuit not parsed.\n");
         cp_wlfree(analysis);
+        ft_runfailed = 1;
         return;
     }
     for (LoadedCircuit *other = ft_circuits; other; other = other->next) {
