@@ -58,6 +58,7 @@ struct RunDescriptor {
     RunDescriptor *next;
     int32_t mode;
     int32_t dataCapacity;
+    RunDescriptor *nextBorn;  // next of every run made, ended or not (the module frees them all)
 };
 
 // The callback routines, in slot order.

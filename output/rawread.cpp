@@ -347,6 +347,9 @@ static void read_values(Reader &r, bool binary)
         int n = v->length < room ? v->length : room;
         if (n < 0)
             n = 0;
+        // a second value section of the plot replaces the first one's values
+        vtmem_free(&v->realData);
+        vtmem_free(&v->complexData);
         if (isComplex)
             v->complexData = static_cast<VecComplex *>(vtmem_calloc(size_t(n) + 1, sizeof(VecComplex)));
         else
