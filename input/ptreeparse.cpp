@@ -359,6 +359,14 @@ void *ptree_alloc(size_t size)
     return block + 1;
 }
 
+void ptree_free_blocks()
+{
+    while (TreeBlock *block = tree_blocks) {
+        tree_blocks = block->next;
+        vtmem_free(&block);
+    }
+}
+
 char *ptree_strdup(const char *text)
 {
     size_t length = strlen(text);

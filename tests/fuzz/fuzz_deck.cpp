@@ -9,6 +9,7 @@
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
+#include "input/ptree.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
 #include "output/outitf.h"
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ckt && circuit->defaultTask)
         inp_sim()->deleteTask(ckt, circuit->defaultTask);
     if_destroyckt(ckt, tables);
+    ptree_free_blocks();  // the trees stay for the program's lifetime, and here it ends
     ft_curckt = nullptr;
     vtmem_free(&circuit);
     inp_free_cards(&deck);
