@@ -8,28 +8,17 @@
 #include "frontend/cpcsh.h"
 #include "frontend/cpdefs.h"
 #include "frontend/cpvariable.h"
-#include "frontend/ftmain.h"
 #include "frontend/ftparse.h"
 #include "frontend/ifsim.h"
-#include "kernel/devdefs.h"
-#include "kernel/simiface.h"
-#include "output/outitf.h"
 #include "output/vecdefs.h"
 #include "shell/shellsvc.h"
+#include "tests/fuzz/fuzzfront.h"
 
 namespace {
 
 bool set_up()
 {
-    FILE *sink = fopen("/dev/null", "w");
-    InputStream = stdin;
-    OutputStream = ErrorStream = sink;
-    cp_std_in = stdin;
-    cp_std_out = cp_std_err = sink;
-    DEVinit();
-    SIMinit(&out_callbacks, &ft_sim);
-    ft_sim->numDevices = DEVcount;
-    ft_install_seams();
+    fuzz_start_front_end();
     // something for the substitutions to find
     WordList *set = cp_readwords("width = 80 list = ( a b c )");
     com_set(set);
