@@ -253,8 +253,12 @@ void ft_rawfile_version(const char *words)
         const char *start = p;
         while (*p && !std::isspace((unsigned char)*p))
             p++;
-        if (p > start)
-            tail = cp_wlinsert(tail, dup_string(std::string(start, p).c_str()));
+        if (p > start) {
+            char *word = static_cast<char *>(vtmem_malloc(size_t(p - start) + 1));
+            std::memcpy(word, start, size_t(p - start));
+            word[p - start] = '\0';
+            tail = cp_wlinsert(tail, word);
+        }
     }
     WordList *args = cp_wlfirst(tail);
     com_version(args);

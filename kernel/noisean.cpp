@@ -298,8 +298,7 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
         return error;
     const bool geometric = job->stepType != STEP_LINEAR;
     double end = 0.0;
-    if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end))
-    {
+    if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end)) {
         StreamPrintf(ErrorStream, "Error: .noise frequency sweep out of range\n");
         return E_BADPARM;
     }

@@ -56,7 +56,11 @@ TEST(CmlImage, TestLibrariesWholeAndCutShort)
                                                         CML_LIBRARY_SUFFIX);
     ASSERT_GT(whole.size(), 1000u);
     EXPECT_EQ(cml_image_fault(whole.data(), whole.size(), CML_IMAGE_KIND), nullptr);
-    for (size_t length : {size_t(0), size_t(16), size_t(200), whole.size() / 3, whole.size() * 2 / 3, whole.size() - 1})
+    std::vector<size_t> cuts = {0, 16, 200, whole.size() / 3, whole.size() * 2 / 3};
+    // a shared object ends with its section table; a DLL may end with data no loader maps
+    if (CML_IMAGE_KIND == CmlImageKind::Elf)
+        cuts.push_back(whole.size() - 1);
+    for (size_t length : cuts)
         EXPECT_NE(cml_image_fault(whole.data(), length, CML_IMAGE_KIND), nullptr) << length;
     EXPECT_STREQ(cml_file_image_fault((std::string(VX_CML_DIR) + CML_SEPARATOR + "nosuch").c_str(), CML_IMAGE_KIND),
                  "cannot be opened");
