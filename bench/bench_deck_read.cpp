@@ -77,15 +77,7 @@ void free_current_circuit()
         return;
     if (c->ckt)
         ft_sim->deleteCircuit(c->ckt);
-    if (SymbolTables *t = c->symbols) {
-        for (int i = 0; i < t->nameBucketCount; i++)
-            for (NameEntry *e = t->names[i]; e; e = e->next)
-                vtmem_free(&e->name);
-        for (int i = 0; i < t->termBucketCount; i++)
-            for (TermEntry *e = t->terms[i]; e; e = e->next)
-                vtmem_free(&e->name);
-        inp_free_tables(t);
-    }
+    inp_free_tables_and_names(c->symbols);
     DeckCard *original = c->origDeck != c->deck ? c->origDeck : nullptr;
     if (c->deck)
         c->deck->sourceLines = nullptr;

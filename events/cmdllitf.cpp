@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "events/cmlimage.h"
 #include "events/mifdefs.h"
 #include "events/mifinfo.h"
 #include "events/evtkernel.h"
@@ -304,6 +305,12 @@ int load_library(const char *fileName, const char *deckPath, bool named)
     char path[CML_PATH_CAPACITY];
     if (!cmdllitf_DllLocate(fileName, deckPath ? folder.c_str() : nullptr, path, sizeof path))
         return 0;
+    // a damaged file makes some loaders fault where they should fail
+    if (const char *fault = cml_file_image_fault(path, CML_IMAGE_KIND)) {
+        StreamPrintf(stderr, "%s: %s\n", path, fault);
+        init_error("Unable to open code model library %s, error = %d", path, CML_BAD_IMAGE);
+        return 1;
+    }
     int error = 0;
     void *library = cml_open_library(path, &error);
     if (!library) {
@@ -345,23 +352,27 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
 {
     bool named = false;
     for (int c = 0; c < cardCount; c++) {
+        // words at blanks, '=' a word of its own: "* cml a.so", ".options cml=a.so" and
+        // ".options cml = a.so" all name a.so
         std::vector<std::string> words;
-        const char *p = cardTexts[c];
-        while (*p) {
+        for (const char *p = cardTexts[c]; *p;) {
             while (*p == ' ' || *p == '\t')
                 p++;
             const char *start = p;
-            while (*p && *p != ' ' && *p != '\t')
+            if (*p == '=')
                 p++;
+            else
+                while (*p && *p != ' ' && *p != '\t' && *p != '=')
+                    p++;
             if (p > start)
                 words.emplace_back(start, p);
         }
         if (words.size() < 2 || words[1] != "cml")
             continue;
         named = true;
-        if (words.size() < 3)
-            continue;
-        std::string list = words[2];
+        size_t at = words.size() > 2 && words[2] == "=" ? 3 : 2;
+        std::string list = at < words.size() ? words[at] : std::string();
+        bool any = false;
         for (size_t begin = 0; begin <= list.size();) {
             size_t end = list.find('+', begin);
             if (end == std::string::npos)
@@ -370,6 +381,7 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
             begin = end + 1;
             if (name.empty())
                 continue;
+            any = true;
             if (!cmdllitf_plain_name(name.c_str())) {
                 StreamPrintf(stderr,
                              "Code model library \"%s\" refused: a cml card names a library by its file name "
@@ -380,6 +392,9 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
             if (!cmdllitf_LoadDll(name.c_str(), deckPath))
                 StreamPrintf(stderr, "Unable to load \"%s\" code model library\n", name.c_str());
         }
+        // the entry still stands in for the scan of the program's folder
+        if (!any)
+            StreamPrintf(stderr, "Warning: cml entry names no code model library: none loaded\n");
     }
     if (named)
         return;

@@ -42,9 +42,10 @@ void cmdllitf_set_slots(DeviceType *type);
 // names it in the duplicate messages.
 void cmdllitf_take_records(const char *library, DeviceType **types, UdnInfo **nodeTypes);
 
-// The libraries a deck asks for: its "cml" card (names joined by '+'), or without one every
-// library of the program directory (passing over those without the init routine, which are not
-// code-model libraries). A name with a path in it is refused.
+// The libraries a deck asks for: its "cml" entries (a card whose words after the first are
+// "cml", an optional "=" and the names joined by '+'), or without one every library of the
+// program directory (passing over those without the init routine, which are not code-model
+// libraries). A name with a path in it is refused; an entry that names none is warned of.
 void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const char *deckPath);
 // Whether a "cml" name is a plain file name (no separator, drive or "..").
 bool cmdllitf_plain_name(const char *name);

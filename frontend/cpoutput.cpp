@@ -12,6 +12,7 @@
 #include "frontend/cpcsh.h"
 #include "frontend/cpdefs.h"
 #include "frontend/cpvariable.h"
+#include "kernel/fileclose.h"
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
 
@@ -162,16 +163,7 @@ void restore(Redirected &state, FILE **stream, FILE *other)
     if (close && state.name.empty()) {
         std::fclose(state.file);  // an input file
     } else if (close) {
-        errno = 0;
-        bool failed = std::fflush(state.file) != 0 || std::ferror(state.file);
-        int error = errno;
-        if (std::fclose(state.file) != 0 && !failed) {
-            failed = true;
-            error = errno;
-        }
-        if (failed)
-            StreamPrintf(ErrorStream, "%s: %s\n", state.name.c_str(),
-                         std::strerror(error ? error : EIO));
+        close_written_file(state.file, state.name.c_str());
     }
     state = Redirected{};
 }

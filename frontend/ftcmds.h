@@ -42,6 +42,8 @@ void com_rusage(WordList *args);
 void com_quit(WordList *args);
 void com_bug(WordList *args);
 void com_version(WordList *args);
+// The version check of a loaded rawfile: com_version on the words split at white space only.
+void ft_rawfile_version(const char *words);
 void com_where(WordList *args);
 void com_aspice(WordList *args);
 void com_jobs(WordList *args);

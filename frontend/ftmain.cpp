@@ -34,6 +34,8 @@
 SimulatorInterface *ft_sim = nullptr;
 int ft_main_entered = 0;
 int ft_rawrequested = 0;
+std::string ft_output_file;
+std::string ft_error_file;
 FILE *cp_std_in = nullptr;
 FILE *cp_std_out = nullptr;
 FILE *cp_std_err = nullptr;
@@ -78,7 +80,7 @@ void usage(const char *name)
     StreamPrintf(ErrorStream, "Usage: %s [ - ] [ -r rawfile ] [ file ... ]\n", name);
 }
 
-bool open_stream(FILE **stream, const char *name)
+bool open_stream(FILE **stream, const char *name, std::string *kept)
 {
     FILE *file = std::fopen(name, "w");
     if (!file) {
@@ -86,6 +88,7 @@ bool open_stream(FILE **stream, const char *name)
         return false;
     }
     *stream = file;
+    *kept = name;
     return true;
 }
 
@@ -127,7 +130,7 @@ void ft_install_seams()
     g_output_hooks.getSaves = ft_getsaves;
     g_output_hooks.bpCheck = ft_bpcheck;
     g_output_hooks.getRawfile = ft_getrawfile;
-    g_output_hooks.evloop = cp_evloop;
+    g_output_hooks.versionCheck = ft_rawfile_version;
     g_output_hooks.pushControl = cp_pushcontrol;
     g_output_hooks.popControl = cp_popcontrol;
     gr_install_iplot();
@@ -196,10 +199,10 @@ int ft_main(int argc, char **argv)
             }
             char *name = argv[++i];
             if (letter == 'e') {
-                if (open_stream(&ErrorStream, name))
+                if (open_stream(&ErrorStream, name, &ft_error_file))
                     cp_std_err = ErrorStream;
             } else if (letter == 'o') {
-                if (open_stream(&OutputStream, name))
+                if (open_stream(&OutputStream, name, &ft_output_file))
                     cp_std_out = OutputStream;
             } else {
                 vtmem_free(&ft_rawfile);

@@ -17,6 +17,9 @@ void ft_install_seams();
 extern SimulatorInterface *ft_sim;  // set by main through SIMinit
 extern int ft_main_entered;         // main has run once
 extern int ft_rawrequested;         // "-r" was given (ft_rawfile holds the name)
+// The files "-o" and "-e" opened as the program's output and error streams (empty: none).
+extern std::string ft_output_file;
+extern std::string ft_error_file;
 
 // The standard copies that redirection puts back.
 extern FILE *cp_std_in;

@@ -1,5 +1,6 @@
 // Resource usage and the small commands: quit with its warnings, version, where, state, dump,
 // bug, and the remote and asynchronous job commands.
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -237,6 +238,27 @@ void com_version(WordList *args)
         std::fflush(stderr);
     }
     vtmem_free(&text);
+}
+
+void ft_rawfile_version(const char *words)
+{
+    WordList *tail = nullptr;
+    for (const char *p = words; *p;) {
+        while (*p && std::isspace((unsigned char)*p))
+            p++;
+        const char *start = p;
+        while (*p && !std::isspace((unsigned char)*p))
+            p++;
+        if (p > start) {
+            char *word = static_cast<char *>(vtmem_malloc(size_t(p - start) + 1));
+            std::memcpy(word, start, size_t(p - start));
+            word[p - start] = '\0';
+            tail = cp_wlinsert(tail, word);
+        }
+    }
+    WordList *args = cp_wlfirst(tail);
+    com_version(args);
+    cp_wlfree(args);
 }
 
 void com_where(WordList *)

@@ -11,6 +11,7 @@
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
+#include "kernel/fileclose.h"
 #include "kernel/simiface.h"
 #include "kernel/vtmem.h"
 #include "output/vecdefs.h"
@@ -41,14 +42,17 @@ void ft_runsim(const char *name, WordList *words)
     }
 
     LoadedCircuit *circuit = ft_curckt;
+    // a run refused for want of a circuit is a failed run too
     if (!circuit) {
         StreamPrintf(ErrorStream, "Error: there aren't any circuits loaded.\n");
         cp_wlfree(analysis);
+        ft_runfailed = 1;
         return;
     }
     if (!circuit->ckt) {
         StreamPrintf(ErrorStream, "Error: circuit not parsed.\n");
         cp_wlfree(analysis);
+        ft_runfailed = 1;
         return;
     }
     for (LoadedCircuit *other = ft_circuits; other; other = other->next) {
@@ -91,7 +95,9 @@ void ft_runsim(const char *name, WordList *words)
         circuit->inProgress = 0;
     }
     if (ft_rawfp) {
-        std::fclose(ft_rawfp);
+        // a rawfile that did not reach its file fails the run
+        if (close_written_file(ft_rawfp, words->word))
+            ft_runfailed = 1;
         ft_rawfp = nullptr;
     }
     circuit->runOnce = 1;

@@ -209,6 +209,9 @@ int print_cell(const DeviceIterator *it, CellKind kind, int models, const ParmRo
     case PV_INSTANCE:
         return StreamPrintf(OutputStream, " %-9.9s ", value.uValue ? uid_text(value.uValue) : "");
     default:
+        // a vector (a source's waveform) comes as the asker's own copy
+        if (row->type & PV_VECTOR)
+            vtmem_free(&value.v.vec.rVec);
         return StreamPrintf(OutputStream, " ******** ");
     }
 }

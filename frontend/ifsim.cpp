@@ -362,8 +362,8 @@ void if_destroyckt(SimCircuit *ckt, SymbolTables *tables)
         if (err)
             ft_simerror(err, "deleteCircuit");
     }
-    if (tables)
-        inp_free_tables(tables);
+    // with the circuit gone nothing refers to the names any more
+    inp_free_tables_and_names(tables);
 }
 
 char *if_errtext(ErrorCode code)

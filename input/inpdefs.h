@@ -64,6 +64,8 @@ void inp_free_cards(DeckCard **first);  // frees a chain with its texts and sour
 // ---- symbol tables ----
 SymbolTables *inp_new_tables(int cardCount);
 void inp_free_tables(SymbolTables *tables);
+// The same with every name string of the tables: for a parse whose simulator circuit is gone.
+void inp_free_tables_and_names(SymbolTables *tables);
 int inp_hash(const char *name, int bucketCount);
 char *inp_find_name(const char *name, SymbolTables *tables);  // the stored string; none when absent
 ErrorCode inp_insert_name(char **name, SymbolTables *tables);

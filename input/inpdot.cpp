@@ -58,6 +58,9 @@ struct AnalysisCard {
             inp_card_error(card, inp_value_error());
             return;
         }
+        // a text the job keeps is interned: the tables own it, as every name of the parse
+        if (valueType == PV_STRING)
+            inp_insert_name(&value->sValue, tables);
         set(keyword, value);
     }
 
@@ -137,6 +140,7 @@ bool output_field(AnalysisCard &a, bool needParen, CircuitNode *ground)
             a.set("outneg", &value);
             outname = format_message("V(%s,%s)", positive, negative);
         }
+        inp_insert_name(&outname, a.tables);
         value = ParmValue{};
         value.sValue = outname;
         a.set("outname", &value);

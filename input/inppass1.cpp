@@ -264,8 +264,8 @@ char *inp_get_model(SimCircuit *ckt, char *modelName, DeckModel **entryOut, Symb
             return inp_error_text(error);
         }
         entry->parsed = 1;
-        vtmem_free(&entry->card->errorText);
-        entry->card->errorText = messages;
+        // what the type word and level left on the card stays with these messages
+        entry->card->errorText = inp_join_errors(entry->card->errorText, messages);
     }
     *entryOut = entry;
     return nullptr;

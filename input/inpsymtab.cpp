@@ -45,6 +45,19 @@ void inp_free_tables(SymbolTables *tables)
     vtmem_free(&tables);
 }
 
+void inp_free_tables_and_names(SymbolTables *tables)
+{
+    if (!tables)
+        return;
+    for (int i = 0; i < tables->nameBucketCount; i++)
+        for (NameEntry *e = tables->names[i]; e; e = e->next)
+            vtmem_free(&e->name);
+    for (int i = 0; i < tables->termBucketCount; i++)
+        for (TermEntry *e = tables->terms[i]; e; e = e->next)
+            vtmem_free(&e->name);
+    inp_free_tables(tables);
+}
+
 int inp_hash(const char *name, int bucketCount)
 {
     unsigned sum = 0;

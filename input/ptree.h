@@ -75,6 +75,8 @@ struct Ptree {
 // the program, so every block stays linked in one program-wide chain.
 void *ptree_alloc(size_t size);
 char *ptree_strdup(const char *text);
+// Frees every tree made so far: for a harness, once no circuit holds a tree.
+void ptree_free_blocks();
 
 void ptree_build(char **line, Ptree **result, SimCircuit *ckt, SymbolTables *tables);
 PtreeNode *ptree_parse(char **line);

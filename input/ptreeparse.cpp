@@ -1,5 +1,6 @@
 // Expression parse trees: the lexer, the operator-precedence parser, the node constructors, the
 // check and the build that adds one derivative tree per variable.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -70,9 +71,13 @@ struct Token {
     double number;
     char *name;
     PtreeNode *node;
+    int depth;  // levels of operations in the node
 };
 
 constexpr int STACK_SIZE = 200;
+// Evaluation and differentiation recurse once per level: a flat chain such as 1+1+1+... is as
+// deep as its count of operators, although the stack above never holds more than a few tokens.
+constexpr int MAX_DEPTH = 1000;
 
 // Build state of the one expression being built.
 struct BuildState {
@@ -354,6 +359,14 @@ void *ptree_alloc(size_t size)
     return block + 1;
 }
 
+void ptree_free_blocks()
+{
+    while (TreeBlock *block = tree_blocks) {
+        tree_blocks = block->next;
+        vtmem_free(&block);
+    }
+}
+
 char *ptree_strdup(const char *text)
 {
     size_t length = strlen(text);
@@ -523,6 +536,14 @@ PtreeNode *ptree_parse(char **line)
         int start = current > 0 && stack[current - 1].type == T_VALUE ? current - 1 : current;
         if (start < 1)
             return fail(syntax_error());
+        int depth = 0;
+        for (int k = start; k <= top; k++)
+            depth = std::max(depth, stack[k].depth + 1);
+        if (depth > MAX_DEPTH) {
+            StreamPrintf(ErrorStream, "Error: expression too complex: more than %d levels of operations\n",
+                         MAX_DEPTH);
+            return fail(nullptr);
+        }
         bool failed = false;
         PtreeNode *node = reduce(stack, start, top, &failed);
         if (!node) {
@@ -530,7 +551,7 @@ PtreeNode *ptree_parse(char **line)
             return fail(failed ? nullptr : syntax_error());
         }
         top = start;
-        stack[top] = Token{T_VALUE, K_NODE, 0.0, nullptr, node};
+        stack[top] = Token{T_VALUE, K_NODE, 0.0, nullptr, node, depth};
     }
 }
 

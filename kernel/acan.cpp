@@ -1,5 +1,6 @@
 // The AC analysis: the small-signal response at each frequency of a decade, octave or linear
 // sweep, and the complex load and solve it shares with the noise, sensitivity and distortion.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -87,6 +88,19 @@ ErrorCode ckt_ac_output(SimCircuit *ckt, double frequency, void *run)
     return OK;
 }
 
+bool ac_sweep_end(bool geometric, double start, double stop, double step, double reltol, double *end)
+{
+    *end = stop + (geometric ? reltol * step * stop : reltol * step);
+    if (!(*end <= DBL_MAX / 6.283185307179586))
+        return false;
+    double count = 1.0;
+    if (geometric && step > 1.0)
+        count += std::floor((std::log(*end) - std::log(start)) / std::log(step));
+    else if (!geometric && step > 0.0)
+        count += std::floor((*end - start) / step);
+    return count <= INT32_MAX;
+}
+
 ErrorCode ac_analysis(SimCircuit *ckt, int restart)
 {
     auto *job = reinterpret_cast<ACJob *>(ckt->curJob);
@@ -107,14 +121,12 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
         return E_BADPARM;
     }
 
-    double freq;
+    double freq = job->startFreq;
     // a resume without the run it belongs to starts the sweep afresh
     const bool resume = job->savedFreq != 0.0 && !restart && ac_run;
     if (resume) {
         freq = job->savedFreq;
-        job->savedFreq = 0.0;
     } else {
-        job->savedFreq = 0.0;
         switch (job->stepType) {
         case STEP_DECADE: job->freqDelta = std::exp(std::log(10.0) / job->numSteps); break;
         case STEP_OCTAVE: job->freqDelta = std::exp(std::log(2.0) / job->numSteps); break;
@@ -124,7 +136,16 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
             break;
         default: return E_BADPARM;
         }
+    }
+    job->savedFreq = 0.0;
+    const bool geometric = job->stepType != STEP_LINEAR;
+    double end = 0.0;
+    if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, job->freqDelta, ckt->reltol, &end)) {
+        StreamPrintf(ErrorStream, "Error: .ac frequency sweep out of range\n");
+        return E_BADPARM;
+    }
 
+    if (!resume) {
         ErrorCode err = dcop_solve(ckt, uic);
         if (err != OK) return err;
 
@@ -144,15 +165,12 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
                                               refName, 4, count, names, 8, &ac_run);
         vtmem_free(&names);
         if (err != OK) return err;
-        freq = job->startFreq;
     }
 
-    const bool geometric = job->stepType != STEP_LINEAR;
-    const double endTol = geometric ? job->stopFreq * job->freqDelta * ckt->reltol : job->freqDelta * ckt->reltol;
     g_mif_info.analysisInit = 1;
     g_mif_info.analysisKind = 1;
 
-    while (freq <= job->stopFreq + endTol) {
+    while (freq <= end) {
         if (ckt_front_end->OUTstopTest()) {
             job->savedFreq = freq;
             return E_PAUSE;
@@ -163,7 +181,7 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
         if (err != OK) return err;
         ckt_ac_output(ckt, freq, ac_run);
         if (geometric) {
-            if (job->freqDelta == 1.0) break;
+            if (job->freqDelta == 1.0 || freq > DBL_MAX / job->freqDelta) break;
             freq *= job->freqDelta;
         } else {
             if (job->freqDelta == 0.0) break;

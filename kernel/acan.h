@@ -13,3 +13,7 @@ ErrorCode ckt_ac_load(SimCircuit *ckt);
 ErrorCode ckt_ac_iterate(SimCircuit *ckt);
 // Hands every equation after ground, as complex values, to OUTpData.
 ErrorCode ckt_ac_output(SimCircuit *ckt, double frequency, void *run);
+// The last frequency a sweep from start by step reaches: the stop and its tolerance (geometric:
+// stop x step x reltol; linear: step x reltol). False when the sweep cannot be represented: an
+// angular frequency up to that end, or its count of points, out of range.
+bool ac_sweep_end(bool geometric, double start, double stop, double step, double reltol, double *end);

@@ -230,6 +230,7 @@ static ErrorCode options_set(SimCircuit *ckt, AnalysisJob *job, int id, ParmValu
         break;
     case 66: task->multithread = value->iValue; break;
     case 67: task->ole = value->iValue; break;
+    case 68: break;  // cml: the libraries were loaded while the deck was read
     default:
         // id 0 keywords, the read-only statistics and anything unknown
         return -1;

@@ -1,5 +1,6 @@
 // The NOISE analysis: output and input-referred noise densities over a frequency sweep by one
 // adjoint solve per frequency, the integrated totals, and the routines the device slots share.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -295,6 +296,12 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
     ErrorCode error = sweep_step(job, &step);
     if (error)
         return error;
+    const bool geometric = job->stepType != STEP_LINEAR;
+    double end = 0.0;
+    if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end)) {
+        StreamPrintf(ErrorStream, "Error: .noise frequency sweep out of range\n");
+        return E_BADPARM;
+    }
 
     // A paused sweep goes on with its own record, plot and frequencies, so the result is the
     // one an uninterrupted sweep gives; the saved index only counts the points.
@@ -318,10 +325,9 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
         data->last_freq = data->freq;
     }
 
-    const double tolerance = job->stepType == STEP_LINEAR ? ckt->reltol * step : step * job->stopFreq * ckt->reltol;
     const uint32_t uic = ckt->mode & MODE_UIC;
 
-    while (data->freq <= job->stopFreq + tolerance) {
+    while (data->freq <= end) {
         if (ckt_front_end->OUTstopTest && ckt_front_end->OUTstopTest()) {
             job->savedIndex = index;
             job->savedOutNoise = data->out_noise;
@@ -356,11 +362,13 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
 
         data->last_freq = data->freq;
         index++;
-        if (job->stepType == STEP_LINEAR) {
+        if (!geometric) {
             if (step == 0.0)
                 break;
             data->freq += step;
         } else {
+            if (data->freq > DBL_MAX / step)
+                break;
             data->freq *= step;
         }
     }

@@ -80,12 +80,12 @@ DisplayDevice *DevFind(const char *name)
 int DevSwitch(const char *name)
 {
     if (!name) {
-        if (current_device)
-            current_device->Close();
+        // a hardcopy whose file could not be written fails here
+        int failed = current_device ? current_device->Close() : 0;
         current_device = saved_device;
         saved_device = nullptr;
         switch_active = false;
-        return 0;
+        return failed ? 1 : 0;
     }
     // the flag, not saved_device, tells a switch is in effect: from no device the saved one is none
     if (switch_active) {

@@ -56,7 +56,8 @@ int DevUpdate();
 int DevMapToScreen(listgraph *graph, double x, double y, int *sx, int *sy);
 
 DisplayDevice *DevFind(const char *name);
-// A named device becomes current until DevSwitch(nullptr) switches back; 0, or 1 on failure.
+// A named device becomes current until DevSwitch(nullptr) switches back; 0, or 1 on failure
+// (switching back: the device's close failed, such as a hardcopy file that was not written).
 int DevSwitch(const char *name);
 int DevNone();
 int DevUndefined();

@@ -13,6 +13,7 @@
 #endif
 
 #include "frontend/cpdefs.h"
+#include "kernel/fileclose.h"
 #include "kernel/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
@@ -74,6 +75,7 @@ static void take_page(listgraph *graph, const char *name)
 static const double PI = 3.14159265358979323846;
 
 static FILE *ps_file = nullptr;
+static std::string ps_name;  // for the message of a failed write
 static int32_t ps_last_x = -1, ps_last_y = -1;
 static bool ps_in_path = false;            // a moveto/lineto path is being built
 static int32_t *ps_stroked_style = nullptr;  // the open graph's word in its device_data
@@ -88,8 +90,8 @@ static int postscript_Init() { return init_device("postscript", 612); }
 
 static int postscript_OpenViewport(listgraph *graph)
 {
-    std::string name = take_file_name(graph);
-    ps_file = open_hardcopy(name.c_str(), "w");
+    ps_name = take_file_name(graph);
+    ps_file = open_hardcopy(ps_name.c_str(), "w");
     if (!ps_file)
         return 1;
     std::fputs("%%! vexnor plot\n", ps_file);
@@ -111,11 +113,11 @@ static int postscript_Close()
     if (stroked_style() != -1)
         std::fputs("stroke\n", ps_file);
     std::fputs("showpage\n", ps_file);
-    std::fclose(ps_file);
+    int failed = close_written_file(ps_file, ps_name.c_str());
     ps_file = nullptr;
     ps_stroked_style = nullptr;
     ps_end_path();
-    return 0;
+    return failed ? 1 : 0;
 }
 
 static int postscript_Clear() { return 0; }
@@ -225,6 +227,7 @@ HardcopyDriver postscript_driver()
 // ---- plot(5) ----
 
 static FILE *plot5_file = nullptr;
+static std::string plot5_name;
 static int32_t plot5_style = 0;
 
 static const char *const plot5_modes[] = {"solid", "dotted", "longdashed", "shortdashed", "dotdashed"};
@@ -245,8 +248,8 @@ static int plot5_Init() { return init_device("plot5", 1000); }
 
 static int plot5_OpenViewport(listgraph *graph)
 {
-    std::string name = take_file_name(graph);
-    plot5_file = open_hardcopy(name.c_str(), "wb");
+    plot5_name = take_file_name(graph);
+    plot5_file = open_hardcopy(plot5_name.c_str(), "wb");
     if (!plot5_file)
         return 1;
     DisplayDevice *d = device_named("plot5");
@@ -261,11 +264,11 @@ static int plot5_OpenViewport(listgraph *graph)
 
 static int plot5_Close()
 {
-    if (plot5_file) {
-        std::fclose(plot5_file);
-        plot5_file = nullptr;
-    }
-    return 0;
+    if (!plot5_file)
+        return 0;
+    int failed = close_written_file(plot5_file, plot5_name.c_str());
+    plot5_file = nullptr;
+    return failed ? 1 : 0;
 }
 
 static int plot5_Clear() { return 0; }

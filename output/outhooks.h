@@ -39,8 +39,10 @@ struct OutputHooks {
     void (*iplotPoint)(Plot *plot);
     void (*iplotEnd)(Plot *plot);
 
-    // Command loop (cp_evloop) and control levels. Null: the line is not run / no levels.
-    int (*evloop)(const char *line);
+    // The version command on the words of a loaded rawfile's "Command: version" line, taken as
+    // they stand (no command separator, redirection or expansion). Null: no check.
+    void (*versionCheck)(const char *words);
+    // Control levels. Null: none.
     int (*pushControl)();  // 1: too deep, nothing may nest
     void (*popControl)();
     // Point the command interpreter's streams at the program's streams; returns a state that

@@ -59,6 +59,7 @@ struct RunDescriptor {
     int32_t mode;
     int32_t dataCapacity;
     int32_t logScale;   // the reference is the frequency of a sweep by decades or octaves
+    RunDescriptor *nextBorn;  // next of every run made, ended or not (the module frees them all)
 };
 
 // The callback routines, in slot order.

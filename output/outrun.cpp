@@ -15,6 +15,8 @@
 #include "shell/shellsvc.h"
 
 RunDescriptor *out_run_list = nullptr;
+// Every run made, also those of analyses that failed before they ended their plots.
+static RunDescriptor *born_runs = nullptr;
 static int32_t freeze_word = 1;
 extern int32_t out_printinfo;
 
@@ -351,6 +353,8 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
     }
 
     auto *run = static_cast<RunDescriptor *>(vtmem_calloc(1, sizeof(RunDescriptor)));
+    run->nextBorn = born_runs;
+    born_runs = run;
     run->analysis = dup_string(analysis);
     run->circuit = ckt;
     run->circuitName = dup_string(circuitName);
@@ -644,11 +648,12 @@ static void free_run(RunDescriptor *run)
 
 void OUTresetModule()
 {
-    while (out_run_list) {
-        RunDescriptor *next = out_run_list->next;
-        free_run(out_run_list);
-        out_run_list = next;
+    while (born_runs) {
+        RunDescriptor *next = born_runs->nextBorn;
+        free_run(born_runs);
+        born_runs = next;
     }
+    out_run_list = nullptr;
     freeze_word = 1;
     out_stop_request = 0;
 }

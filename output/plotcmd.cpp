@@ -683,8 +683,7 @@ void com_hardcopy(WordList *words)
     if (DevSwitch(type))
         return;
     int drawn = ft_plot_common(plotWords, file.c_str(), nullptr);
-    DevSwitch(nullptr);
-    if (!drawn)
+    if (DevSwitch(nullptr) || !drawn)
         return;
     if (hasPrinter)
         StreamPrintf(OutputStream, "Printing %s on the %s printer.\n", file.c_str(), printer);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/fileclose.h"
 #include "kernel/vtmem.h"
 #include "output/graf.h"
 #include "output/outfe.h"
@@ -62,12 +63,12 @@ static void put_binary(FILE *file, const double *values, size_t count)
     std::fwrite(values, sizeof(double), count, file);
 }
 
-void rawfile_write(const char *path, Plot *plot, int append, int binary)
+int rawfile_write(const char *path, Plot *plot, int append, int binary)
 {
     bool padded = !out_var_bool("nopadding");
     if (!plot || !plot->vectors) {
         StreamPrintf(ErrorStream, "Error: plot is empty, nothing written.\n");
-        return;
+        return 0;
     }
     // Binary mode for both forms: the file has the same bytes on every system (the reader takes
     // either line end).
@@ -75,7 +76,7 @@ void rawfile_write(const char *path, Plot *plot, int append, int binary)
     FILE *file = path ? std::fopen(path, mode) : nullptr;
     if (!file) {
         StreamPrintf(ErrorStream, "%s: %s\n", path ? path : "", std::strerror(errno));
-        return;
+        return -1;
     }
     int prec = rawfile_precision();
 
@@ -201,7 +202,7 @@ void rawfile_write(const char *path, Plot *plot, int append, int binary)
         line += '\n';
         std::fwrite(line.data(), 1, line.size(), file);
     }
-    std::fclose(file);
+    return close_written_file(file, path);
 }
 
 // ---- run-time writer ----

@@ -6,7 +6,8 @@ struct Plot;
 struct DataVector;
 struct RunDescriptor;
 
-void rawfile_write(const char *path, Plot *plot, int append, int binary);
+// 0, or -1 when the file could not be opened or written (reported with its name).
+int rawfile_write(const char *path, Plot *plot, int append, int binary);
 Plot *rawfile_read(const char *path);  // last plot first, linked through next; none on failure
 void rawfile_dims(DataVector *v, const char *text);
 

@@ -347,6 +347,9 @@ static void read_values(Reader &r, bool binary)
         int n = v->length < room ? v->length : room;
         if (n < 0)
             n = 0;
+        // a second value section of the plot replaces the first one's values
+        vtmem_free(&v->realData);
+        vtmem_free(&v->complexData);
         if (isComplex)
             v->complexData = static_cast<VecComplex *>(vtmem_calloc(size_t(n) + 1, sizeof(VecComplex)));
         else
@@ -429,17 +432,21 @@ static void read_values(Reader &r, bool binary)
     }
 }
 
-static bool run_command(const std::string &text)
+// A loaded file runs the version check its writer put in, and nothing else.
+static void run_command(const std::string &text)
 {
-    // A loaded file runs nothing but the version check its writer put in.
-    std::vector<std::string> words = row_words(text);
-    if (!words.empty() && words[0] == "version") {
-        if (g_output_hooks.evloop)
-            g_output_hooks.evloop(text.c_str());
-        return true;
+    size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        start++;
+    size_t end = start;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+        end++;
+    if (text.compare(start, end - start, "version") != 0) {
+        StreamPrintf(ErrorStream, "Warning: command in rawfile not run: %s\n", text.c_str());
+        return;
     }
-    StreamPrintf(ErrorStream, "Warning: command in rawfile not run: %s\n", text.c_str());
-    return false;
+    if (g_output_hooks.versionCheck)
+        g_output_hooks.versionCheck(text.c_str() + end);
 }
 
 Plot *rawfile_read(const char *path)

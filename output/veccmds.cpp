@@ -527,8 +527,6 @@ void com_write(WordList *words)
 
     while (!chain.empty()) {
         Plot *source = chain[0]->plot;
-        if (source)
-            source->written = 1;
         Plot temp = {};
         if (source) {
             temp.title = source->title;
@@ -583,12 +581,16 @@ void com_write(WordList *words)
             temp.vectors = copies[i];
         }
         temp.scale = defaultScale;
-        rawfile_write(file.c_str(), &temp, append, binary);
+        bool failed = rawfile_write(file.c_str(), &temp, append, binary) != 0;
         while (temp.vectors) {
             DataVector *v = temp.vectors;
             temp.vectors = v->next;
             free_record(v);
         }
+        if (failed)
+            break;  // said once, not again for every plot
+        if (source)
+            source->written = 1;
         chain = remaining;
         append = 1;
     }

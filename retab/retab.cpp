@@ -41,6 +41,14 @@ int retab_main(int argc, const char *const *argv, std::ostream &console)
         show_usage(console);
         return 1;
     }
+    // a source that cannot be read (a folder, where the system opens one) leaves the
+    // destination untouched
+    int byte = std::fgetc(src);
+    if (byte == EOF && std::ferror(src)) {
+        std::fclose(src);
+        console << "\n Error reading " << srcName << "\n";
+        return 1;
+    }
     std::FILE *dst = std::fopen(dstName, "wb");
     if (!dst) {
         std::fclose(src);
@@ -48,7 +56,7 @@ int retab_main(int argc, const char *const *argv, std::ostream &console)
         return 1;
     }
     bool written = true;
-    for (int byte; (byte = std::fgetc(src)) != EOF;) {
+    for (; byte != EOF; byte = std::fgetc(src)) {
         if (std::fputc(byte, dst) == EOF || (byte == '\r' && std::fputc('\n', dst) == EOF)) {
             written = false;
             break;

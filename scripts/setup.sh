@@ -14,6 +14,9 @@ command -v make >/dev/null || need+=(make)
 [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 # the hardcopy tests render PostScript pages
 command -v gs >/dev/null || need+=(ghostscript)
+# the fuzz targets: clang with its libFuzzer and sanitizer run-times
+command -v clang++ >/dev/null || need+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a >/dev/null 2>&1 || need+=(libclang-rt-dev)
 
 win=()
 if [ "$want_win" = win ]; then

@@ -4,6 +4,7 @@
 #include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
+#include "kernel/fileclose.h"
 #include "shell/shellsvc.h"
 
 void FlushProgramStreams()
@@ -24,17 +25,20 @@ void BatchRunAnalyses()
     FlushProgramStreams();
 }
 
-static void close_program_stream(FILE **stream, FILE *standard)
+// The stream goes back to its standard one before its file is closed, so that the error of a
+// listing that was not written is reported on a stream that is still open.
+static void close_program_stream(FILE **stream, FILE *standard, const std::string &name)
 {
-    if (*stream && *stream != stdout && *stream != stderr)
-        std::fclose(*stream);
+    FILE *file = *stream;
     *stream = standard;
+    if (file && file != stdout && file != stderr && close_written_file(file, name.c_str()))
+        ft_runfailed = 1;
 }
 
 void CloseProgramStreams()
 {
-    close_program_stream(&OutputStream, stdout);
-    close_program_stream(&ErrorStream, stderr);
+    close_program_stream(&OutputStream, stdout, ft_output_file);
+    close_program_stream(&ErrorStream, stderr, ft_error_file);
     cp_std_out = OutputStream;
     cp_std_err = ErrorStream;
 }

@@ -170,6 +170,32 @@ TEST_F(Loader, DeckCardReportsMissingAndRefusedLibraries)
     EXPECT_NE(ft_curckt, nullptr);
 }
 
+// The entry is a card's second word "cml" with the names after it, or after an "=" standing
+// apart or joined to it (never a library named "="); an entry without a name is warned of.
+TEST_F(Loader, CmlEntryForms)
+{
+    struct Case {
+        const char *card;
+        const char *message;
+    } cases[] = {
+        {"* cml absent.so", "Unable to load \"absent.so\" code model library\n"},
+        {".options cml=absent.so", "Unable to load \"absent.so\" code model library\n"},
+        {".options cml = absent.so", "Unable to load \"absent.so\" code model library\n"},
+        {".options cml =absent.so+", "Unable to load \"absent.so\" code model library\n"},
+        {"* cml +++", "Warning: cml entry names no code model library: none loaded\n"},
+        {".options cml=", "Warning: cml entry names no code model library: none loaded\n"},
+        {"* cml", "Warning: cml entry names no code model library: none loaded\n"},
+    };
+    for (const Case &c : cases) {
+        const char *cards[] = {"title", c.card};
+        cmdllitf_load_for_deck(cards, 2, "deck.cir");
+        std::string err = testing::internal::GetCapturedStderr();
+        testing::internal::CaptureStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.card << "\n" << err;
+        EXPECT_EQ(err.find("Looking for " + program_dir() + "="), std::string::npos) << c.card;
+    }
+}
+
 // Records the kernel could not use are left out.
 TEST_F(Loader, IncompleteRecordsAreRefused)
 {

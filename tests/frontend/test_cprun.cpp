@@ -74,6 +74,8 @@ TEST_F(Runs, RefusedRuns)
 {
     run({"op"});
     EXPECT_EQ(take_errors(), "Error: there aren't any circuits loaded.\n");
+    EXPECT_EQ(ft_runfailed, 1);
+    ft_runfailed = 0;
     run({"reset"});
     EXPECT_EQ(take_errors(), "Error: there is no circuit loaded.\n");
     run({"setcirc"});

@@ -3,31 +3,21 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "frontend/ftmain.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
-#include "kernel/devdefs.h"
-#include "kernel/simiface.h"
-#include "output/outitf.h"
+#include "input/ptree.h"
 #include "kernel/vtmem.h"
 #include "shell/shellsvc.h"
+#include "tests/fuzz/fuzzfront.h"
 
 namespace {
 
 bool set_up()
 {
-    FILE *sink = fopen("/dev/null", "w");
-    InputStream = stdin;
-    OutputStream = ErrorStream = sink;
-    cp_std_in = stdin;
-    cp_std_out = cp_std_err = sink;
-    DEVinit();
-    SIMinit(&out_callbacks, &ft_sim);
-    ft_sim->numDevices = DEVcount;
-    ft_install_seams();
+    fuzz_start_front_end();
     return true;
 }
 
@@ -84,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (ckt && circuit->defaultTask)
         inp_sim()->deleteTask(ckt, circuit->defaultTask);
     if_destroyckt(ckt, tables);
+    ptree_free_blocks();  // the trees stay for the program's lifetime, and here it ends
     ft_curckt = nullptr;
     vtmem_free(&circuit);
     inp_free_cards(&deck);

@@ -7,7 +7,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${BUILD}"
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configure failed\n${out}\n${err}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD}" -j5 --target fuzz_deck fuzz_rawfile
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${BUILD}" -j5 --target fuzz_deck fuzz_rawfile fuzz_command
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "build failed\n${out}\n${err}")

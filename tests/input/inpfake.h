@@ -251,16 +251,7 @@ public:
     static void free_names_of(SymbolTables *tables) { free_names(tables); }
 
 protected:
-    static void free_names(SymbolTables *tables)
-    {
-        for (int i = 0; i < tables->nameBucketCount; i++)
-            for (NameEntry *e = tables->names[i]; e; e = e->next)
-                vtmem_free(&e->name);
-        for (int i = 0; i < tables->termBucketCount; i++)
-            for (TermEntry *e = tables->terms[i]; e; e = e->next)
-                vtmem_free(&e->name);
-        inp_free_tables(tables);
-    }
+    static void free_names(SymbolTables *tables) { inp_free_tables_and_names(tables); }
 
     // Reads the deck text and runs both passes over the cards after the title.
     DeckCard *build(const std::string &text)

@@ -31,6 +31,9 @@ const MessageCase message_cases[] = {
     {"t\n.model qq foo\nd1 1 0 qq\n", 2, " unable to find definition of model qq  \n"},
     {"t\n.model jmod njf\nd1 1 0 jmod\n", 2, "Unknown device type for model jmod \n"},
     {"t\n.model mm nmos level=x\n", 1, " illegal argument to level parameter - level=1 assumed"},
+    // used by a device: the model's parameter messages join the level message
+    {"t\n.model mm nmos level=-1\nm1 1 2 3 0 mm\n", 1, " illegal argument to level parameter - level=1 assumed"},
+    {"t\n.model mm nmos level=0\nm1 1 2 3 0 mm\n", 1, " illegal argument to level parameter - level=1 assumed"},
     {"t\n.model dm d is=1e-14 xyz\nd1 1 0 dm\n", 1, "unrecognized parameter (xyz) - ignored\n"},
     {"t\n.model qm npn\nd1 1 0 qm\n", 2, "incorrect model type"},
     {"t\n.model mm nmos\nm1 1 2 3 0 mm 5\n", 2, " error:  no unlabeled parameter permitted on mosfet\n"},

@@ -23,23 +23,6 @@ protected:
         return error_of(1);
     }
 
-    // the texts the analysis jobs were handed
-    void TearDown() override
-    {
-        for (AnalysisJob *j = task->jobs; j; j = j->next) {
-            if (j->type == AN_SENS)
-                vtmem_free(&((SensJob *)j)->outName);
-            if (j->type == AN_TF)
-                vtmem_free(&((TFJob *)j)->outName);
-            if (j->type == AN_NOISE) {
-                NoiseJob *noise = (NoiseJob *)j;
-                vtmem_free(&noise->output);
-                vtmem_free(&noise->outputRef);
-                vtmem_free(&noise->input);
-            }
-        }
-        Circuit::TearDown();
-    }
 };
 
 struct Renamed {

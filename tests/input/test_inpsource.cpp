@@ -155,7 +155,9 @@ TEST_F(Sourcing, LoadedCircuitRecord)
     ASSERT_NE(ft_curckt->defaultTask, nullptr);
     ASSERT_NE(ft_curckt->defaultTask->jobs, nullptr);
     EXPECT_EQ(ft_curckt->defaultTask->jobs->type, AN_TF);
-    vtmem_free(&((TFJob *)ft_curckt->defaultTask->jobs)->outName);
+    // its output name is one of the parse's names
+    EXPECT_STREQ(((TFJob *)ft_curckt->defaultTask->jobs)->outName, "V(out)");
+    EXPECT_EQ(inp_find_name("V(out)", ft_curckt->symbols), ((TFJob *)ft_curckt->defaultTask->jobs)->outName);
 }
 
 TEST_F(Sourcing, SecondDeckBecomesCurrent)

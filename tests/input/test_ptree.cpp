@@ -88,6 +88,14 @@ protected:
     std::string buffer;
 };
 
+std::string repeated(const std::string &text, int count)
+{
+    std::string all;
+    for (int k = 0; k < count; k++)
+        all += text;
+    return all;
+}
+
 TEST_F(Trees, GrammarAndPrecedence)
 {
     struct Case {
@@ -249,6 +257,8 @@ TEST_F(Trees, FailuresGiveNoTree)
         {"i(1+2)", "Error: badly formed branch current\n"},
         {"abc+1", ""},  // an unknown plain name fails without a message
         {"", "Syntax error.\n"},
+        // a flat chain is as deep as its operators, though it never fills the parser's stack
+        {repeated("1+", 1001) + "1", "Error: expression too complex: more than 1000 levels of operations\n"},
     };
     for (const Case &c : cases) {
         inptest::Capture errors(&ErrorStream);
@@ -256,6 +266,12 @@ TEST_F(Trees, FailuresGiveNoTree)
         EXPECT_EQ(errors.text(), c.message) << c.text;
         build("0");  // the lexer's memory of the failed token goes
     }
+}
+
+TEST_F(Trees, ChainAtTheDepthLimitIsEvaluated)
+{
+    // 999 additions and the function call of v(1) below them: 1000 levels
+    EXPECT_DOUBLE_EQ(value(repeated("v(1)+", 999) + "v(1)", 2.0), 2000.0);
 }
 
 TEST_F(Trees, DerivativeTreesFold)

@@ -100,6 +100,9 @@ TEST(Ac, RefusalsAndTheirMessages)
         {STEP_DECADE, 10, 2e3, 1e3, "Error: .ac start freq >= stop freq\n"},
         {STEP_DECADE, 10, 0, 1e3, "Error: .ac start freq <= 0 \n"},
         {0, 10, 1, 1e3, ""},  // no step type: refused without a message
+        // angular frequencies past the largest double, and more points than a vector holds
+        {STEP_DECADE, 1, 100, 1e308, "Error: .ac frequency sweep out of range\n"},
+        {STEP_DECADE, 2000000000, 1, 1e300, "Error: .ac frequency sweep out of range\n"},
     };
     for (const Case &k : cases) {
         Ac c;
@@ -133,6 +136,9 @@ TEST(Ac, FrequencyPointsOfEachSweep)
         {STEP_OCTAVE, 1, 100, 800, {100, 200, 400, 800}, 4},
         {STEP_LINEAR, 1, 10, 20, {10, 20}, 2},
         {STEP_LINEAR, 5, 0.1, 1.1, {0.1, 0.35, 0.6, 0.85, 1.1}, 5},
+        // the top of the range: the step after the last point would overflow
+        {STEP_DECADE, 1, 1e305, 1e307, {1e305, 1e306, 1e307}, 3},
+        {STEP_DECADE, 1, 2e307, 2.5e307, {2e307}, 1},
     };
     for (const Case &k : cases) {
         Ac c;
@@ -143,7 +149,7 @@ TEST(Ac, FrequencyPointsOfEachSweep)
         const std::vector<double> &f = record().refs;
         ASSERT_EQ(f.size(), k.count) << k.type << " " << k.points;
         for (size_t n = 0; n < k.expected.size(); n++) EXPECT_NEAR(f[n], k.expected[n], 1e-9 * k.expected[n]);
-        if (k.type == STEP_DECADE) {
+        if (k.type == STEP_DECADE && k.start == 1) {
             for (size_t n = 0; n < f.size(); n++) EXPECT_NEAR(f[n], std::pow(10.0, n / 10.0), 1e-9 * f[n]);
         }
         EXPECT_EQ(record().refName, "frequency");

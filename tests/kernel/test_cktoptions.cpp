@@ -167,14 +167,15 @@ TEST_F(OptionsTest, IntegerOptionsStoreInTheTask)
 TEST_F(OptionsTest, RefusedAndInertKeywords)
 {
     const char *refused[] = {"acct",  "list",  "nomod", "nopage", "node", "opts", "cptime", "limtim", "limpts",
-                             "lvlcod", "lvltim", "cml", "totiter", "traniter", "equations", "tranpoints",
+                             "lvlcod", "lvltim", "totiter", "traniter", "equations", "tranpoints",
                              "accept", "rejected", "time", "trantime", "reordertime", "lutime", "solvetime",
                              "tranlutime", "transolvetime", "trancuriters", "loadtime"};
     for (const char *keyword : refused) {
         EXPECT_EQ(setInt(keyword, 1), -1) << keyword;
         EXPECT_TRUE(unchanged()) << keyword;
     }
-    for (const char *keyword : {"itl3", "itl5"}) {
+    // cml names the libraries that deck sourcing loads
+    for (const char *keyword : {"itl3", "itl5", "cml"}) {
         EXPECT_EQ(setInt(keyword, 99), OK) << keyword;
         EXPECT_TRUE(unchanged()) << keyword;
     }

@@ -121,6 +121,22 @@ TEST(Noise, SweepPoints)
     }
 }
 
+TEST(Noise, SweepAtTheTopOfTheRange)
+{
+    Divider c;
+    c.sweep(STEP_DECADE, 1e305, 1e307, 1);
+    ASSERT_EQ(c.run(), OK);
+    const std::vector<double> &refs = c.plots().at(0).refs;
+    ASSERT_EQ(refs.size(), 3u);
+    for (size_t k = 0; k < refs.size(); k++)
+        expect_near_rel(refs[k], 1e305 * std::pow(10.0, (double)k));
+    // the angular frequency of the stop is past the largest double
+    Divider d;
+    d.sweep(STEP_DECADE, 100, 1e308, 1);
+    EXPECT_EQ(d.run(), E_BADPARM);
+    EXPECT_TRUE(d.plots().empty());
+}
+
 TEST(Noise, PerSourceSummaries)
 {
     Divider c(1000, 3000);

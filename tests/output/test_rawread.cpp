@@ -10,10 +10,9 @@
 
 namespace {
 std::vector<std::string> g_commands;
-int record_command(const char *line)
+void record_command(const char *words)
 {
-    g_commands.push_back(line);
-    return 0;
+    g_commands.push_back(words);
 }
 } // namespace
 
@@ -23,7 +22,7 @@ protected:
     {
         OutputTest::SetUp();
         g_commands.clear();
-        g_output_hooks.evloop = record_command;
+        g_output_hooks.versionCheck = record_command;
     }
 
     static DataVector *find(Plot *pl, const char *name)
@@ -213,13 +212,17 @@ TEST_F(RawRead, CommandsKeptOnlyVersionRuns)
     std::string path = temp_path("cmd");
     spit(path, "Title: t\nPlotname: p\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
                "Command: version  ver. 4f3.6\nCommand: shell rm -rf x\n"
+               "Command: version ; shell touch pwned > x\nCommand: version>x\n"
                "Variables:\n\t0\ta\tvoltage\nValues:\n 0\t1\n");
     Plot *got = nullptr;
     std::string err = errors_of([&] { got = rawfile_read(path.c_str()); });
     ASSERT_NE(got, nullptr);
-    EXPECT_EQ(err, "Warning: command in rawfile not run: shell rm -rf x\n");
-    ASSERT_EQ(g_commands.size(), 1u);
-    EXPECT_EQ(g_commands[0], "version  ver. 4f3.6");
+    EXPECT_EQ(err, "Warning: command in rawfile not run: shell rm -rf x\n"
+                   "Warning: command in rawfile not run: version>x\n");
+    // the version check gets the words after "version" as they stand
+    ASSERT_EQ(g_commands.size(), 2u);
+    EXPECT_EQ(g_commands[0], "  ver. 4f3.6");
+    EXPECT_EQ(g_commands[1], " ; shell touch pwned > x");
     ASSERT_NE(got->commands, nullptr);
     EXPECT_STREQ(got->commands->word, "version  ver. 4f3.6");
     ASSERT_NE(got->commands->next, nullptr);

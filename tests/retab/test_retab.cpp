@@ -127,6 +127,20 @@ TEST_F(Retab, SameFileAsDestinationIsRefusedAndLeftUntouched)
     }
 }
 
+TEST_F(Retab, FolderAsSourceLeavesTheDestinationUntouched)
+{
+    fs::create_directories(folder / "adir");
+    write("dst.txt", "kept");
+    EXPECT_EQ(run({path("adir"), path("dst.txt")}), 1);
+    // the system may refuse to open a folder, or open it and fail the first read
+    EXPECT_TRUE(console == "\n Error reading " + path("adir") + "\n" ||
+                console == "\n Can't open " + path("adir") + " For input\n")
+        << console;
+    EXPECT_EQ(read("dst.txt"), "kept");
+    EXPECT_EQ(run({path("adir"), path("new.txt")}), 1);
+    EXPECT_FALSE(fs::exists(path("new.txt")));
+}
+
 TEST_F(Retab, DestinationThatCannotBeCreatedIsReported)
 {
     write("src.txt", "a\rb");
