@@ -23,6 +23,7 @@
 #include "kernel/simiface.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/chanlogic.h"
 #include "shell/console/conargs.h"
 #include "shell/idlestep.h"
 #include "shell/sharedheap.h"
@@ -228,6 +229,10 @@ void ShowErrorLine(const char *text, int alert)
     StreamPrintf(ErrorStream, "%s", text);
     if (!alert)
         return;
+    // before the first batch run ends the stream is the .ERR file: the Errors window that comes
+    // forward must show the line too
+    if (!windowRouting)
+        ErrorWindowText(text);
     MessageBeep(0xFFFFFFFFu);
     if (mainWindow)
         SetActiveWindow(mainWindow);

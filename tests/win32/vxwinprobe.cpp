@@ -1467,52 +1467,123 @@ std::string control_text(HWND control)
     return text;
 }
 
-// Start, a plot per accumulated run, Pause and Resume of a long transient, Abort with
-// "Job aborted" and a Start after it, and a script whose while has no end.
-int scenario_simctrl()
-{
-    std::string dir = folder("simctrl");
-    write_file(dir + "\\tr.ckt", TRANSIENT);
-    Running sim = start(program, "/x tr.ckt", dir);
-    std::pair<DWORD, HWND> control = {sim.info.dwProcessId, nullptr};
-    DWORD pid = sim.info.dwProcessId;
-    FoundWindows found = {sim.info.dwProcessId};
+// "/x" of a deck in a folder of its own, driven through Simulation Control's messages once the
+// batch run has ended and the window shows; the program's boxes are recorded and closed while
+// it waits.
+struct Control {
+    std::string dir;
+    Running sim;
+    DWORD pid = 0;
+    HWND window = nullptr;  // Simulation Control
+    FoundWindows found = {};
     std::set<HWND> seen;
-    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
-    auto item = [&](int id) { return GetDlgItem(control.second, id); };
-    auto plots = [&] { return SendMessageA(item(116), CB_GETCOUNT, 0, 0); };
-    auto click = [&](int id) { PostMessageA(item(id), BM_CLICK, 0, 0); };
-    auto enabled = [&](int id) { return IsWindowEnabled(item(id)) != FALSE; };
-    auto watch = [&](DWORD ms, auto done) {
+    BoxScan scan = {};
+    bool up = false;
+
+    Control(const std::string &name, const char *deck, const char *file = "tr.ckt", bool waitForBatch = true)
+    {
+        dir = folder(name);
+        write_file(dir + "\\" + file, deck);
+        sim = start(program, std::string("/x ") + file, dir);
+        pid = found.pid = sim.info.dwProcessId;
+        scan = {pid, &sim.boxes, &seen};
+        if (waitForBatch)
+            wait_up();
+    }
+    bool wait_up(DWORD ms = 30000)
+    {
+        up = watch(ms, [&] {
+            if (!window)
+                window = find_captioned_window(pid, "Simulation Control");
+            if (!found.frame)
+                EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+            return window && found.frame && plots() >= 1 && enabled(120) && !enabled(123);
+        });
+        check(up, "Simulation Control shows after the batch run, with the batch run's plot");
+        if (!up)
+            finish(sim, 1000);
+        return up;
+    }
+    HWND item(int id) const { return GetDlgItem(window, id); }
+    LRESULT plots() const { return SendMessageA(item(116), CB_GETCOUNT, 0, 0); }
+    std::string plot_names() const
+    {
+        std::string names;
+        // the wide form: Wine hands another process's list text over in it
+        for (LRESULT i = 0; i < plots(); ++i) {
+            wchar_t text[64] = L"";
+            if (SendMessageW(item(116), CB_GETLBTEXTLEN, i, 0) < 64)
+                SendMessageW(item(116), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            if (!names.empty())
+                names += ' ';
+            for (const wchar_t *w = text; *w; ++w)
+                names += static_cast<char>(*w);
+        }
+        return names;
+    }
+    void click(int id) const { PostMessageA(item(id), BM_CLICK, 0, 0); }
+    bool enabled(int id) const { return IsWindowEnabled(item(id)) != FALSE; }
+    template <typename Done>
+    bool watch(DWORD ms, Done done)
+    {
         return wait_until(ms, [&] {
             EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
             return done();
         });
-    };
+    }
     // idle by the buttons, and still so a few time slices later (a run that has just begun
     // has not yet switched them)
-    auto idle_state = [&] { return enabled(120) && !enabled(121) && !enabled(122) && !enabled(123); };
-    auto settled = [&](DWORD ms, auto done) {
+    bool idle_state() const { return enabled(120) && !enabled(121) && !enabled(122) && !enabled(123); }
+    template <typename Done>
+    bool settled(DWORD ms, Done done)
+    {
         return watch(ms, [&] {
             if (!done() || !idle_state())
                 return false;
             Sleep(400);
             return done() && idle_state();
         });
-    };
-    bool up = watch(30000, [&] {
-        if (!control.second)
-            control.second = find_captioned_window(pid, "Simulation Control");
-        if (!found.frame)
-            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
-        return control.second && found.frame && exists(dir + "\\tr.OUT") && plots() >= 1 && enabled(120) &&
-               !enabled(123);
-    });
-    check(up, "Simulation Control shows after the batch run, with the batch run's plot");
-    if (!up) {
-        finish(sim, 1000);
-        return failures;
     }
+    HWND child(const char *title) const { return find_child(found.frame, title); }
+    // Runs a script from the editor and waits until the program is idle again.
+    bool script(const char *text, DWORD ms = 60000)
+    {
+        SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        click(124);
+        return settled(ms, [] { return true; });
+    }
+    // The frame closed by the test: the program must end with status 0.
+    void close()
+    {
+        PostMessageA(found.frame, WM_CLOSE, 0, 0);
+        check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    }
+    // The screenshot script's "ready" and "done" files in the folder.
+    void screenshot() const
+    {
+        write_file(dir + "\\ready", "");
+        wait_until(60000, [&] { return exists(dir + "\\done"); });
+    }
+};
+
+// Start, a plot per accumulated run, Pause and Resume of a long transient, Abort with
+// "Job aborted" and a Start after it, and a script whose while has no end.
+int scenario_simctrl()
+{
+    Control c("simctrl", TRANSIENT);
+    if (!c.up)
+        return failures;
+    Running &sim = c.sim;
+    FoundWindows &found = c.found;
+    DWORD pid = c.pid;
+    const std::string &dir = c.dir;
+    auto item = [&](int id) { return c.item(id); };
+    auto plots = [&] { return c.plots(); };
+    auto click = [&](int id) { c.click(id); };
+    auto enabled = [&](int id) { return c.enabled(id); };
+    auto watch = [&](DWORD ms, auto done) { return c.watch(ms, done); };
+    auto idle_state = [&] { return c.idle_state(); };
+    auto settled = [&](DWORD ms, auto done) { return c.settled(ms, done); };
     HWND errors = find_child(found.frame, "Errors and Status");
     check(SendMessageA(item(105), BM_GETCHECK, 0, 0) == BST_CHECKED, "the transient radio is checked");
     check(!enabled(121) && !enabled(122) && !enabled(123), "idle: Pause, Resume and Abort are off");
@@ -1546,7 +1617,7 @@ int scenario_simctrl()
     SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     bool helped = false;
     for (int id = 10000; id < 10100 && !helped; ++id) {
-        PostMessageA(control.second, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        PostMessageA(c.window, WM_COMMAND, static_cast<WPARAM>(id), 0);
         HWND help = nullptr;
         if (!wait_until(5000, [&] { return (help = find_captioned_window(pid, "Script Help")) != nullptr; }))
             break;
@@ -1644,6 +1715,71 @@ int scenario_simctrl()
     wait_until(60000, [&] { return exists(dir + "\\done"); });
     PostMessageA(found.frame, WM_CLOSE, 0, 0);
     check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    return failures;
+}
+
+// A batch run long enough to be caught running: 600 ms of a 20 us pulse train.
+const char *const LONG_TRANSIENT =
+    "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
+    ".tran 0.01u 600m\n.view tran v(2) 0 1\n.end\n";
+
+// Escape held while the first batch run of "/x" runs ends it as Simulation Control's Abort
+// does: "Job aborted" in the Errors window, which comes forward, as well as in the .ERR file.
+// With Accumulate Plots unchecked, every later run refills the aborted run's plot: a Start, a
+// paused and resumed run, an aborted one and a Start after it.
+int scenario_abort_reuse()
+{
+    Control c("abort_reuse", LONG_TRANSIENT, "tr.ckt", false);
+    // Simulation Control is made, hidden, just before the batch run starts
+    bool running = c.watch(30000, [&] {
+        if (!c.found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&c.found));
+        return c.found.frame && FindWindowA(WC_DIALOG, "Simulation Control");
+    });
+    check(running, "the batch run starts");
+    DWORD begin = GetTickCount();
+    if (running) {
+        SetForegroundWindow(c.found.frame);
+        Sleep(300);
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        Sleep(200);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    }
+    if (!c.wait_up())
+        return failures;
+    std::printf("batch ended %lu ms after the Escape\n", GetTickCount() - begin);
+    HWND errors = c.child("Errors and Status");
+    HWND client = FindWindowExA(c.found.frame, nullptr, "MDIClient", nullptr);
+    check(edit_text(errors).find("Job aborted") != std::string::npos,
+          "\"Job aborted\" shows in the Errors window (got \"" + edit_text(errors) + "\")");
+    check(active_child(client) == errors, "the Errors window comes forward");
+    std::string log = read_file(c.dir + "\\tr.ERR");
+    check(log.find("Job aborted") != std::string::npos && log.find("run simulation interrupted") != std::string::npos,
+          "tr.ERR holds \"Job aborted\" and the interrupted run");
+    check(c.plot_names() == "tran1", "the aborted batch run made tran1 (got " + c.plot_names() + ")");
+    auto run_to_end = [&](const char *what) {
+        begin = GetTickCount();
+        bool done = c.settled(120000, [] { return true; });
+        std::printf("%s: %lu ms\n", what, GetTickCount() - begin);
+        check(done && c.plot_names() == "tran1", std::string(what) + " refills tran1 (got " + c.plot_names() + ")");
+    };
+    // a shorter transient becomes the kept card that Start runs
+    SendMessageA(c.item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("tran 0.01u 60m\r\n"));
+    c.click(124);
+    run_to_end("a shorter transient after the aborted batch run");
+    c.click(120);
+    check(c.watch(30000, [&] { return c.enabled(121); }), "Pause is on while the Start runs");
+    c.click(121);
+    check(c.watch(30000, [&] { return c.enabled(122); }), "after Pause, Resume is on");
+    c.click(122);
+    run_to_end("the paused and resumed run");
+    c.click(120);
+    check(c.watch(30000, [&] { return c.enabled(123) && c.enabled(121); }), "Abort is on while the Start runs");
+    c.click(123);
+    run_to_end("the aborted run");
+    c.click(120);
+    run_to_end("a Start after the aborted run");
+    c.close();
     return failures;
 }
 
@@ -1892,6 +2028,7 @@ int main(int argc, char **argv)
         {"clipboard", scenario_clipboard},
         {"simctrl", scenario_simctrl},
         {"toolwin", scenario_toolwin},
+        {"abort_reuse", scenario_abort_reuse},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
