@@ -17,6 +17,7 @@
 
 ViewState liveView;
 void (*viewNoDataBox)(const char *text) = nullptr;
+void (*viewScrollArea)(int width, int height) = nullptr;
 
 namespace {
 
@@ -415,6 +416,8 @@ void ViewLayoutTiles()
     s.scrollWidth = 640;
     s.scrollHeight = rows * 112 + 60;
     s.statusLine.right = s.view.right;
+    if (viewScrollArea)
+        viewScrollArea(s.scrollWidth, s.scrollHeight);
 }
 
 void ViewSweepRange(int stepType, int numSteps, double start, double stop, double *low, double *high)

@@ -115,6 +115,8 @@ extern ViewState liveView;
 extern void (*viewNoDataBox)(const char *text);
 // The memory pane's redraw; none redraws nothing.
 extern void (*viewMemPaneRedraw)();
+// The Simulation Status view's scroll area, from the layout of the tiles; none keeps it nowhere.
+extern void (*viewScrollArea)(int width, int height);
 // Hands the schematic program the first tile of the shared chain (the sibling link's event);
 // none tells nobody.
 extern void (*viewAnnounceRemoteTile)(uint32_t address);

@@ -2,6 +2,7 @@
 // with their edit controls, and the automatic layout.
 #include "shell/win32/winshell.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/ftmain.h"
@@ -11,6 +12,7 @@
 #include "shell/win32/winbld.h"
 #include "shell/win32/winlive.h"
 #include "shell/idlestep.h"
+#include "shell/livegdi.h"
 #include "shell/win32/winsimctrl.h"
 #include "shell/win32/winres.h"
 #include "shell/winlayout.h"
@@ -66,6 +68,34 @@ LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
 
+// Both bars show the view's size as their range and the client's as their page, and stay
+// (greyed) while the view fits; offsets the client's new size cannot reach are pulled back.
+void simstat_update_bars(HWND window)
+{
+    RECT client;
+    if (!window || !GetClientRect(window, &client))
+        return;
+    int x = std::max(scrollX, -ScrollRangeMax(viewWidth, client.right));
+    int y = std::max(scrollY, -ScrollRangeMax(viewHeight, client.bottom));
+    if (x != scrollX || y != scrollY) {
+        ScrollWindow(window, x - scrollX, y - scrollY, nullptr, nullptr);
+        scrollX = x;
+        scrollY = y;
+        GdiSetOrigin(scrollX, scrollY);
+    }
+    const struct { int bar, size, page, offset; } bars[] = {
+        {SB_HORZ, viewWidth, client.right, scrollX}, {SB_VERT, viewHeight, client.bottom, scrollY}};
+    for (const auto &b : bars) {
+        SCROLLINFO info = {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        info.nMax = std::max(b.size - 1, 0);
+        info.nPage = static_cast<UINT>(std::max(b.page, 0));
+        info.nPos = -b.offset;
+        SetScrollInfo(window, b.bar, &info, TRUE);
+    }
+}
+
 void simstat_scroll(HWND window, bool horizontal, int code, int position)
 {
     RECT client;
@@ -78,8 +108,13 @@ void simstat_scroll(HWND window, bool horizontal, int code, int position)
     if (!change)
         return;
     ScrollWindow(window, horizontal ? change : 0, horizontal ? 0 : change, nullptr, nullptr);
-    SetScrollPos(window, SB_HORZ, -scrollX, TRUE);
-    SetScrollPos(window, SB_VERT, -scrollY, TRUE);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = -offset;
+    SetScrollInfo(window, horizontal ? SB_HORZ : SB_VERT, &info, TRUE);
+    // the live view draws its next points where the view now is
+    GdiSetOrigin(scrollX, scrollY);
     UpdateWindow(window);
 }
 
@@ -98,8 +133,7 @@ LRESULT CALLBACK SimStatWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_SIZE:
         LiveViewResize(LOWORD(lParam), HIWORD(lParam));
-        SetScrollRange(window, SB_HORZ, 0, ScrollRangeMax(viewWidth, LOWORD(lParam)), FALSE);
-        SetScrollRange(window, SB_VERT, 0, ScrollRangeMax(viewHeight, HIWORD(lParam)), FALSE);
+        simstat_update_bars(window);
         break;
     case WM_LBUTTONDBLCLK:
         if (idle.runMode != 'n')
@@ -237,10 +271,11 @@ bool EditMenuCommand(HWND edit, WPARAM command)
     }
 }
 
-void SimStatSetViewSize(int width, int height)
+void SimStatSetScrollRange(int width, int height)
 {
     viewWidth = width;
     viewHeight = height;
+    simstat_update_bars(simStatusWindow);
 }
 
 ATOM BLD_RegisterSimStatClass(HINSTANCE instance)

@@ -19,3 +19,21 @@ extern "C" __declspec(dllexport) DWORD WINAPI EditMenuState(void *)
             enabled |= 1u << i;
     return enabled;
 }
+
+// One field of a Simulation Status scroll bar, read inside the program: the argument's low byte
+// names it (0 minimum, 1 maximum, 2 page, 3 position), bit 8 the vertical bar; bit 31 when the
+// window or the bar's information is missing.
+extern "C" __declspec(dllexport) DWORD WINAPI SimStatScroll(void *arg)
+{
+    UINT_PTR request = reinterpret_cast<UINT_PTR>(arg);
+    HWND frame = FindWindowA("BLDVOLTX4", "Voltrax4");
+    HWND client = frame ? FindWindowExA(frame, nullptr, "MDIClient", nullptr) : nullptr;
+    HWND status = client ? FindWindowExA(client, nullptr, "BLD_SimStat", nullptr) : nullptr;
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (!status || !GetScrollInfo(status, (request & 0x100) ? SB_VERT : SB_HORZ, &info))
+        return 0x80000000u;
+    const int fields[] = {info.nMin, info.nMax, static_cast<int>(info.nPage), info.nPos};
+    return (request & 0xff) < 4 ? static_cast<DWORD>(fields[request & 0xff]) : 0x80000000u;
+}

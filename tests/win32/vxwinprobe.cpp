@@ -883,8 +883,9 @@ DWORD run_remote(HANDLE process, LPTHREAD_START_ROUTINE start, void *arg)
     return code;
 }
 
-// The enabled Edit items as the hook reads them inside the program; ~0u on failure.
-DWORD edit_menu_state(HANDLE process)
+// A routine of the hook library run on a thread inside the program, with its result; ~0u on
+// failure.
+DWORD hook_call(HANDLE process, const char *name, void *arg)
 {
     char path[MAX_PATH] = "";
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -893,7 +894,7 @@ DWORD edit_menu_state(HANDLE process)
         return ~0u;
     std::strcpy(slash + 1, "vxwinhook.dll");
     HMODULE local = LoadLibraryA(path);
-    FARPROC routine = local ? GetProcAddress(local, "EditMenuState") : nullptr;
+    FARPROC routine = local ? GetProcAddress(local, name) : nullptr;
     void *remotePath = VirtualAllocEx(process, nullptr, sizeof path, MEM_COMMIT, PAGE_READWRITE);
     if (!routine || !remotePath || !WriteProcessMemory(process, remotePath, path, sizeof path, nullptr))
         return ~0u;
@@ -903,7 +904,13 @@ DWORD edit_menu_state(HANDLE process)
     if (!base || base == ~0u)
         return ~0u;
     uintptr_t offset = reinterpret_cast<uintptr_t>(routine) - reinterpret_cast<uintptr_t>(local);
-    return run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(base + offset), nullptr);
+    return run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(base + offset), arg);
+}
+
+// The enabled Edit items as the hook reads them inside the program; ~0u on failure.
+DWORD edit_menu_state(HANDLE process)
+{
+    return hook_call(process, "EditMenuState", nullptr);
 }
 
 void set_clipboard_text(const char *text)
@@ -1718,6 +1725,73 @@ int scenario_simctrl()
     return failures;
 }
 
+const char *const THREE_TILES =
+    "three tiles\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\nR2 2 3 1k\nC2 3 0 1n\n"
+    ".tran 0.1u 40u\n.view tran v(1) 0 1\n.view tran v(2) 0 1\n.view tran v(3) 0 1\n.end\n";
+
+// Simulation Status with three tiles, as the batch run leaves it: both scroll bars there from
+// the first show, their ranges the tiles' area (640 wide; two rows of 112 under the 60-pixel
+// header, 284 high) and their pages the client's size; the thumb follows the view when it is
+// paged, when the window narrows and when it grows wider than the view. The screenshot is of
+// the start-up state.
+int scenario_simstat()
+{
+    Control c("simstat", THREE_TILES);
+    if (!c.up)
+        return failures;
+    HWND status = c.child("Simulation Status: tr.ckt");
+    check(status != nullptr, "Simulation Status is up");
+    if (!status) {
+        c.close();
+        return failures;
+    }
+    auto field = [&](bool vertical, int which) {
+        return static_cast<int>(hook_call(c.sim.info.hProcess, "SimStatScroll",
+                                          reinterpret_cast<void *>(static_cast<uintptr_t>((vertical ? 0x100 : 0) | which))));
+    };
+    auto width = [&] {
+        RECT r;
+        GetClientRect(status, &r);
+        return static_cast<int>(r.right);
+    };
+    LONG style = GetWindowLongA(status, GWL_STYLE);
+    check((style & (WS_HSCROLL | WS_VSCROLL)) == (WS_HSCROLL | WS_VSCROLL),
+          "both scroll bars from the first show (style " + std::to_string(style) + ")");
+    RECT client;
+    GetClientRect(status, &client);
+    check(client.right < 640, "the start-up layout is narrower than the tiles (" + std::to_string(client.right) + ")");
+    struct Case { bool vertical; int which, value; const char *what; };
+    const Case startup[] = {
+        {false, 0, 0, "horizontal minimum"}, {false, 1, 639, "horizontal maximum: 640 wide"},
+        {false, 2, static_cast<int>(client.right), "horizontal page: the client's width"},
+        {false, 3, 0, "horizontal position"}, {true, 0, 0, "vertical minimum"},
+        {true, 1, 283, "vertical maximum: 284 high"},
+        {true, 2, std::min(static_cast<int>(client.bottom), 284), "vertical page: the client's height, at most the range"},
+        {true, 3, 0, "vertical position"},
+    };
+    for (const Case &k : startup)
+        check(field(k.vertical, k.which) == k.value,
+              std::string(k.what) + " (got " + std::to_string(field(k.vertical, k.which)) + ")");
+    c.screenshot();
+
+    SendMessageA(status, WM_HSCROLL, SB_PAGEDOWN, 0);
+    int at = std::min(width(), 640 - width());
+    check(field(false, 3) == at, "a page right moves the thumb to " + std::to_string(at) + " (got " +
+                                     std::to_string(field(false, 3)) + ")");
+    RECT outer;
+    GetWindowRect(status, &outer);
+    SetWindowPos(status, nullptr, 0, 0, outer.right - outer.left - 100, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    check(field(false, 2) == width() && field(false, 3) == at, "narrower: the page follows, the thumb stays");
+    SendMessageA(status, WM_HSCROLL, SB_PAGEDOWN, 0);
+    check(field(false, 3) == std::min(at + width(), 640 - width()), "another page right, as far as the view goes");
+    SetWindowPos(status, nullptr, 0, 0, 760, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    check(width() >= 640 && field(false, 3) == 0 && (GetWindowLongA(status, GWL_STYLE) & WS_HSCROLL),
+          "wider than the view: back at the origin, the bar stays");
+    c.close();
+    return failures;
+}
+
 // A batch run long enough to be caught running: 600 ms of a 20 us pulse train.
 const char *const LONG_TRANSIENT =
     "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
@@ -2029,6 +2103,7 @@ int main(int argc, char **argv)
         {"simctrl", scenario_simctrl},
         {"toolwin", scenario_toolwin},
         {"abort_reuse", scenario_abort_reuse},
+        {"simstat", scenario_simstat},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
