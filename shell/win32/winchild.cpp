@@ -55,16 +55,26 @@ bool inert_close(HWND window, UINT message, WPARAM wParam)
 }
 
 // The handling all three classes share: menu commands go to the frame, a child that comes or
-// goes redraws the menu bar, the rest goes to the MDI default.
-LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// goes redraws the menu bar. True when handled.
+bool child_common(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
-    LRESULT hooked = 0;
-    if (BLD_ChildHook(window, message, wParam, lParam, &hooked))
-        return hooked;
-    if (message == WM_COMMAND)
-        return SendMessageA(mainWindow, message, wParam, lParam);
+    if (BLD_ChildHook(window, message, wParam, lParam, result))
+        return true;
+    if (message == WM_COMMAND) {
+        *result = SendMessageA(mainWindow, message, wParam, lParam);
+        return true;
+    }
     if ((message == WM_DESTROY || message == WM_MDIACTIVATE) && mainWindow)
         DrawMenuBar(mainWindow);
+    return false;
+}
+
+// The rest goes to the MDI default.
+LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (child_common(window, message, wParam, lParam, &result))
+        return result;
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
 
@@ -168,7 +178,11 @@ LRESULT CALLBACK MemPaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
         break;
     }
-    return child_default(window, message, wParam, lParam);
+    // the pane is a plain child of the MDI client, no MDI child
+    LRESULT result = 0;
+    if (child_common(window, message, wParam, lParam, &result))
+        return result;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 HWND edit_of(HWND window)
@@ -303,11 +317,16 @@ HWND BLD_CreateSimStatWindow()
                             300, 230);
 }
 
+// A plain child of the MDI client, not an MDI child: the client lists every MDI child in the
+// Window menu and activates them in turn, and the pane is neither a document nor a target.
 HWND BLD_CreateMemPane()
 {
-    return create_mdi_child("BLD_MemPane", "MemPane",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    HWND pane = CreateWindowExA(0, "BLD_MemPane", "MemPane",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                                mdiClient, nullptr, appInstance, nullptr);
+    if (!pane)
+        BLD_ErrorMessage(mainWindow, BLD_ERR_WINDOW, "MemPane", MB_OK | MB_ICONERROR);
+    return pane;
 }
 
 HWND BLD_CreateMdiChild()

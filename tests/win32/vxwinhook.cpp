@@ -2,6 +2,8 @@
 // menus, which another process cannot.
 #include <windows.h>
 
+#include <cstring>
+
 // Opens the menu as a click would (WM_INITMENU to the frame, on its own thread) and answers
 // which Edit items are enabled: bit 0 Undo, 1 Cut, 2 Copy, 3 Paste, 4 Select All; bit 31 when
 // the frame is missing.
@@ -36,4 +38,34 @@ extern "C" __declspec(dllexport) DWORD WINAPI SimStatScroll(void *arg)
         return 0x80000000u;
     const int fields[] = {info.nMin, info.nMax, static_cast<int>(info.nPage), info.nPos};
     return (request & 0xff) < 4 ? static_cast<DWORD>(fields[request & 0xff]) : 0x80000000u;
+}
+
+// The Window menu's items as a click shows them (WM_INITMENU to the frame first), one a line,
+// "-" for a separator, written into the 4096-byte buffer the argument points to; their count,
+// or bit 31 when the frame or the menu is missing.
+extern "C" __declspec(dllexport) DWORD WINAPI WindowMenuItems(void *buffer)
+{
+    HWND frame = FindWindowA("BLDVOLTX4", "Voltrax4");
+    HMENU menu = frame ? GetMenu(frame) : nullptr;
+    int popups = menu ? GetMenuItemCount(menu) : 0;
+    HMENU window = popups >= 2 ? GetSubMenu(menu, popups - 2) : nullptr;  // before "&Help"
+    if (!window)
+        return 0x80000000u;
+    SendMessageA(frame, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    char *out = static_cast<char *>(buffer);
+    size_t used = 0;
+    int count = GetMenuItemCount(window);
+    for (int i = 0; i < count; i++) {
+        char text[256] = "-";
+        if (!(GetMenuState(window, i, MF_BYPOSITION) & MF_SEPARATOR))
+            GetMenuStringA(window, i, text, sizeof text, MF_BYPOSITION);
+        size_t n = std::strlen(text);
+        if (used + n + 2 > 4096)
+            break;
+        std::memcpy(out + used, text, n);
+        used += n;
+        out[used++] = '\n';
+    }
+    out[used] = '\0';
+    return static_cast<DWORD>(count);
 }

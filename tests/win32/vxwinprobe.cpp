@@ -907,6 +907,23 @@ DWORD hook_call(HANDLE process, const char *name, void *arg)
     return run_remote(process, reinterpret_cast<LPTHREAD_START_ROUTINE>(base + offset), arg);
 }
 
+// The text a hook routine writes into a 4096-byte buffer inside the program.
+std::string hook_text(HANDLE process, const char *name)
+{
+    void *remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote)
+        return std::string();
+    std::string text;
+    if (hook_call(process, name, remote) != ~0u) {
+        std::vector<char> bytes(4096);
+        SIZE_T got = 0;
+        if (ReadProcessMemory(process, remote, bytes.data(), bytes.size(), &got) && got == bytes.size())
+            text.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
+}
+
 // The enabled Edit items as the hook reads them inside the program; ~0u on failure.
 DWORD edit_menu_state(HANDLE process)
 {
@@ -2044,6 +2061,31 @@ int scenario_toolwin()
             shows(meas, "v(2)", "5.00");
             check(copied(meas).rfind("r2[resistance] = 3.00K\r\n", 0) == 0, "the new window lists the sorted lines, r2 first");
         }
+    }
+    // the Window menu: the MDI client's three windows, then the tool windows from 4 on, each
+    // once; Simulation Control once; the version pane never
+    {
+        std::istringstream items(hook_text(sim.info.hProcess, "WindowMenuItems"));
+        std::set<std::string> owned, numbers;
+        std::string item, all;
+        int control = 0, pane = 0, main = 0;
+        while (std::getline(items, item)) {
+            all += " \"" + item + "\"";
+            control += item == "Simulation Control";
+            pane += item.find("MemPane") != std::string::npos;
+            if (item.size() < 3 || item[0] != '&')
+                continue;
+            check(numbers.insert(item.substr(0, item.find(' '))).second, "one item numbered " + item);
+            if (item == "&1 Errors and Status" || item == "&2 Output" || item.rfind("&3 Simulation Status", 0) == 0)
+                main++;
+            else if (item[1] >= '4')
+                owned.insert(item.substr(item.find(' ') + 1));
+        }
+        check(control == 1 && pane == 0 && main == 3, "the Window menu lists the three main windows and "
+                                                      "Simulation Control once, no MemPane (got" + all + ")");
+        check(owned == std::set<std::string>{"Measurements 2", "Control Vector 1", "r2:resistance", "Stimulus Picker"} &&
+                  numbers.size() == 7 && numbers.count("&4") && numbers.count("&7"),
+              "the tool windows are 4 to 7 (got" + all + ")");
     }
     SetWindowPos(meas, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
     if (vector)
