@@ -221,7 +221,7 @@ void LiveUpdatePoint(Plot *plot, int mode)
     }
     idle.forceRestart = 0;
     if (idle.measRefresh && run_in_progress())
-        MeasWinUpdateAll();
+        MeasWinUpdateVectors();
 }
 
 WordList *LiveReadDeckCards()

@@ -268,13 +268,14 @@ DataVector *ViewFindVector(Plot *plot, const char *name)
     for (DataVector *v = plot->vectors; v; v = v->next)
         if (v->name && ViewSameNoCase(v->name, name))
             return v;
-    // a node voltage is kept under the node's name
+    // a node voltage v(x) is kept under the node's name, a branch current i(x) as x#branch
     size_t n = std::strlen(name);
-    if (n > 3 && (name[0] == 'v' || name[0] == 'V') && name[1] == '(' && name[n - 1] == ')' &&
+    char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    if (n > 3 && (kind == 'v' || kind == 'i') && name[1] == '(' && name[n - 1] == ')' &&
         !std::strchr(name, ',')) {
-        std::string node(name + 2, n - 3);
+        std::string kept = std::string(name + 2, n - 3) + (kind == 'i' ? "#branch" : "");
         for (DataVector *v = plot->vectors; v; v = v->next)
-            if (v->name && ViewSameNoCase(v->name, node.c_str()))
+            if (v->name && ViewSameNoCase(v->name, kept.c_str()))
                 return v;
     }
     return nullptr;

@@ -137,7 +137,8 @@ uint32_t ViewAddress32(const void *address);
 ViewTile *ViewAddTile(const char *analysis, const char *name, double yLow, double yHigh);
 ViewTile *ViewFindTile(int type, const char *name);
 void ViewAppendTile(ViewTile *tile);  // at the end of the list
-// The vector a tile shows: by name without case, a node voltage v(x) also as x.
+// The vector a tile shows: by name without case, a node voltage v(x) also as x and a branch
+// current i(x) as x#branch.
 DataVector *ViewFindVector(Plot *plot, const char *name);
 void ViewPlaceTile(ViewTile *tile);
 void ViewLayoutTiles();

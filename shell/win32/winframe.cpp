@@ -282,7 +282,7 @@ int BLD_LoadAccelerators()
 int BLD_TranslateMessage(MSG *msg)
 {
     BLD_EnterHelpMode(msg);  // never consumes the key
-    for (HWND dialog : {simCtrlWindow, commandWindow, stimPickerWindow})
+    for (HWND dialog : {simCtrlWindow, commandWindow, stimPickerWindow, StimWinOfMessage(msg)})
         if (dialog && IsDialogMessageA(dialog, msg))
             return 1;
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))

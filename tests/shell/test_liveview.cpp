@@ -897,4 +897,28 @@ TEST_F(LivePlots, WaveformScalingReadsNameHeightAndBottom)
     EXPECT_EQ(liveView.tileList, inserted);
 }
 
+// A tile inserted with the name of a branch current not saved yet is saved for the next run and
+// draws from that run's x#branch; one inserted when the plot has it draws at once.
+TEST_F(LivePlots, InsertedCurrentDrawsFromTheBranchVector)
+{
+    liveView.currentType = VIEW_TRAN;
+    ckt.finalTime = 2e-6;
+    make_plot("tran1", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}});
+    WfmScale w;
+    WfmScaleInit(w, 600, 300, 0, 0);
+    ASSERT_TRUE(w.newTile);
+    ViewTile *tile = w.tile;
+    WfmScaleDeleteOrInsert(w, "i(v1)", "2m", "-1m");
+    EXPECT_NE(errors().find("Vector not saved. Run the analysis again to get data."), std::string::npos);
+    EXPECT_EQ(tile->traceCount, 0);
+    Plot *next = make_plot("tran2", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}, {"v1#branch", {0, -0.5e-3, -1e-3}}});
+    LiveUpdatePoint(next, 0);
+    EXPECT_EQ(tile->traceCount, 3);
+    EXPECT_EQ(tile->plot, next);
+
+    WfmScaleInit(w, 600, 300, 0, 0);
+    WfmScaleDeleteOrInsert(w, "I(V1)", "2m", "-1m");
+    EXPECT_EQ(w.tile->traceCount, 3);
+}
+
 }  // namespace

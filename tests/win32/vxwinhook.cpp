@@ -69,3 +69,16 @@ extern "C" __declspec(dllexport) DWORD WINAPI WindowMenuItems(void *buffer)
     out[used] = '\0';
     return static_cast<DWORD>(count);
 }
+
+// The icons a window of the program shows, read inside it: bit 0 a large one, bit 1 a small
+// one, bit 2 when the large one is the frame's.
+extern "C" __declspec(dllexport) DWORD WINAPI WindowIcons(void *window)
+{
+    HWND target = static_cast<HWND>(window);
+    HWND frame = FindWindowA("BLDVOLTX4", "Voltrax4");
+    LRESULT large = SendMessageA(target, WM_GETICON, ICON_BIG, 0);
+    LRESULT little = SendMessageA(target, WM_GETICON, ICON_SMALL, 0);
+    HICON frameIcon = frame ? reinterpret_cast<HICON>(GetClassLongPtrA(frame, GCLP_HICON)) : nullptr;
+    return (large ? 1u : 0u) | (little ? 2u : 0u) |
+           (large && reinterpret_cast<HICON>(large) == frameIcon ? 4u : 0u);
+}

@@ -251,6 +251,28 @@ int scenario_file_dialog()
     return failures;
 }
 
+// The frame "Voltrax4" of a process, shown or hidden.
+struct FoundWindows {
+    DWORD pid;
+    HWND frame = nullptr;
+};
+
+BOOL CALLBACK find_frame(HWND window, LPARAM lParam)
+{
+    FoundWindows *found = reinterpret_cast<FoundWindows *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid == found->pid && !std::strcmp(title, "Voltrax4") && !std::strcmp(cls, "BLDVOLTX4")) {
+        found->frame = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // ---- billboard ----
 
 struct Board {
@@ -335,11 +357,23 @@ int scenario_billboard_alive()
     check(second.status >= 0, "a second simulator exits within 10 s");
     check(!exists(second.dir + "\\rc.OUT"), "the second simulator writes no .OUT");
 
+    // the Actions menu asks a sibling to come forward through byte 60
+    FoundWindows found = {sim.info.dwProcessId};
+    EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+    check(found.frame != nullptr, "the hidden frame exists");
+    struct Action { WPARAM command; unsigned char code; const char *sibling; };
+    const Action actions[] = {{4005, 1, "ORVAS"}, {4006, 4, "Scope"}, {4007, 5, "Schematic"}, {4008, 2, "Text Edit"}};
+    for (const Action &a : actions) {
+        board.bytes[60] = 0;
+        if (found.frame)
+            SendMessageA(found.frame, WM_COMMAND, a.command, 0);
+        check(b[60] == a.code, std::string("Actions > ") + a.sibling + " writes request " + std::to_string(a.code) +
+                                   " to byte 60 (got " + std::to_string(b[60]) + ")");
+    }
+    board.bytes[60] = 0;
     board.bytes[49] = 'q';
-    DWORD asked = GetTickCount();
     int status = finish(sim, 2000);
     check(status >= 0, "'q' ends the simulator within 2 s");
-    (void)asked;
     check(b[48] == 0 && b[55] == 0 && b[54] == 0 && b[49] == 0,
           "after the quit bytes 48, 55, 54 and 49 are 0 (got " + std::to_string(b[48]) + " " +
               std::to_string(b[55]) + " " + std::to_string(b[54]) + " " + std::to_string(b[49]) + ")");
@@ -433,27 +467,6 @@ int scenario_fatal_exit()
 }
 
 // ---- the windows of "/x": the test script takes the screenshot between "ready" and "done" ----
-
-struct FoundWindows {
-    DWORD pid;
-    HWND frame = nullptr;
-};
-
-BOOL CALLBACK find_frame(HWND window, LPARAM lParam)
-{
-    FoundWindows *found = reinterpret_cast<FoundWindows *>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char title[256] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-    char cls[64] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == found->pid && !std::strcmp(title, "Voltrax4") && !std::strcmp(cls, "BLDVOLTX4")) {
-        found->frame = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 HWND find_child(HWND frame, const char *title)
 {
@@ -799,6 +812,18 @@ struct Interactive {
         if (found.frame)
             client = FindWindowExA(found.frame, nullptr, "MDIClient", nullptr);
     }
+    // The text of the next box the program shows within the wait (recorded and closed), or "".
+    std::string next_box(DWORD ms = 5000)
+    {
+        size_t before = sim.boxes.size();
+        BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
+        wait_until(ms, [&] {
+            EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+            return sim.boxes.size() > before;
+        });
+        return sim.boxes.size() > before ? sim.boxes[before] : std::string();
+    }
+    std::set<HWND> seen;
     ~Interactive()
     {
         if (squatter)
@@ -1246,8 +1271,11 @@ int scenario_builder_resources()
     }
     for (const char *dialog : {"CNXPRINT", "ABOUT", "CLIPVIEWER"})
         check(FindResourceA(module, dialog, RT_DIALOG) != nullptr, std::string("dialog ") + dialog);
-    for (const char *bitmap : {"KORVALIS", "VOLTX4", "ADDRESS"})
+    for (const char *bitmap : {"KORVALIS", "VOLTX4", "ADDRESS", "TBHELP", "DIALBTNS"})
         check(LoadBitmapA(module, bitmap) != nullptr, std::string("bitmap ") + bitmap);
+    // the program's, Simulation Control's and the tool windows' icons
+    for (const char *icon : {"VOLTX4", "VX4CTRL", "VX4TOOL"})
+        check(FindResourceA(module, icon, RT_GROUP_ICON) != nullptr, std::string("icon ") + icon);
     FreeLibrary(module);
     return failures;
 }
@@ -1376,8 +1404,18 @@ int scenario_about()
     return failures;
 }
 
-// Shift+F1 enters help mode: the next menu command shows its help (there is no help file, so
-// nothing shows) instead of running, and leaves help mode, so the same command then runs.
+// A help request without the help file beside the program: a box names the missing file.
+void check_help_box(Interactive &run, const std::string &what)
+{
+    std::string box = run.next_box();
+    const std::string text = "Cannot open help file ";
+    check(box.rfind(text, 0) == 0 && box.size() > text.size() + 10 &&
+              box.compare(box.size() - 10, 10, "voltx4.hlp") == 0 && box.find(':') != std::string::npos,
+          what + ": a box names the missing help file with its path (got \"" + box + "\")");
+}
+
+// Shift+F1 enters help mode: the next menu command shows its help (here the box that names the
+// missing help file) instead of running, and leaves help mode, so the same command then runs.
 int scenario_help_mode()
 {
     Interactive run("help_mode");
@@ -1391,6 +1429,7 @@ int scenario_help_mode()
         keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
         Sleep(300);
         PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
+        check_help_box(run, "About in help mode");
         check(!wait_dialog(run.sim.info.dwProcessId, "About", 20), "in help mode About is not run");
         PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
         HWND about = wait_dialog(run.sim.info.dwProcessId, "About");
@@ -1399,7 +1438,6 @@ int scenario_help_mode()
             SendMessageA(about, WM_COMMAND, IDOK, 0);
     }
     exit_program(run);
-    check_no_box_but_billboard(run);
     return failures;
 }
 
@@ -1435,17 +1473,33 @@ int scenario_clipboard()
             SendMessageA(viewer, WM_COMMAND, IDCANCEL, 0);
             check(!IsWindow(viewer), "Cancel closes the viewer");
         }
-        // the help file is not shipped: the Help menu and F1 beep and show nothing
-        SendMessageA(run.found.frame, WM_COMMAND, 10013, 0);
-        SendMessageA(run.found.frame, WM_COMMAND, 10014, 0);
-        PostMessageA(run.found.frame, WM_KEYDOWN, VK_F1, 0);
-        Sleep(300);
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
+    return failures;
+}
+
+// The help file is not shipped (it cannot be compiled here): Help > Contents, How to Use Help
+// and F1 each say which file is missing, and the program goes on.
+int scenario_help_menu()
+{
+    Interactive run("help_menu");
+    check(run.found.frame != nullptr, "the frame is up");
+    if (run.found.frame) {
+        PostMessageA(run.found.frame, WM_COMMAND, 10013, 0);
+        check_help_box(run, "Help > Contents");
+        PostMessageA(run.found.frame, WM_COMMAND, 10014, 0);
+        check_help_box(run, "Help > How to Use Help");
+        SetForegroundWindow(run.found.frame);
+        Sleep(200);
+        keybd_event(VK_F1, 0, 0, 0);
+        keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+        check_help_box(run, "F1 in the frame");
         DWORD_PTR answer = 0;
         check(SendMessageTimeoutA(run.found.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0,
               "the frame answers after the help requests");
     }
     exit_program(run);
-    check_no_box_but_billboard(run);
     return failures;
 }
 
@@ -1569,6 +1623,66 @@ struct Control {
         });
     }
     HWND child(const char *title) const { return find_child(found.frame, title); }
+    // A window of the program with that caption, waited for.
+    HWND window_of(const char *caption, DWORD ms = 15000)
+    {
+        HWND w = nullptr;
+        watch(ms, [&] { return (w = find_captioned_window(pid, caption)) != nullptr; });
+        check(w != nullptr, std::string("the window \"") + caption + "\" shows");
+        return w;
+    }
+    // Chooses the first row of a list that begins with the text, as a click would.
+    void choose(HWND w, int id, const char *text)
+    {
+        HWND list = GetDlgItem(w, id);
+        bool ok = watch(10000, [&] {
+            return SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != LB_ERR;
+        });
+        check(ok, std::string("the list ") + std::to_string(id) + " holds " + text);
+        SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    }
+    // In a selection dialog: a part's parameter (or a node class's node) chosen and Select pressed.
+    void select_row(HWND w, const char *part, const char *row)
+    {
+        choose(w, 100, part);
+        choose(w, 101, row);
+        SendMessageA(w, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0);
+    }
+    // A Measurements window's lines as its Copy button puts them on the clipboard.
+    std::string copied(HWND meas)
+    {
+        std::string text;
+        for (int tries = 0; tries < 50 && text.empty(); ++tries) {
+            SendMessageA(GetDlgItem(meas, 104), BM_CLICK, 0, 0);
+            if (OpenClipboard(nullptr)) {
+                if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                    if (const char *bytes = static_cast<const char *>(GlobalLock(data))) {
+                        text = bytes;
+                        GlobalUnlock(data);
+                    }
+                }
+                CloseClipboard();
+            }
+            if (text.empty())
+                Sleep(100);
+        }
+        return text;
+    }
+    std::string value_of(HWND meas, const std::string &name)
+    {
+        std::string text = copied(meas);
+        size_t at = text.find(name + " ");
+        if (at == std::string::npos)
+            return std::string("(none in \"" + text + "\")");
+        size_t eq = text.find("= ", at), end = text.find("\r\n", at);
+        return eq == std::string::npos || end == std::string::npos ? text : text.substr(eq + 2, end - eq - 2);
+    }
+    void shows(HWND meas, const std::string &name, const std::string &value)
+    {
+        std::string got;
+        bool ok = watch(20000, [&] { return (got = value_of(meas, name)) == value; });
+        check(ok, "the Measurements window shows " + name + " = " + value + " (got " + got + ")");
+    }
     // Runs a script from the editor and waits until the program is idle again.
     bool script(const char *text, DWORD ms = 60000)
     {
@@ -1630,9 +1744,10 @@ int scenario_simctrl()
     click(112);
     click(112);
     int commands = 0;
-    check(wait_until(10000, [&] { return find_captioned_window(pid, "Command", &commands) != nullptr; }) &&
-              (Sleep(300), find_captioned_window(pid, "Command", &commands), commands == 1),
-          "the Command window opens once (" + std::to_string(commands) + ")");
+    // the count is read before the message is made of it
+    bool once = wait_until(10000, [&] { return find_captioned_window(pid, "Command", &commands) != nullptr; }) &&
+                (Sleep(300), find_captioned_window(pid, "Command", &commands), commands == 1);
+    check(once, "the Command window opens once (" + std::to_string(commands) + ")");
     if (HWND commandWindow = find_captioned_window(pid, "Command"))
         PostMessageA(commandWindow, WM_CLOSE, 0, 0);
 
@@ -1658,8 +1773,8 @@ int scenario_simctrl()
         wait_until(5000, [&] { return !IsWindow(help); });
     }
     check(helped, "Script Help opens for the row of tran");
-    check(wait_until(5000, [&] { return control_text(item(100)) == "tran "; }),
-          "OK inserts its edit line into the script (got \"" + control_text(item(100)) + "\")");
+    bool inserted = wait_until(5000, [&] { return control_text(item(100)) == "tran "; });
+    check(inserted, "OK inserts its edit line into the script (got \"" + control_text(item(100)) + "\")");
     SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
 
     // no AC plot: its radio beeps and the transient radio is checked again
@@ -1874,91 +1989,196 @@ int scenario_abort_reuse()
     return failures;
 }
 
+// Keys pressed on the keyboard while the window is in front.
+void press_keys(HWND window, std::initializer_list<BYTE> keys)
+{
+    SetForegroundWindow(window);
+    Sleep(200);
+    for (BYTE key : keys) {
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+        Sleep(100);
+    }
+}
+
+// The tool windows as a user meets them: each has icons of its own (Simulation Control the
+// VX4CTRL ones), F1 in each modeless one asks for the help of its context (here the box that
+// names the missing help file), and Enter and Escape close the Stimulus and Control Vector
+// windows, the Command window and the Stimulus Picker.
+int scenario_tool_keys()
+{
+    Control c("tool_keys", DIVIDER, "dv.ckt");
+    if (!c.up)
+        return failures;
+    // read inside the program: another process gets no icon handles
+    auto icons = [&](HWND w, const std::string &what) {
+        DWORD shown = w ? hook_call(c.sim.info.hProcess, "WindowIcons", w) : ~0u;
+        check(shown != ~0u && (shown & 3) == 3 && !(shown & 4), what + " has icons of its own (" + std::to_string(shown) + ")");
+        return w;
+    };
+    auto help = [&](HWND w, const std::string &what) {
+        size_t before = c.sim.boxes.size();
+        press_keys(w, {VK_F1});
+        bool shown = c.watch(5000, [&] { return c.sim.boxes.size() > before; });
+        check(shown && c.sim.boxes[before].rfind("Cannot open help file ", 0) == 0,
+              "F1 in " + what + " asks for its help (got \"" + (shown ? c.sim.boxes[before] : "") + "\")");
+    };
+    auto closes = [&](HWND w, BYTE key, const std::string &what) {
+        press_keys(w, {key});
+        check(c.watch(5000, [&] { return !IsWindow(w); }), what);
+    };
+    auto open = [&](int button, const char *caption) {
+        c.click(button);
+        return c.window_of(caption);
+    };
+    icons(c.window, "Simulation Control");
+    help(c.window, "Simulation Control");
+    if (HWND command = icons(open(112, "Command"), "the Command window")) {
+        help(command, "the Command window");
+        closes(command, VK_ESCAPE, "Escape closes the Command window");
+    }
+    if (HWND picker = icons(open(111, "Stimulus Picker"), "the Stimulus Picker")) {
+        help(picker, "the Stimulus Picker");
+        c.choose(picker, 100, "r2");
+        c.choose(picker, 101, "resistance");
+        for (BYTE key : {VK_RETURN, VK_ESCAPE}) {
+            PostMessageA(GetDlgItem(picker, 104), BM_CLICK, 0, 0);
+            if (HWND stim = icons(c.window_of("r2:resistance"), "the Stimulus window")) {
+                if (key == VK_RETURN)
+                    help(stim, "the Stimulus window");
+                closes(stim, key, std::string(key == VK_RETURN ? "Enter" : "Escape") + " closes the Stimulus window");
+            }
+        }
+        closes(picker, VK_ESCAPE, "Escape closes the Stimulus Picker");
+    }
+    if (HWND select = open(109, "Select Expression Parameters")) {
+        c.select_row(select, "r1", "resistance");
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        if (HWND vector = icons(c.window_of("Control Vector 1"), "the Control Vector window")) {
+            help(vector, "the Control Vector window");
+            closes(vector, VK_ESCAPE, "Escape closes the Control Vector window");
+        }
+    }
+    if (HWND select = open(110, "Select Measurement Parameters")) {
+        c.select_row(select, "Main Nodes", "v(2)");
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        if (HWND meas = icons(c.window_of("Measurements 1"), "the Measurements window"))
+            help(meas, "the Measurements window");
+    }
+    c.close();
+    return failures;
+}
+
+// The divider with a capacitor at its middle node and a pulse train on its source's DC value.
+const char *const PULSED_DIVIDER =
+    "pulsed divider\nV1 1 0 DC 10 PULSE(0 10 0 1u 1u 10u 20u)\nR1 1 2 1k\nR2 2 0 1k\nC1 2 0 1n\n.op\n.end\n";
+
+// How a Stimulus window's Set reruns the circuit. The first Set presses Start, since the checked
+// analysis (the operating point of the batch run) was never started: with Accumulate Plots on,
+// its run adds a plot. The next Set leaves the rerun to the idle step: a quick operating point,
+// no plot. During a started transient the Measurements rows of vectors follow each point and
+// the parameter rows wait for a Refresh; a Set while that run is paused re-solves the operating
+// point at once, which refreshes every row.
+int scenario_stimulus_runs()
+{
+    Control c("stimulus_runs", PULSED_DIVIDER, "dv.ckt");
+    if (!c.up)
+        return failures;
+    HWND meas = nullptr, stim = nullptr;
+    if (HWND select = (c.click(110), c.window_of("Select Measurement Parameters"))) {
+        c.select_row(select, "Main Nodes", "v(2)");
+        c.select_row(select, "r2", "resistance");
+        c.select_row(select, "r1", "i");
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        meas = c.window_of("Measurements 1");
+    }
+    if (HWND picker = (c.click(111), c.window_of("Stimulus Picker"))) {
+        c.choose(picker, 100, "r2");
+        c.choose(picker, 101, "resistance");
+        PostMessageA(GetDlgItem(picker, 104), BM_CLICK, 0, 0);
+        stim = c.window_of("r2:resistance");
+    }
+    if (!meas || !stim) {
+        c.close();
+        return failures;
+    }
+    auto set = [&](const char *value) {
+        SendMessageA(GetDlgItem(stim, 115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value));
+        PostMessageA(GetDlgItem(stim, 112), BM_CLICK, 0, 0);
+    };
+    c.shows(meas, "v(2)", "5.00");
+    SendMessageA(c.item(117), BM_CLICK, 0, 0);  // Accumulate Plots
+    set("3k");
+    c.shows(meas, "v(2)", "7.50");
+    bool added = c.settled(20000, [&] { return c.plot_names() == "op1 op2"; });
+    check(added, "the first Set starts the checked operating point, which adds op2 (got " + c.plot_names() + ")");
+    set("4k");
+    c.shows(meas, "v(2)", "8.00");
+    bool kept = c.settled(20000, [] { return true; }) && c.plot_names() == "op1 op2";
+    check(kept, "the next Set is rerun by the idle step without a plot (got " + c.plot_names() + ")");
+    SendMessageA(c.item(117), BM_CLICK, 0, 0);
+
+    // a transient becomes the kept card; Start runs it and Pause holds it
+    check(c.script("tran 0.01u 60m\r\n"), "the script's transient runs");
+    std::string startValue = c.value_of(meas, "r1[i]");
+    c.click(120);
+    check(c.watch(30000, [&] { return c.enabled(121); }), "Pause is on while the Start runs");
+    Sleep(300);  // well into the run, away from its first point
+    c.click(121);
+    check(c.watch(30000, [&] { return c.enabled(122); }), "after Pause, Resume is on");
+    std::string during = c.value_of(meas, "v(2)");
+    std::string held = c.value_of(meas, "r1[i]");
+    check(during != "0", "the vector row follows the run away from its first point (got " + during + ")");
+    PostMessageA(GetDlgItem(meas, 105), BM_CLICK, 0, 0);
+    std::string refreshed;
+    bool waited = c.watch(10000, [&] { return (refreshed = c.value_of(meas, "r1[i]")) != held; });
+    check(waited, "the parameter row waits for a Refresh (" + startValue + ", " + held + ", then " + refreshed + ")");
+    set("2k");
+    c.shows(meas, "r2[resistance]", "2.00K");
+    c.click(122);
+    check(c.settled(60000, [] { return true; }), "Resume finishes the run");
+    c.close();
+    return failures;
+}
+
+// The Script Atoms button with its picture and the menu it opens, for the screenshot.
+int scenario_atoms()
+{
+    Control c("atoms", TRANSIENT);
+    if (!c.up)
+        return failures;
+    SetForegroundWindow(c.window);
+    Sleep(200);
+    c.click(126);
+    Sleep(500);
+    press_keys(c.window, {VK_DOWN, VK_DOWN, VK_RIGHT});
+    c.screenshot();
+    press_keys(c.window, {VK_ESCAPE, VK_ESCAPE});
+    check(c.watch(5000, [&] { return c.enabled(120); }), "the menu closes and Simulation Control is idle");
+    c.close();
+    return failures;
+}
+
 // The tool windows on the divider: a Measurements window made through its selection dialog
 // follows an alter and a re-run; the Stimulus Picker opens a window on r2 whose Set re-runs;
 // an unreadable value gives its box and changes nothing; the dial steps the text only; a
 // Control Vector window gets its alter line. A screenshot of them is taken at the end.
 int scenario_toolwin()
 {
-    std::string dir = folder("toolwin");
-    write_file(dir + "\\dv.ckt", DIVIDER);
-    Running sim = start(program, "/x dv.ckt", dir);
-    DWORD pid = sim.info.dwProcessId;
-    HWND control = nullptr;
-    FoundWindows found = {pid};
-    std::set<HWND> seen;
-    BoxScan scan = {pid, &sim.boxes, &seen};
-    auto watch = [&](DWORD ms, auto done) {
-        return wait_until(ms, [&] {
-            EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
-            return done();
-        });
-    };
-    auto window_of = [&](const char *caption) {
-        HWND w = nullptr;
-        watch(15000, [&] { return (w = find_captioned_window(pid, caption)) != nullptr; });
-        check(w != nullptr, std::string("the window \"") + caption + "\" shows");
-        return w;
-    };
-    auto click = [&](HWND w, int id) { PostMessageA(GetDlgItem(w, id), BM_CLICK, 0, 0); };
-    // chooses the first row of a list that begins with the text, as a click would
-    auto choose = [&](HWND w, int id, const char *text) {
-        HWND list = GetDlgItem(w, id);
-        bool ok = watch(10000, [&] {
-            return SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != LB_ERR;
-        });
-        check(ok, std::string("the list ") + std::to_string(id) + " holds " + text);
-        SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-    };
-    // a part's parameter (or a node class's node) chosen and Select pressed
-    auto select_row = [&](HWND w, const char *part, const char *row) {
-        choose(w, 100, part);
-        choose(w, 101, row);
-        SendMessageA(w, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0);
-    };
-    auto copied = [&](HWND meas) {
-        std::string text;
-        for (int tries = 0; tries < 50 && text.empty(); ++tries) {
-            SendMessageA(GetDlgItem(meas, 104), BM_CLICK, 0, 0);
-            if (OpenClipboard(nullptr)) {
-                if (HANDLE data = GetClipboardData(CF_TEXT)) {
-                    if (const char *bytes = static_cast<const char *>(GlobalLock(data))) {
-                        text = bytes;
-                        GlobalUnlock(data);
-                    }
-                }
-                CloseClipboard();
-            }
-            if (text.empty())
-                Sleep(100);
-        }
-        return text;
-    };
-    auto value_of = [&](HWND meas, const std::string &name) {
-        std::string text = copied(meas);
-        size_t at = text.find(name + " ");
-        if (at == std::string::npos)
-            return std::string("(none in \"" + text + "\")");
-        size_t eq = text.find("= ", at), end = text.find("\r\n", at);
-        return eq == std::string::npos || end == std::string::npos ? text : text.substr(eq + 2, end - eq - 2);
-    };
-    auto shows = [&](HWND meas, const std::string &name, const std::string &value) {
-        std::string got;
-        bool ok = watch(20000, [&] { return (got = value_of(meas, name)) == value; });
-        check(ok, "the Measurements window shows " + name + " = " + value + " (got " + got + ")");
-    };
-    bool up = watch(30000, [&] {
-        if (!control)
-            control = find_captioned_window(pid, "Simulation Control");
-        if (!found.frame)
-            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
-        return control && found.frame && IsWindowEnabled(GetDlgItem(control, 120));
-    });
-    check(up, "Simulation Control shows after the batch run");
-    if (!up) {
-        finish(sim, 1000);
+    Control c("toolwin", DIVIDER, "dv.ckt");
+    if (!c.up)
         return failures;
-    }
+    Running &sim = c.sim;
+    FoundWindows &found = c.found;
+    HWND control = c.window;
+    const std::string &dir = c.dir;
+    auto watch = [&](DWORD ms, auto done) { return c.watch(ms, done); };
+    auto window_of = [&](const char *caption) { return c.window_of(caption); };
+    auto click = [&](HWND w, int id) { PostMessageA(GetDlgItem(w, id), BM_CLICK, 0, 0); };
+    auto choose = [&](HWND w, int id, const char *text) { c.choose(w, id, text); };
+    auto select_row = [&](HWND w, const char *part, const char *row) { c.select_row(w, part, row); };
+    auto copied = [&](HWND meas) { return c.copied(meas); };
+    auto shows = [&](HWND meas, const std::string &name, const std::string &value) { c.shows(meas, name, value); };
     // Measure: v(2) of the main nodes and r2's resistance
     click(control, 110);
     HWND select = window_of("Select Measurement Parameters");
@@ -2025,8 +2245,8 @@ int scenario_toolwin()
         ScreenToClient(stim, &p);
         PostMessageA(stim, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
         PostMessageA(stim, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-        check(watch(10000, [&] { return control_text(GetDlgItem(stim, 115)) == "3.00100K"; }),
-              "+10 adds 1 to 3k (got " + control_text(GetDlgItem(stim, 115)) + ")");
+        bool stepped = watch(10000, [&] { return control_text(GetDlgItem(stim, 115)) == "3.00100K"; });
+        check(stepped, "+10 adds 1 to 3k (got " + control_text(GetDlgItem(stim, 115)) + ")");
         check(control_text(GetDlgItem(stim, 112)) == "* Set", "and leaves \"* Set\"");
         shows(meas, "r2[resistance]", "3.00K");
     }
@@ -2140,12 +2360,16 @@ int main(int argc, char **argv)
         {"print_menu", scenario_print_menu},
         {"builder_resources", scenario_builder_resources},
         {"help_mode", scenario_help_mode},
+        {"help_menu", scenario_help_menu},
         {"about", scenario_about},
         {"clipboard", scenario_clipboard},
         {"simctrl", scenario_simctrl},
         {"toolwin", scenario_toolwin},
         {"abort_reuse", scenario_abort_reuse},
         {"simstat", scenario_simstat},
+        {"tool_keys", scenario_tool_keys},
+        {"stimulus_runs", scenario_stimulus_runs},
+        {"atoms", scenario_atoms},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
