@@ -1008,6 +1008,86 @@ int scenario_edit_menu()
 
 // ---- preferences, printing, the About box and the clipboard viewer ----
 
+// ---- windows of the program by caption, and the Stimulus window of r2 ----
+
+struct Captioned {
+    DWORD pid;
+    const char *caption;
+    HWND window = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK find_captioned(HWND window, LPARAM lParam)
+{
+    auto *found = reinterpret_cast<Captioned *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[64] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    if (pid == found->pid && !std::strcmp(title, found->caption) && IsWindowVisible(window)) {
+        if (!found->window)
+            found->window = window;
+        found->count++;
+    }
+    return TRUE;
+}
+
+HWND find_captioned_window(DWORD pid, const char *caption, int *count = nullptr)
+{
+    Captioned found = {pid, caption};
+    EnumWindows(find_captioned, reinterpret_cast<LPARAM>(&found));
+    if (count)
+        *count = found.count;
+    return found.window;
+}
+
+std::string control_text(HWND control)
+{
+    char text[256] = "";
+    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// A window of the program with that caption, waited for while its boxes are closed.
+HWND wait_window(BoxScan &scan, const char *caption, DWORD ms = 15000)
+{
+    HWND w = nullptr;
+    wait_until(ms, [&] {
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        return (w = find_captioned_window(scan.pid, caption)) != nullptr;
+    });
+    check(w != nullptr, std::string("the window \"") + caption + "\" shows");
+    return w;
+}
+
+// Chooses the first row of a list that begins with the text, as a click would.
+void choose_row(BoxScan &scan, HWND w, int id, const char *text)
+{
+    HWND list = GetDlgItem(w, id);
+    bool ok = wait_until(10000, [&] {
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        return SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != LB_ERR;
+    });
+    check(ok, std::string("the list ") + std::to_string(id) + " holds " + text);
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// The Stimulus window of r2's resistance, opened through Simulation Control's Stimulus Picker.
+HWND open_r2_stimulus(BoxScan &scan)
+{
+    HWND control = wait_window(scan, "Simulation Control");
+    if (!control)
+        return nullptr;
+    PostMessageA(GetDlgItem(control, 111), BM_CLICK, 0, 0);
+    HWND picker = wait_window(scan, "Stimulus Picker");
+    if (!picker)
+        return nullptr;
+    choose_row(scan, picker, 100, "r2");
+    choose_row(scan, picker, 101, "resistance");
+    PostMessageA(GetDlgItem(picker, 104), BM_CLICK, 0, 0);
+    return wait_window(scan, "r2:resistance");
+}
+
 std::vector<std::string> file_lines(const std::string &path)
 {
     std::vector<std::string> lines;
@@ -1043,6 +1123,7 @@ int scenario_prefs()
     const std::string prefDir = folder("prefs_dir");
     const std::string prefFile = prefDir + "\\Voltx4.prf";
     const RECT moved = {37, 41, 337, 191};
+    const POINT stimAt = {123, 77};
     std::string saved;
     {
         Interactive run("prefs");
@@ -1067,11 +1148,22 @@ int scenario_prefs()
             }
             SetWindowPos(output, nullptr, moved.left, moved.top, moved.right - moved.left,
                          moved.bottom - moved.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            BoxScan scan = {run.sim.info.dwProcessId, &run.sim.boxes, &run.seen};
+            if (HWND stim = open_r2_stimulus(scan))
+                SetWindowPos(stim, nullptr, stimAt.x, stimAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             save_preferences(run.found.frame);
             saved = read_file(prefFile);
             check(normalised(saved).find("\nOutputWin 44 0 1 ") != std::string::npos &&
                       normalised(saved).find(" 37 41 337 191\nStatusWin") != std::string::npos,
                   "the moved Output window's normal rectangle is saved");
+            std::vector<std::string> rows = file_lines(prefFile);
+            std::istringstream stimRow(rows.size() == 11 ? rows[10] : "");
+            std::string word;
+            std::vector<std::string> fields;
+            while (stimRow >> word)
+                fields.push_back(word);
+            check(fields.size() == 12 && fields[0] == "StimWin" && fields[8] == "123" && fields[9] == "77",
+                  "the Stimulus window's placement is its row (got \"" + (rows.size() == 11 ? rows[10] : "") + "\")");
         }
         exit_program(run);
     }
@@ -1095,6 +1187,15 @@ int scenario_prefs()
               std::string(c.what) + " (Output at " + std::to_string(r.left) + "," +
                   std::to_string(r.top) + "," + std::to_string(r.right) + "," +
                   std::to_string(r.bottom) + ")");
+        // the next Stimulus window opens where the saved one was
+        BoxScan scan = {run.sim.info.dwProcessId, &run.sim.boxes, &run.seen};
+        RECT at = {};
+        HWND stim = output ? open_r2_stimulus(scan) : nullptr;
+        if (stim)
+            GetWindowRect(stim, &at);
+        check(stim && (at.left == stimAt.x && at.top == stimAt.y) == c.restored,
+              std::string(c.what) + " (the Stimulus window at " + std::to_string(at.left) + "," +
+                  std::to_string(at.top) + ")");
         exit_program(run);
     }
     return failures;
@@ -1507,44 +1608,6 @@ int scenario_help_menu()
 
 // ---- Simulation Control, driven by its messages ----
 
-struct Captioned {
-    DWORD pid;
-    const char *caption;
-    HWND window = nullptr;
-    int count = 0;
-};
-
-BOOL CALLBACK find_captioned(HWND window, LPARAM lParam)
-{
-    auto *found = reinterpret_cast<Captioned *>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char title[64] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-    if (pid == found->pid && !std::strcmp(title, found->caption) && IsWindowVisible(window)) {
-        if (!found->window)
-            found->window = window;
-        found->count++;
-    }
-    return TRUE;
-}
-
-HWND find_captioned_window(DWORD pid, const char *caption, int *count = nullptr)
-{
-    Captioned found = {pid, caption};
-    EnumWindows(find_captioned, reinterpret_cast<LPARAM>(&found));
-    if (count)
-        *count = found.count;
-    return found.window;
-}
-
-std::string control_text(HWND control)
-{
-    char text[256] = "";
-    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 // "/x" of a deck in a folder of its own, driven through Simulation Control's messages once the
 // batch run has ended and the window shows; the program's boxes are recorded and closed while
 // it waits.
@@ -1623,24 +1686,8 @@ struct Control {
         });
     }
     HWND child(const char *title) const { return find_child(found.frame, title); }
-    // A window of the program with that caption, waited for.
-    HWND window_of(const char *caption, DWORD ms = 15000)
-    {
-        HWND w = nullptr;
-        watch(ms, [&] { return (w = find_captioned_window(pid, caption)) != nullptr; });
-        check(w != nullptr, std::string("the window \"") + caption + "\" shows");
-        return w;
-    }
-    // Chooses the first row of a list that begins with the text, as a click would.
-    void choose(HWND w, int id, const char *text)
-    {
-        HWND list = GetDlgItem(w, id);
-        bool ok = watch(10000, [&] {
-            return SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != LB_ERR;
-        });
-        check(ok, std::string("the list ") + std::to_string(id) + " holds " + text);
-        SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-    }
+    HWND window_of(const char *caption, DWORD ms = 15000) { return wait_window(scan, caption, ms); }
+    void choose(HWND w, int id, const char *text) { choose_row(scan, w, id, text); }
     // In a selection dialog: a part's parameter (or a node class's node) chosen and Select pressed.
     void select_row(HWND w, const char *part, const char *row)
     {
