@@ -868,30 +868,72 @@ int scenario_accelerators()
     return failures;
 }
 
+// The box of the program that shows first within the wait, and the thread that shows it.
+struct ShownBox {
+    std::string text;
+    DWORD thread = 0;
+};
+
+BOOL CALLBACK first_box(HWND window, LPARAM lParam)
+{
+    auto *found = reinterpret_cast<std::pair<DWORD, ShownBox> *>(lParam);
+    std::string caption;
+    if (!found->second.thread && message_box_of(window, found->first, &caption)) {
+        EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&found->second.text));
+        found->second.thread = GetWindowThreadProcessId(window, nullptr);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
 // An operating-system exception (here an access violation in a thread started at an address
-// with no code) is reported in a box with its code, and the shutdown runs.
+// with no code) is reported in a box with its code, and the shutdown runs: both on the main
+// thread, whether it was idle (a hidden "/n" run) or in the middle of a run of "/x".
 int scenario_exception()
 {
-    Running sim;
-    Board board;
-    if (!start_idle_simulator("exception", &sim, &board))
-        return failures;
-    const unsigned char *b = board.bytes;
-    HANDLE thread = CreateRemoteThread(sim.info.hProcess, nullptr, 0,
-                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(16), nullptr, 0,
-                                       nullptr);
-    check(thread != nullptr, "a faulting thread starts in the simulator");
-    if (thread)
-        CloseHandle(thread);
-    int status = finish(sim, 10000);
-    check(status == 1, "the exception ends the program with status 1 (got " + std::to_string(status) + ")");
-    check(sim.boxes.size() == 1 && sim.boxes[0].find("Operating System Error") != std::string::npos &&
-              sim.boxes[0].find("Terminating Application Voltrax4") != std::string::npos &&
-              sim.boxes[0].find("Errorcode C0000005") != std::string::npos,
-          "one box: Operating System Error ... Errorcode C0000005" +
-              (sim.boxes.empty() ? std::string() : " (got \"" + sim.boxes[0] + "\")"));
-    check(b[48] == 0 && b[55] == 0, "the shutdown released the billboard");
-    check_divider_listing(work + "\\exception\\rc.OUT");
+    for (bool running : {false, true}) {
+        const std::string label = running ? "during a run: " : "idle: ";
+        Running sim;
+        Board board;
+        if (!running) {
+            if (!start_idle_simulator("exception", &sim, &board))
+                return failures;
+        } else {
+            std::string dir = folder("exception_running");
+            write_file(dir + "\\tr.ckt",
+                       "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
+                       ".tran 0.01u 600m\n.view tran v(2) 0 1\n.end\n");
+            sim = start(program, "/x tr.ckt", dir);
+            if (!map_simulator_board(&board, sim))
+                return failures;
+            wait_for("the batch run to start", 10000,
+                     [](const unsigned char *p) { return p[55] == 1 && p[50] == 1; }, board.bytes);
+            Sleep(500);
+        }
+        HANDLE thread = CreateRemoteThread(sim.info.hProcess, nullptr, 0,
+                                           reinterpret_cast<LPTHREAD_START_ROUTINE>(16), nullptr, 0, nullptr);
+        check(thread != nullptr, label + "a faulting thread starts in the simulator");
+        if (thread)
+            CloseHandle(thread);
+        std::pair<DWORD, ShownBox> found = {sim.info.dwProcessId, {}};
+        wait_until(10000, [&] {
+            EnumWindows(first_box, reinterpret_cast<LPARAM>(&found));
+            return found.second.thread != 0;
+        });
+        const DWORD mainThread = sim.info.dwThreadId;
+        int status = finish(sim, 10000);
+        const std::string &box = found.second.text;
+        check(status == 1, label + "the exception ends the program with status 1 (got " + std::to_string(status) + ")");
+        check(box.find("Operating System Error") != std::string::npos &&
+                  box.find("Terminating Application Voltrax4") != std::string::npos &&
+                  box.find("Errorcode C0000005") != std::string::npos && sim.boxes.empty(),
+              label + "one box: Operating System Error ... Errorcode C0000005 (got \"" + box + "\" and " +
+                  std::to_string(sim.boxes.size()) + " more)");
+        check(found.second.thread == mainThread, label + "the main thread shows the box and shuts down");
+        check(board.bytes[48] == 0 && board.bytes[55] == 0, label + "the shutdown released the billboard");
+        if (!running)
+            check_divider_listing(work + "\\exception\\rc.OUT");
+    }
     return failures;
 }
 
