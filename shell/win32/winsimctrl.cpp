@@ -192,7 +192,6 @@ void open_atoms_menu(HWND window)
     TrackPopupMenu(atomsMenu, TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.right, r.top, 0, window, nullptr);
 }
 
-
 LRESULT CALLBACK script_edit_proc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {

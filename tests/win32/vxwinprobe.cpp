@@ -156,6 +156,11 @@ std::string normalised(const std::string &text)
 
 const char *const DIVIDER = "divider\nV1 1 0 DC 10\nR1 1 2 1k\nR2 2 0 1k\n.op\n.end\n";
 
+// A batch run long enough to be caught running: 600 ms of a 20 us pulse train.
+const char *const LONG_TRANSIENT =
+    "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
+    ".tran 0.01u 600m\n.view tran v(2) 0 1\n.end\n";
+
 void check_divider_listing(const std::string &path)
 {
     std::string listing = read_file(path);
@@ -900,9 +905,7 @@ int scenario_exception()
                 return failures;
         } else {
             std::string dir = folder("exception_running");
-            write_file(dir + "\\tr.ckt",
-                       "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
-                       ".tran 0.01u 600m\n.view tran v(2) 0 1\n.end\n");
+            write_file(dir + "\\tr.ckt", LONG_TRANSIENT);
             sim = start(program, "/x tr.ckt", dir);
             if (!map_simulator_board(&board, sim))
                 return failures;
@@ -1048,8 +1051,6 @@ int scenario_edit_menu()
 }
 
 
-// ---- preferences, printing, the About box and the clipboard viewer ----
-
 // ---- windows of the program by caption, and the Stimulus window of r2 ----
 
 struct Captioned {
@@ -1130,6 +1131,8 @@ HWND open_r2_stimulus(BoxScan &scan)
     return wait_window(scan, "r2:resistance");
 }
 
+// ---- preferences, printing, the About box and the clipboard viewer ----
+
 std::vector<std::string> file_lines(const std::string &path)
 {
     std::vector<std::string> lines;
@@ -1140,11 +1143,13 @@ std::vector<std::string> file_lines(const std::string &path)
     return lines;
 }
 
-// Interactive's runs hold the billboard's name, which gives a box of its own.
-void check_no_box_but_billboard(const Interactive &run)
+// Interactive's runs hold the billboard's name, which gives a box of its own; a scenario may
+// expect boxes of one more text.
+void check_no_box_but_billboard(const Interactive &run, const char *expected = nullptr)
 {
     for (const std::string &box : run.sim.boxes)
-        check(box.find("ipc billboard") != std::string::npos, "no other box (got \"" + box + "\")");
+        check(box.find("ipc billboard") != std::string::npos || (expected && box.find(expected) != std::string::npos),
+              "no other box (got \"" + box + "\")");
 }
 
 void save_preferences(HWND frame)
@@ -1581,6 +1586,7 @@ int scenario_help_mode()
             SendMessageA(about, WM_COMMAND, IDOK, 0);
     }
     exit_program(run);
+    check_no_box_but_billboard(run, "Cannot open help file ");
     return failures;
 }
 
@@ -1643,6 +1649,7 @@ int scenario_help_menu()
               "the frame answers after the help requests");
     }
     exit_program(run);
+    check_no_box_but_billboard(run, "Cannot open help file ");
     return failures;
 }
 
@@ -2013,11 +2020,6 @@ int scenario_simstat()
     return failures;
 }
 
-// A batch run long enough to be caught running: 600 ms of a 20 us pulse train.
-const char *const LONG_TRANSIENT =
-    "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
-    ".tran 0.01u 600m\n.view tran v(2) 0 1\n.end\n";
-
 // Escape held while the first batch run of "/x" runs ends it as Simulation Control's Abort
 // does: "Job aborted" in the Errors window, which comes forward, as well as in the .ERR file.
 // With Accumulate Plots unchecked, every later run refills the aborted run's plot: a Start, a
@@ -2032,7 +2034,6 @@ int scenario_abort_reuse()
         return c.found.frame && FindWindowA(WC_DIALOG, "Simulation Control");
     });
     check(running, "the batch run starts");
-    DWORD begin = GetTickCount();
     if (running) {
         SetForegroundWindow(c.found.frame);
         Sleep(300);
@@ -2042,7 +2043,6 @@ int scenario_abort_reuse()
     }
     if (!c.wait_up())
         return failures;
-    std::printf("batch ended %lu ms after the Escape\n", GetTickCount() - begin);
     HWND errors = c.child("Errors and Status");
     HWND client = FindWindowExA(c.found.frame, nullptr, "MDIClient", nullptr);
     check(edit_text(errors).find("Job aborted") != std::string::npos,
@@ -2053,9 +2053,7 @@ int scenario_abort_reuse()
           "tr.ERR holds \"Job aborted\" and the interrupted run");
     check(c.plot_names() == "tran1", "the aborted batch run made tran1 (got " + c.plot_names() + ")");
     auto run_to_end = [&](const char *what) {
-        begin = GetTickCount();
         bool done = c.settled(120000, [] { return true; });
-        std::printf("%s: %lu ms\n", what, GetTickCount() - begin);
         check(done && c.plot_names() == "tran1", std::string(what) + " refills tran1 (got " + c.plot_names() + ")");
     };
     // a shorter transient becomes the kept card that Start runs
