@@ -462,6 +462,9 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         if (run->refIndex >= 0)
             run->plot->hasReference = 1;
     }
+    // kept from the start: a run that is paused and aborted never reaches its end, and its plot
+    // must still be the one the next run of the analysis refills
+    OUTkeepRun(run);
     *result = run;
     return OK;
 }
@@ -616,7 +619,6 @@ ErrorCode OUTendPlot(void *runHandle)
         OUTfixPointCount(run);
     else if (g_output_hooks.iplotEnd)
         g_output_hooks.iplotEnd(run->plot);
-    OUTkeepRun(run);
     ViewEvalExpressionTiles();
     return OK;
 }

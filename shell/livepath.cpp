@@ -221,7 +221,7 @@ void LiveUpdatePoint(Plot *plot, int mode)
     }
     idle.forceRestart = 0;
     if (idle.measRefresh && run_in_progress())
-        MeasWinUpdateAll();
+        MeasWinUpdateVectors();
 }
 
 WordList *LiveReadDeckCards()
@@ -401,8 +401,7 @@ int ViewShowVector(const char *name)
 {
     if (!name || !plot_cur || !ViewFindVector(plot_cur, name))
         return 0;
-    ViewTile *last = nullptr;
-    for (ViewTile *t = liveView.tileList; t; last = t, t = t->next)
+    for (ViewTile *t = liveView.tileList; t; t = t->next)
         if (t->remote && t->plot == plot_cur && std::strcmp(t->vectorName, name) == 0) {
             t->remoteState = -1;
             t->runFlag = static_cast<int16_t>(run_in_progress());
@@ -426,7 +425,7 @@ int ViewShowVector(const char *name)
     for (ViewTile *t = liveView.tileList; t && !chainEnd; t = t->next)
         if (t->remote && !t->followOn)
             chainEnd = t;
-    (last ? last->next : liveView.tileList) = tile;
+    ViewAppendTile(tile);
     if (chainEnd)
         chainEnd->followOn = tile;
     else if (viewAnnounceRemoteTile)
@@ -435,7 +434,10 @@ int ViewShowVector(const char *name)
     tile->plot = plot_cur;
     tile->plotName = plot_cur->name;
     tile->box = ViewBox{0, 0, 60, 120};
-    ViewAutoscale(tile, &tile->yLow, &tile->yHigh);
+    float low = tile->yLow, high = tile->yHigh;  // the record's fields are packed
+    ViewAutoscale(tile, &low, &high);
+    tile->yLow = low;
+    tile->yHigh = high;
     ViewRedrawTile(tile);
     tile->remoteState = 1;
     return 1;
@@ -463,10 +465,10 @@ int ViewSetPoints(WordList *words)
         ft_scaled_atof(w->word, &x);
         ft_scaled_atof(w->next->word, &y);
         size_t n = static_cast<size_t>(tile->refCount) + 1;
-        double *xs = static_cast<double *>(ViewTileRealloc(tile, tile->refX, n * sizeof(double)));
+        ViewReal *xs = static_cast<ViewReal *>(ViewTileRealloc(tile, tile->refX, n * sizeof(ViewReal)));
         if (xs)
             tile->refX = xs;
-        double *ys = xs ? static_cast<double *>(ViewTileRealloc(tile, tile->refY, n * sizeof(double))) : nullptr;
+        ViewReal *ys = xs ? static_cast<ViewReal *>(ViewTileRealloc(tile, tile->refY, n * sizeof(ViewReal))) : nullptr;
         if (!ys)
             break;
         tile->refY = ys;

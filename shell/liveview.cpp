@@ -17,6 +17,7 @@
 
 ViewState liveView;
 void (*viewNoDataBox)(const char *text) = nullptr;
+void (*viewScrollArea)(int width, int height) = nullptr;
 
 namespace {
 
@@ -50,12 +51,12 @@ double real_at(const DataVector *v, int i)
 
 // Trace arrays grow in powers of two, so a long run does not reallocate at every point; the
 // capacity follows from the count, which keeps the record's format.
-int16_t *grow_trace(const ViewTile *tile, int16_t *array, int32_t count)
+ViewPixel *grow_trace(const ViewTile *tile, ViewPixel *array, int32_t count)
 {
     if (count > 1 && (count & (count - 1)) != 0)
         return array;
-    return static_cast<int16_t *>(
-        ViewTileRealloc(tile, array, sizeof(int16_t) * static_cast<size_t>(count) * 2));
+    return static_cast<ViewPixel *>(
+        ViewTileRealloc(tile, array, sizeof(ViewPixel) * static_cast<size_t>(count) * 2));
 }
 
 void erase_label(const ViewLabel &label)
@@ -91,10 +92,10 @@ void add_polyline_point(ViewTile *tile, int x, int y, bool restart)
         tile->traceCount = 1;
         tile->shown = 1;
     } else {
-        int16_t *xs = grow_trace(tile, tile->traceX, tile->traceCount);
+        ViewPixel *xs = grow_trace(tile, tile->traceX, tile->traceCount);
         if (xs)
             tile->traceX = xs;
-        int16_t *ys = xs ? grow_trace(tile, tile->traceY, tile->traceCount) : nullptr;
+        ViewPixel *ys = xs ? grow_trace(tile, tile->traceY, tile->traceCount) : nullptr;
         if (!ys)
             return;  // the shared heap is full: the trace keeps what it has
         tile->traceY = ys;
@@ -191,42 +192,21 @@ void draw_labels(ViewTile *tile, DataVector *vector, DataVector *scale, double f
 
 namespace {
 
-// The shared heap's blocks are only 2-byte aligned; a tile record and its arrays hold doubles and
-// pointers, so a shared block is taken 8 bytes larger and its data starts at the next multiple
-// of 8, with that shift (1..8) kept in the byte before the data.
-constexpr size_t SHARED_ALIGN = 8;
-
-unsigned char *shared_base(void *data, size_t *shift)
+// The shared pools are on while a shared tile's record or buffers are allocated, grown or freed.
+void *shared_realloc(void *block, size_t size)
 {
-    *shift = data ? static_cast<unsigned char *>(data)[-1] : 0;
-    return data ? static_cast<unsigned char *>(data) - *shift : nullptr;
-}
-
-void *shared_realloc(void *data, size_t size)
-{
-    size_t oldShift;
-    unsigned char *base = shared_base(data, &oldShift);
-    size_t oldSize = base ? vtmem_size(base) - SHARED_ALIGN : 0;
     int32_t saved = vtmem_shared_mode;
     vtmem_shared_mode = 1;
-    auto *block = static_cast<unsigned char *>(vtmem_realloc(base, size + SHARED_ALIGN));
+    void *grown = vtmem_realloc(block, size);
     vtmem_shared_mode = saved;
-    if (!block)
-        return nullptr;
-    size_t shift = SHARED_ALIGN - reinterpret_cast<uintptr_t>(block) % SHARED_ALIGN;
-    if (base && shift != oldShift)
-        std::memmove(block + shift, block + oldShift, oldSize < size ? oldSize : size);
-    block[shift - 1] = static_cast<unsigned char>(shift);
-    return block + shift;
+    return grown;
 }
 
-void shared_free(void *data)
+void shared_free(void *block)
 {
-    size_t shift;
-    void *base = shared_base(data, &shift);
     int32_t saved = vtmem_shared_mode;
     vtmem_shared_mode = 1;
-    vtmem_free(&base);
+    vtmem_free(&block);
     vtmem_shared_mode = saved;
 }
 
@@ -288,13 +268,14 @@ DataVector *ViewFindVector(Plot *plot, const char *name)
     for (DataVector *v = plot->vectors; v; v = v->next)
         if (v->name && ViewSameNoCase(v->name, name))
             return v;
-    // a node voltage is kept under the node's name
+    // a node voltage v(x) is kept under the node's name, a branch current i(x) as x#branch
     size_t n = std::strlen(name);
-    if (n > 3 && (name[0] == 'v' || name[0] == 'V') && name[1] == '(' && name[n - 1] == ')' &&
+    char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    if (n > 3 && (kind == 'v' || kind == 'i') && name[1] == '(' && name[n - 1] == ')' &&
         !std::strchr(name, ',')) {
-        std::string node(name + 2, n - 3);
+        std::string kept = std::string(name + 2, n - 3) + (kind == 'i' ? "#branch" : "");
         for (DataVector *v = plot->vectors; v; v = v->next)
-            if (v->name && ViewSameNoCase(v->name, node.c_str()))
+            if (v->name && ViewSameNoCase(v->name, kept.c_str()))
                 return v;
     }
     return nullptr;
@@ -392,13 +373,22 @@ ViewTile *ViewAddTile(const char *analysis, const char *name, double yLow, doubl
     return tile;
 }
 
+void ViewAppendTile(ViewTile *tile)
+{
+    ViewTile *last = liveView.tileList;
+    while (last && last->next)
+        last = last->next;
+    (last ? last->next : liveView.tileList) = tile;
+}
+
 void ViewPlaceTile(ViewTile *tile)
 {
     if (tile->remote)
         return;
-    tile->box = liveView.tileTemplate;
-    GdiOffsetBox(tile->box, liveView.placed % 2 == 0 ? 144 : 464,
+    ViewBox box = liveView.tileTemplate;
+    GdiOffsetBox(box, liveView.placed % 2 == 0 ? 144 : 464,
                  liveView.placed / 2 * liveView.rowPitch + liveView.headerTop);
+    tile->box = box;
     liveView.placed++;
 }
 
@@ -427,6 +417,8 @@ void ViewLayoutTiles()
     s.scrollWidth = 640;
     s.scrollHeight = rows * 112 + 60;
     s.statusLine.right = s.view.right;
+    if (viewScrollArea)
+        viewScrollArea(s.scrollWidth, s.scrollHeight);
 }
 
 void ViewSweepRange(int stepType, int numSteps, double start, double stop, double *low, double *high)
@@ -497,8 +489,11 @@ void ViewDefaultRange(ViewTile *tile, double firstValue, int vectorType)
         tile->yLow = static_cast<float>(firstValue - half);
         tile->yHigh = static_cast<float>(firstValue + half);
     }
-    if (tile->xLow > tile->xHigh)
-        std::swap(tile->xLow, tile->xHigh);
+    if (tile->xLow > tile->xHigh) {
+        float low = tile->xHigh;
+        tile->xHigh = tile->xLow;
+        tile->xLow = low;
+    }
 }
 
 void ViewAutoscale(ViewTile *tile, float *yLow, float *yHigh)
@@ -587,12 +582,12 @@ void ViewRedrawTile(ViewTile *tile)
 
 void ViewDeleteTile(ViewTile *tile)
 {
-    ViewTile **link = &liveView.tileList;
-    while (*link && *link != tile)
-        link = &(*link)->next;
-    if (!*link)
+    ViewTile *before = nullptr, *at = liveView.tileList;
+    for (; at && at != tile; at = at->next)
+        before = at;
+    if (!at)
         return;
-    *link = tile->next;
+    (before ? before->next : liveView.tileList) = tile->next;
     for (ViewTile *t = liveView.tileList; t; t = t->next)
         if (t->followOn == tile)
             t->followOn = tile->followOn;  // the chain the schematic program walks stays whole

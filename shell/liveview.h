@@ -21,14 +21,21 @@ inline bool ViewIsSweep(int type)
     return type == VIEW_AC || type == VIEW_NOISE || type == VIEW_DISTO;
 }
 
-struct ViewLabel {
+// A shared tile and its buffers lie in blocks of the shared object, which are only 2-byte
+// aligned (or not at all, after a block of odd size): the records are packed and the array
+// elements have an alignment of 1, so that every access is a safe unaligned one and the
+// record keeps the layout the schematic program reads byte for byte.
+typedef int16_t ViewPixel __attribute__((aligned(1)));
+typedef double ViewReal __attribute__((aligned(1)));
+
+struct [[gnu::packed]] ViewLabel {
     int16_t x, y;
     char *text;  // owned
 };
 
 // One tile. Its layout is also the shared-memory format of the tiles the schematic program
 // reads, so the 32-bit build keeps every offset (checked below).
-struct ViewTile {
+struct [[gnu::packed]] ViewTile {
     ViewBox box;  // bottom 0: not placed
     float xLow, yLow, xHigh, yHigh;
     float sweepIndex;  // x position of AC, NOISE and DISTO points
@@ -40,11 +47,11 @@ struct ViewTile {
     ViewTile *next;
     int16_t restart;
     int16_t lastX, lastY, firstX;
-    int16_t *traceX, *traceY;
+    ViewPixel *traceX, *traceY;
     int32_t traceCount;
     int16_t shown;
     int16_t reserved70;
-    double *refX, *refY;
+    ViewReal *refX, *refY;
     int16_t refCount;
     int16_t reserved82;
     int16_t labelCount;
@@ -108,6 +115,8 @@ extern ViewState liveView;
 extern void (*viewNoDataBox)(const char *text);
 // The memory pane's redraw; none redraws nothing.
 extern void (*viewMemPaneRedraw)();
+// The Simulation Status view's scroll area, from the layout of the tiles; none keeps it nowhere.
+extern void (*viewScrollArea)(int width, int height);
 // Hands the schematic program the first tile of the shared chain (the sibling link's event);
 // none tells nobody.
 extern void (*viewAnnounceRemoteTile)(uint32_t address);
@@ -127,7 +136,9 @@ void ViewFreeLabels(ViewTile *tile, bool erase);
 uint32_t ViewAddress32(const void *address);
 ViewTile *ViewAddTile(const char *analysis, const char *name, double yLow, double yHigh);
 ViewTile *ViewFindTile(int type, const char *name);
-// The vector a tile shows: by name without case, a node voltage v(x) also as x.
+void ViewAppendTile(ViewTile *tile);  // at the end of the list
+// The vector a tile shows: by name without case, a node voltage v(x) also as x and a branch
+// current i(x) as x#branch.
 DataVector *ViewFindVector(Plot *plot, const char *name);
 void ViewPlaceTile(ViewTile *tile);
 void ViewLayoutTiles();

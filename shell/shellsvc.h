@@ -58,7 +58,9 @@ void MarkRunError();
 // A start-up error of the code-model libraries: a warning box in the Windows program, a line on
 // the error stream in the console program.
 void ShellInitErrorBox(const char *text);
+// The Measurements windows: every inquiry, or (per point of a run) only the vectors'.
 void MeasWinUpdateAll();
+void MeasWinUpdateVectors();
 
 // ---- memory figures of the resource report ----
 uint64_t GetFreeMemory();          // bytes available now

@@ -60,10 +60,7 @@ void WfmScaleInit(WfmScale &w, int x, int y, int originX, int originY)
     tile->plot = plot_cur;
     tile->plotName = plot_cur ? plot_cur->name : nullptr;
     tile->shown = 1;
-    ViewTile **end = &liveView.tileList;
-    while (*end)
-        end = &(*end)->next;
-    *end = tile;
+    ViewAppendTile(tile);
     ViewPlaceTile(tile);
     w.tile = tile;
     w.newTile = true;

@@ -32,6 +32,7 @@ int AppFatalExit(int code)
 void MarkRunError() {}
 void ShellInitErrorBox(const char *text) { StreamPrintf(ErrorStream, "%s\n", text); }
 void MeasWinUpdateAll() {}
+void MeasWinUpdateVectors() {}
 
 // No Simulation Control in the console program: its window's hooks do nothing.
 int SimCtrlAddPlot(const char *) { return 0; }

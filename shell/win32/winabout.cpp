@@ -75,9 +75,9 @@ INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     default:
         break;
     }
-    LRESULT result = 0;
-    if (BLD_WindowHook(dialog, message, wParam, lParam, BLD_ALIGN_MODAL, BLD_HELP_ABOUT, &result, 1))
-        return static_cast<INT_PTR>(result);
+    INT_PTR result = 0;
+    if (BLD_DialogHook(dialog, message, wParam, lParam, BLD_ALIGN_MODAL, BLD_HELP_ABOUT, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG:
         about_init(dialog);
@@ -123,10 +123,9 @@ void clip_init(HWND dialog)
 
 INT_PTR CALLBACK ClipViewerDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = 0;
-    if (BLD_WindowHook(dialog, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_CLIPBOARD,
-                       &result, 1))
-        return static_cast<INT_PTR>(result);
+    INT_PTR result = 0;
+    if (BLD_DialogHook(dialog, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_CLIPBOARD, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG:
         clip_init(dialog);

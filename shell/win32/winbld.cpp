@@ -448,6 +448,32 @@ HBRUSH BLD_CtlColor(HWND control, HDC dc)
     return grey_background(dc);
 }
 
+bool BLD_DialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int align,
+                    int helpContext, INT_PTR *result)
+{
+    LRESULT hooked = 0;
+    if (!BLD_WindowHook(dialog, message, wParam, lParam, align, helpContext, &hooked, 1))
+        return false;
+    *result = static_cast<INT_PTR>(hooked);
+    return true;
+}
+
+int BLD_SetWindowIcon(HWND window, const char *icon)
+{
+    auto load = [icon](int width, int height) {
+        return static_cast<HICON>(LoadImageA(appInstance, icon, IMAGE_ICON, width, height, LR_SHARED));
+    };
+    HICON large = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    HICON little = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+    if (!large || !little) {
+        BLD_ErrorMessage(window, BLD_ERR_ICON, icon, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(large));
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(little));
+    return 1;
+}
+
 int BLD_WindowHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int align,
                    int helpContext, LRESULT *result, int isDialog)
 {
@@ -586,10 +612,12 @@ int BLD_WinHelp(HWND window, UINT command, ULONG_PTR data)
         return 1;
     if (helpPath.empty())
         helpPath = programDirectory + "voltx4.hlp";
-    // no help file shipped beside the program: the request ends quietly
+    // without the help file beside the program the user is told which file is missing
     if (GetFileAttributesA(helpPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (command != HELP_QUIT)
-            MessageBeep(0);
+        if (command != HELP_QUIT) {
+            std::string text = "Cannot open help file " + helpPath;
+            MessageBoxA(window, text.c_str(), "Voltrax4", MB_OK | MB_ICONINFORMATION);
+        }
         return 0;
     }
     HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));

@@ -9,6 +9,11 @@
 enum BldAlign { BLD_ALIGN_TOP = 1, BLD_ALIGN_BOTTOM, BLD_ALIGN_LEFT, BLD_ALIGN_RIGHT,
                 BLD_ALIGN_FOCUS, BLD_ALIGN_MODAL, BLD_ALIGN_MODELESS };
 enum BldHelpContext { BLD_HELP_ABOUT = 20002, BLD_HELP_MAIN = 20003, BLD_HELP_TEXT = 20004,
+                      BLD_HELP_STIM_PICKER = 20006, BLD_HELP_SIM_CONTROL = 20007,
+                      BLD_HELP_COMMAND = 20008, BLD_HELP_MEAS_SELECTION = 20009,
+                      BLD_HELP_WFM_SCALING = 20011, BLD_HELP_MEASUREMENTS = 20012,
+                      BLD_HELP_SIM_STATUS = 20013, BLD_HELP_SCRIPT_HELP = 20016,
+                      BLD_HELP_MEM_PANE = 20017, BLD_HELP_STIMULUS = 20018,
                       BLD_HELP_PRINTING = 20020, BLD_HELP_CLIPBOARD = 20022 };
 enum BldStringId { BLD_ERR_RUN = 4000, BLD_ERR_DIALOG, BLD_ERR_MENU, BLD_ERR_ICON,
                    BLD_ERR_BITMAP, BLD_ERR_WINDOW };
@@ -17,6 +22,13 @@ int BLD_StringMessageBox(HWND window, UINT id, const char *name, UINT type);
 int BLD_ErrorMessage(HWND window, UINT id, const char *name, UINT type);
 int BLD_BlitBitmap(HDC dc, const char *bitmap, int x, int y, int width, int height, DWORD rop,
                    int stretch);
+// The window's caption and task icons, both sizes, from an icon resource; 0 (with the builder's
+// "Cannot load icon " box) when it is missing.
+int BLD_SetWindowIcon(HWND window, const char *icon);
+// Hands a dialog procedure's message to the window hook first; true when the hook handled it,
+// with the dialog's result in *result.
+bool BLD_DialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, int align,
+                    int helpContext, INT_PTR *result);
 
 int BLD_DrawItem(HWND window, const DRAWITEMSTRUCT *item);
 void BLD_DrawBitmapItem(const DRAWITEMSTRUCT *item, const char *bitmap, int stretch);
@@ -57,7 +69,7 @@ int BLD_HelpAndColorFunc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 HBRUSH BLD_CtlColor(HWND control, HDC dc);
 int BLD_EnterHelpMode(const MSG *msg);
 int BLD_HelpKeyDown(int shifted);
-// 0 when the help file is missing (a beep, nothing more).
+// 0 when the help file is missing: a box names the file.
 int BLD_WinHelp(HWND window, UINT command, ULONG_PTR data);
 LRESULT BLD_DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT BLD_DefProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 // with their edit controls, and the automatic layout.
 #include "shell/win32/winshell.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/ftmain.h"
@@ -11,6 +12,7 @@
 #include "shell/win32/winbld.h"
 #include "shell/win32/winlive.h"
 #include "shell/idlestep.h"
+#include "shell/livegdi.h"
 #include "shell/win32/winsimctrl.h"
 #include "shell/win32/winres.h"
 #include "shell/winlayout.h"
@@ -53,17 +55,55 @@ bool inert_close(HWND window, UINT message, WPARAM wParam)
 }
 
 // The handling all three classes share: menu commands go to the frame, a child that comes or
-// goes redraws the menu bar, the rest goes to the MDI default.
-LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// goes redraws the menu bar. True when handled.
+bool child_common(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
-    LRESULT hooked = 0;
-    if (BLD_ChildHook(window, message, wParam, lParam, &hooked))
-        return hooked;
-    if (message == WM_COMMAND)
-        return SendMessageA(mainWindow, message, wParam, lParam);
+    if (BLD_ChildHook(window, message, wParam, lParam, result))
+        return true;
+    if (message == WM_COMMAND) {
+        *result = SendMessageA(mainWindow, message, wParam, lParam);
+        return true;
+    }
     if ((message == WM_DESTROY || message == WM_MDIACTIVATE) && mainWindow)
         DrawMenuBar(mainWindow);
+    return false;
+}
+
+// The rest goes to the MDI default.
+LRESULT child_default(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (child_common(window, message, wParam, lParam, &result))
+        return result;
     return DefMDIChildProcA(window, message, wParam, lParam);
+}
+
+// Both bars show the view's size as their range and the client's as their page, and stay
+// (greyed) while the view fits; offsets the client's new size cannot reach are pulled back.
+void simstat_update_bars(HWND window)
+{
+    RECT client;
+    if (!window || !GetClientRect(window, &client))
+        return;
+    int x = std::max(scrollX, -ScrollRangeMax(viewWidth, client.right));
+    int y = std::max(scrollY, -ScrollRangeMax(viewHeight, client.bottom));
+    if (x != scrollX || y != scrollY) {
+        ScrollWindow(window, x - scrollX, y - scrollY, nullptr, nullptr);
+        scrollX = x;
+        scrollY = y;
+        GdiSetOrigin(scrollX, scrollY);
+    }
+    const struct { int bar, size, page, offset; } bars[] = {
+        {SB_HORZ, viewWidth, client.right, scrollX}, {SB_VERT, viewHeight, client.bottom, scrollY}};
+    for (const auto &b : bars) {
+        SCROLLINFO info = {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+        info.nMax = std::max(b.size - 1, 0);
+        info.nPage = static_cast<UINT>(std::max(b.page, 0));
+        info.nPos = -b.offset;
+        SetScrollInfo(window, b.bar, &info, TRUE);
+    }
 }
 
 void simstat_scroll(HWND window, bool horizontal, int code, int position)
@@ -78,8 +118,13 @@ void simstat_scroll(HWND window, bool horizontal, int code, int position)
     if (!change)
         return;
     ScrollWindow(window, horizontal ? change : 0, horizontal ? 0 : change, nullptr, nullptr);
-    SetScrollPos(window, SB_HORZ, -scrollX, TRUE);
-    SetScrollPos(window, SB_VERT, -scrollY, TRUE);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = -offset;
+    SetScrollInfo(window, horizontal ? SB_HORZ : SB_VERT, &info, TRUE);
+    // the live view draws its next points where the view now is
+    GdiSetOrigin(scrollX, scrollY);
     UpdateWindow(window);
 }
 
@@ -98,8 +143,7 @@ LRESULT CALLBACK SimStatWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_SIZE:
         LiveViewResize(LOWORD(lParam), HIWORD(lParam));
-        SetScrollRange(window, SB_HORZ, 0, ScrollRangeMax(viewWidth, LOWORD(lParam)), FALSE);
-        SetScrollRange(window, SB_VERT, 0, ScrollRangeMax(viewHeight, HIWORD(lParam)), FALSE);
+        simstat_update_bars(window);
         break;
     case WM_LBUTTONDBLCLK:
         if (idle.runMode != 'n')
@@ -134,7 +178,11 @@ LRESULT CALLBACK MemPaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
     default:
         break;
     }
-    return child_default(window, message, wParam, lParam);
+    // the pane is a plain child of the MDI client, no MDI child
+    LRESULT result = 0;
+    if (child_common(window, message, wParam, lParam, &result))
+        return result;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 HWND edit_of(HWND window)
@@ -237,10 +285,11 @@ bool EditMenuCommand(HWND edit, WPARAM command)
     }
 }
 
-void SimStatSetViewSize(int width, int height)
+void SimStatSetScrollRange(int width, int height)
 {
     viewWidth = width;
     viewHeight = height;
+    simstat_update_bars(simStatusWindow);
 }
 
 ATOM BLD_RegisterSimStatClass(HINSTANCE instance)
@@ -268,11 +317,16 @@ HWND BLD_CreateSimStatWindow()
                             300, 230);
 }
 
+// A plain child of the MDI client, not an MDI child: the client lists every MDI child in the
+// Window menu and activates them in turn, and the pane is neither a document nor a target.
 HWND BLD_CreateMemPane()
 {
-    return create_mdi_child("BLD_MemPane", "MemPane",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    HWND pane = CreateWindowExA(0, "BLD_MemPane", "MemPane",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 0, 0,
+                                mdiClient, nullptr, appInstance, nullptr);
+    if (!pane)
+        BLD_ErrorMessage(mainWindow, BLD_ERR_WINDOW, "MemPane", MB_OK | MB_ICONERROR);
+    return pane;
 }
 
 HWND BLD_CreateMdiChild()

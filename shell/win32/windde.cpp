@@ -240,14 +240,18 @@ static int post_record(SendStatus status, const char *error)
     return DdePostAdvise(server.instance, server.topics[0], server.items[ITEM_PROBE]) ? 1 : 0;
 }
 
+// The formatter runs before the error text is read: as two arguments of one call their order
+// would be the compiler's.
 int SendOrvaEvent(uint32_t code, uint32_t target, uint32_t number, const char *text, int kind)
 {
     const char *error = nullptr;
-    return post_record(FormatOrvaEvent(sendBuffer, code, target, kind, number, text, &error), error);
+    SendStatus status = FormatOrvaEvent(sendBuffer, code, target, kind, number, text, &error);
+    return post_record(status, error);
 }
 
 int SendIpcEvent(uint32_t target, uint32_t longValue, int16_t shortValue, const char *text)
 {
     const char *error = nullptr;
-    return post_record(FormatIpcEvent(sendBuffer, target, longValue, shortValue, text, &error), error);
+    SendStatus status = FormatIpcEvent(sendBuffer, target, longValue, shortValue, text, &error);
+    return post_record(status, error);
 }

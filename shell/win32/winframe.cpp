@@ -232,6 +232,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         break;
     case IPC_NOTIFY_MESSAGE:
         return IpcDispatch(static_cast<unsigned>(wParam), static_cast<long>(lParam));
+    case EXCEPTION_SHUTDOWN_MESSAGE:  // also inside a modal loop, which dispatches it here
+        WinMainExceptionCheck();
+        return 0;
     default:
         break;
     }
@@ -282,7 +285,7 @@ int BLD_LoadAccelerators()
 int BLD_TranslateMessage(MSG *msg)
 {
     BLD_EnterHelpMode(msg);  // never consumes the key
-    for (HWND dialog : {simCtrlWindow, commandWindow, stimPickerWindow})
+    for (HWND dialog : {simCtrlWindow, commandWindow, stimPickerWindow, StimWinOfMessage(msg)})
         if (dialog && IsDialogMessageA(dialog, msg))
             return 1;
     if (mainWindow && accelerators && TranslateAcceleratorA(mainWindow, accelerators, msg))

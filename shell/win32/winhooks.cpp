@@ -81,6 +81,7 @@ bool PumpMessages()
             quitCode = static_cast<int>(msg.wParam);
             return false;
         }
+        WinMainExceptionCheck();
         if (!BLD_TranslateMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

@@ -160,11 +160,6 @@ void mem_pane_redraw()
         InvalidateRect(memPane, nullptr, TRUE);
 }
 
-void sync_view_size()
-{
-    SimStatSetViewSize(liveView.scrollWidth, liveView.scrollHeight);
-}
-
 }  // namespace
 
 void LiveViewOpen()
@@ -178,6 +173,7 @@ void LiveViewOpen()
     LiveViewResize(client.right, client.bottom);
     viewNoDataBox = no_data_box;
     viewMemPaneRedraw = mem_pane_redraw;
+    viewScrollArea = SimStatSetScrollRange;
     GdiSetPort(&port);
 }
 
@@ -222,9 +218,7 @@ void LiveViewPaint(HDC dc)
 
 int ViewBeginAnalysis(int index, const char *description)
 {
-    int result = LiveBeginAnalysis(index, description);
-    sync_view_size();
-    return result;
+    return LiveBeginAnalysis(index, description);
 }
 
 int ViewRunBanner(const char *text)
@@ -239,9 +233,7 @@ void ViewPlotBanner(const char *plotName)
 
 WordList *ViewReadDeckCards()
 {
-    WordList *saves = LiveReadDeckCards();
-    sync_view_size();
-    return saves;
+    return LiveReadDeckCards();
 }
 
 void ViewResetTiles()
@@ -297,7 +289,6 @@ void ViewUpdatePoint(Plot *plot, int mode)
 void com_view(WordList *args)
 {
     LiveViewCommand(args);
-    sync_view_size();
 }
 
 void com_points(WordList *args)

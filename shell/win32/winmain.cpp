@@ -23,6 +23,7 @@
 #include "kernel/simiface.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/chanlogic.h"
 #include "shell/console/conargs.h"
 #include "shell/idlestep.h"
 #include "shell/sharedheap.h"
@@ -50,7 +51,9 @@ std::string prefDirectory;     // "VX@@@" with a backslash; empty when unset
 namespace {
 
 int exceptionHandling = 1;
-DWORD exceptionCode = 0;
+DWORD mainThread = 0;
+// the code of an exception another thread met; the main thread shuts down for it
+volatile LONG exceptionRequest = 0;
 void *reserveBlock = nullptr;
 UINT_PTR wakeTimer = 0;
 int lastQuitCode = 0;
@@ -148,20 +151,40 @@ int ReadRunMode(const std::string &line)
     return idle.runMode == 'n' ? result : 0;
 }
 
-LONG WINAPI WinMainExceptionFilter(EXCEPTION_POINTERS *exception)
+// The box and the shutdown, on the main thread only: the shutdown frees what the idle step and
+// a running analysis use.
+[[noreturn]] void exception_shutdown(DWORD code)
 {
-    exceptionCode = exception->ExceptionRecord->ExceptionCode;
-    if (!exceptionHandling)
-        return EXCEPTION_CONTINUE_SEARCH;
+    // a second request, or an exception inside this one, while the box shows ends it at once
+    static bool started = false;
+    if (started)
+        ExitProcess(1);
+    started = true;
     std::free(reserveBlock);
     reserveBlock = nullptr;
     char text[128];
     std::snprintf(text, sizeof text,
                   "Operating System Error\nTerminating Application Voltrax4\nErrorcode %lX",
-                  static_cast<unsigned long>(exceptionCode));
+                  static_cast<unsigned long>(code));
     MessageBoxA(nullptr, text, "", MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
     RunShutdown();
     ExitProcess(1);
+}
+
+// Another thread only asks: it records the code, wakes the main thread and waits there for the
+// process to end. The main thread's own exception is handled where it stands.
+LONG WINAPI WinMainExceptionFilter(EXCEPTION_POINTERS *exception)
+{
+    DWORD code = exception->ExceptionRecord->ExceptionCode;
+    if (!exceptionHandling)
+        return EXCEPTION_CONTINUE_SEARCH;
+    if (GetCurrentThreadId() == mainThread)
+        exception_shutdown(code);
+    InterlockedCompareExchange(&exceptionRequest, static_cast<LONG>(code), 0);
+    if (!mainWindow || !PostMessageA(mainWindow, EXCEPTION_SHUTDOWN_MESSAGE, 0, 0))
+        PostThreadMessageA(mainThread, WM_NULL, 0, 0);
+    for (;;)
+        Sleep(INFINITE);
 }
 
 void create_main_children()
@@ -181,6 +204,7 @@ void message_loop()
     MSG msg;
     int got;
     while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
+        WinMainExceptionCheck();
         if (!BLD_TranslateMessage(&msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -196,6 +220,15 @@ void message_loop()
 }
 
 }  // namespace
+
+void WinMainExceptionCheck()
+{
+    static bool shown = false;  // the box's own loop dispatches the wake-up message again
+    if (exceptionRequest && !shown && GetCurrentThreadId() == mainThread) {
+        shown = true;
+        exception_shutdown(static_cast<DWORD>(exceptionRequest));
+    }
+}
 
 void *CheckAlloc(void *pointer)
 {
@@ -228,6 +261,10 @@ void ShowErrorLine(const char *text, int alert)
     StreamPrintf(ErrorStream, "%s", text);
     if (!alert)
         return;
+    // before the first batch run ends the stream is the .ERR file: the Errors window that comes
+    // forward must show the line too
+    if (!windowRouting)
+        ErrorWindowText(text);
     MessageBeep(0xFFFFFFFFu);
     if (mainWindow)
         SetActiveWindow(mainWindow);
@@ -260,6 +297,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 {
     ckt_simulator.version = " ver. 4f3.6";
     appInstance = instance;
+    mainThread = GetCurrentThreadId();
     notWin32s = !IsWin32s();
     bool refused = false;
     BillboardOpen(&refused);

@@ -10,6 +10,7 @@
 #include "shell/measstim.h"
 #include "shell/shellsvc.h"
 #include "shell/simctrl.h"
+#include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
@@ -200,10 +201,14 @@ void init_meas(HWND window)
     char title[40];
     std::snprintf(title, sizeof title, "Measurements %d", ++measCounter);
     SetWindowTextA(window, title);
+    BLD_SetWindowIcon(window, "VX4TOOL");
 }
 
 INT_PTR CALLBACK meas_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(window, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_MEASUREMENTS, &hooked))
+        return hooked;
     switch (message) {
     case WM_INITDIALOG:
         init_meas(window);
@@ -405,8 +410,11 @@ void init_selection(HWND dialog)
     }
 }
 
-INT_PTR CALLBACK selection_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK selection_proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(dialog, message, wParam, lParam, BLD_ALIGN_MODAL, BLD_HELP_MEAS_SELECTION, &hooked))
+        return hooked;
     switch (message) {
     case WM_INITDIALOG:
         init_selection(dialog);

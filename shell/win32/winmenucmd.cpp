@@ -37,6 +37,6 @@ int BLD_MainFrameHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
 
 int BLD_ChildHook(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result)
 {
-    int context = window == simStatusWindow ? 20013 : window == memPane ? 20017 : BLD_HELP_TEXT;
+    int context = window == simStatusWindow ? BLD_HELP_SIM_STATUS : window == memPane ? BLD_HELP_MEM_PANE : BLD_HELP_TEXT;
     return BLD_WindowHook(window, message, wParam, lParam, 0, context, result, 0);
 }

@@ -101,10 +101,9 @@ bool is_text_window(HWND window)
 
 INT_PTR CALLBACK PrintingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = 0;
-    if (BLD_WindowHook(dialog, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_PRINTING,
-                       &result, 1))
-        return static_cast<INT_PTR>(result);
+    INT_PTR result = 0;
+    if (BLD_DialogHook(dialog, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_PRINTING, &result))
+        return result;
     switch (message) {
     case WM_INITDIALOG:
         SetDlgItemTextA(dialog, 100, job.docName);

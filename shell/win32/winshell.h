@@ -65,6 +65,10 @@ void BusyCursorOn();
 void BusyCursorOff();
 // Runs the shutdown steps once; later calls do nothing.
 void RunShutdown();
+// An operating-system exception met on another thread is reported and shut down for here, on
+// the main thread: every pump checks, and the frame takes the message that wakes it.
+void WinMainExceptionCheck();
+constexpr UINT EXCEPTION_SHUTDOWN_MESSAGE = WM_APP + 1;
 
 // ---- billboard mapping (winbillboard.cpp) ----
 // 0 on success; -1 without a billboard. *refused is set when another simulator holds it.

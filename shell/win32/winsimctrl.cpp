@@ -192,17 +192,6 @@ void open_atoms_menu(HWND window)
     TrackPopupMenu(atomsMenu, TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, r.right, r.top, 0, window, nullptr);
 }
 
-// The Script Atoms button: a raised help mark.
-void draw_atoms_button(const DRAWITEMSTRUCT *item)
-{
-    RECT r = item->rcItem;
-    UINT state = DFCS_BUTTONPUSH | ((item->itemState & ODS_SELECTED) ? DFCS_PUSHED : 0);
-    DrawFrameControl(item->hDC, &r, DFC_BUTTON, state);
-    SetBkMode(item->hDC, TRANSPARENT);
-    SetTextColor(item->hDC, RGB(0, 0, 128));
-    DrawTextA(item->hDC, "?", 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
-
 LRESULT CALLBACK script_edit_proc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
@@ -224,6 +213,7 @@ void init_dialog(HWND window)
     scriptEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(script_edit_proc)));
     replacePlots = 1;
+    BLD_SetWindowIcon(window, "VX4CTRL");
     SetDlgItemTextA(window, IDC_SC_PERSISTENCE, "1");
     RECT outer, client;
     GetWindowRect(window, &outer);
@@ -288,6 +278,9 @@ void command(HWND window, int id, int code)
 
 INT_PTR CALLBACK simctrl_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(window, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_SIM_CONTROL, &hooked))
+        return hooked;
     switch (message) {
     case WM_INITDIALOG:
         init_dialog(window);
@@ -297,7 +290,7 @@ INT_PTR CALLBACK simctrl_proc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_DRAWITEM:
         if (wParam == IDC_SC_ATOMS) {
-            draw_atoms_button(reinterpret_cast<const DRAWITEMSTRUCT *>(lParam));
+            BLD_Draw3DButton(reinterpret_cast<const DRAWITEMSTRUCT *>(lParam), "TBHELP", 1);
             return TRUE;
         }
         return FALSE;
@@ -359,6 +352,9 @@ void show_range(HWND window, double height, double bottom, const char *name)
 
 INT_PTR CALLBACK wfmscale_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(window, message, wParam, lParam, BLD_ALIGN_MODAL, BLD_HELP_WFM_SCALING, &hooked))
+        return hooked;
     if (message == WM_INITDIALOG) {
         const POINT *at = reinterpret_cast<const POINT *>(lParam);
         WfmScaleInit(wfm, at[0].x, at[0].y, at[1].x, at[1].y);
@@ -404,8 +400,11 @@ INT_PTR CALLBACK wfmscale_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 HFONT helpFont = nullptr;
 
-INT_PTR CALLBACK scripthelp_proc(HWND window, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK scripthelp_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(window, message, wParam, lParam, BLD_ALIGN_MODAL, BLD_HELP_SCRIPT_HELP, &hooked))
+        return hooked;
     if (message == WM_INITDIALOG) {
         const CommandEntry &row = cp_commands[scriptHelpRow];
         if (!helpFont)
@@ -435,8 +434,11 @@ INT_PTR CALLBACK scripthelp_proc(HWND window, UINT message, WPARAM wParam, LPARA
     return TRUE;
 }
 
-INT_PTR CALLBACK command_proc(HWND window, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK command_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(window, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_COMMAND, &hooked))
+        return hooked;
     switch (message) {
     case WM_INITDIALOG: {
         if (!helpFont)
@@ -444,6 +446,7 @@ INT_PTR CALLBACK command_proc(HWND window, UINT message, WPARAM wParam, LPARAM)
                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                    VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
         SendDlgItemMessageA(window, IDC_CW_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(helpFont), FALSE);
+        BLD_SetWindowIcon(window, "VX4TOOL");
         return TRUE;
     }
     case WM_COMMAND:

@@ -358,6 +358,7 @@ void init(HWND window, bool expression)
     s->expression = expression;
     SetPropA(window, "procHandle", s);
     SetPropA(window, "expressionFlag", reinterpret_cast<HANDLE>(expression ? 1 : 0));
+    BLD_SetWindowIcon(window, "VX4TOOL");
     if (openWindows++ == 0)
         dialBitmap = LoadBitmapA(appInstance, "DIALBTNS");
     place_dial(window);
@@ -384,6 +385,9 @@ void resize(HWND window, int width, int height)
 
 INT_PTR CALLBACK stim_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(window, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_STIMULUS, &hooked))
+        return hooked;
     switch (message) {
     case WM_INITDIALOG:
         init(window, lParam != 0);
@@ -498,10 +502,14 @@ void picker_chosen(HWND picker, int list)
     }
 }
 
-INT_PTR CALLBACK picker_proc(HWND picker, UINT message, WPARAM wParam, LPARAM)
+INT_PTR CALLBACK picker_proc(HWND picker, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    INT_PTR hooked = 0;
+    if (BLD_DialogHook(picker, message, wParam, lParam, BLD_ALIGN_MODELESS, BLD_HELP_STIM_PICKER, &hooked))
+        return hooked;
     switch (message) {
     case WM_INITDIALOG:
+        BLD_SetWindowIcon(picker, "VX4TOOL");
         pickPicker.chosen = picker_chosen;
         pickPicker.pick = open_stimulus;
         pickPicker.pickList = PICK_PARAMS;
@@ -547,6 +555,12 @@ INT_PTR CALLBACK picker_proc(HWND picker, UINT message, WPARAM wParam, LPARAM)
 }
 
 }  // namespace
+
+HWND StimWinOfMessage(const MSG *msg)
+{
+    HWND root = msg->hwnd ? GetAncestor(msg->hwnd, GA_ROOT) : nullptr;
+    return root && state_of(root) ? root : nullptr;
+}
 
 HWND ExprWinCreate(HWND parent)
 {

@@ -14,7 +14,6 @@ void MeasWinParseSelection(HWND window, const char *line);
 void MeasWinFitSize(HWND window, bool grow);
 void MeasWinQueryParams(HWND window);
 void MeasWinQueryVectors(HWND window);
-void MeasWinUpdateVectors();
 // The selection dialog, modal, for Measurements windows or for a Control Vector window.
 void SelMeasForMeasurements(HWND parent);
 void SelMeasForExpressions(HWND parent);
@@ -26,6 +25,9 @@ HWND ExprWinCreate(HWND parent);
 void StimWinWriteAlter(HWND window, const char *selection);
 void ExprWinFitLines(HWND window, int lines);
 HWND StimWinCreate(HWND parent);
+// The Stimulus or Control Vector window a message is for (its own or one of its controls'), so
+// that the message filter gives it the dialog keys: Enter and Escape close it.
+HWND StimWinOfMessage(const MSG *msg);
 void StimWinFill(HWND window, const char *part, const char *parameterLine);
 void SelStimOpen(HWND parent, const char *templateName);
 

@@ -53,8 +53,9 @@ protected:
         stopRequest = 0;
     }
 
-    // A transient of three points over the data names 1, 2 and v1#branch.
-    void *run_tran(int points = 3)
+    // A transient of three points over the data names 1, 2 and v1#branch; an interrupted one
+    // never reaches its end.
+    void *run_tran(int points = 3, bool ended = true)
     {
         const char *names[] = {"1", "2", "v1#branch"};
         void *run = nullptr;
@@ -70,7 +71,9 @@ protected:
             values.v.vec.rVec = data;
             EXPECT_EQ(out_callbacks.OUTpData(run, &ref, &values), OK);
         }
-        EXPECT_EQ(out_callbacks.OUTendPlot(run), OK);
+        if (ended) {
+            EXPECT_EQ(out_callbacks.OUTendPlot(run), OK);
+        }
         return run;
     }
 
@@ -209,6 +212,20 @@ TEST_F(OutRun, ReuseAccumulateAndStale)
     run_tran();
     EXPECT_NE(plot_cur, second);
     EXPECT_NE(plot_cur, first);
+}
+
+// A run stopped before its end (Pause, then Abort) leaves its plot to the next run of the
+// analysis, as a finished run does; a second stopped run makes no plot either.
+TEST_F(OutRun, InterruptedRunIsReusedLikeAFinishedOne)
+{
+    run_tran(2, false);
+    Plot *first = plot_cur;
+    run_tran(3, false);
+    EXPECT_EQ(plot_cur, first);
+    run_tran();
+    EXPECT_EQ(plot_cur, first);
+    EXPECT_EQ(find(first, "time")->length, 3);
+    EXPECT_STREQ(first->typeName, "tran1");
 }
 
 TEST_F(OutRun, BreakpointStopsOnce)

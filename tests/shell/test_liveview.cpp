@@ -669,11 +669,10 @@ TEST_F(LivePlots, SharedTilesAreChainedInTheSharedHeapAndNeverDrawn)
     ASSERT_EQ(ViewShowVector("out"), 1);
     ViewTile *first = local->next;  // remote tiles go to the end
     ASSERT_NE(first, nullptr);
-    // in the shared pools (their blocks begin a few bytes before the aligned records)
-    auto shared = [](const void *p) { return PoolOwns(static_cast<const unsigned char *>(p) - static_cast<const unsigned char *>(p)[-1]) != 0; };
+    // in the shared pools, each record and buffer the very data of its block
+    auto shared = [](const void *p) { return PoolOwns(p) != 0; };
     EXPECT_TRUE(shared(first));
     EXPECT_TRUE(shared(first->vectorName) && shared(first->traceX) && shared(first->labels));
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 8, 0u);
     EXPECT_EQ(first->remote, 1);
     EXPECT_EQ(first->remoteState, 1);
     EXPECT_EQ(first->plot, pl);
@@ -695,9 +694,33 @@ TEST_F(LivePlots, SharedTilesAreChainedInTheSharedHeapAndNeverDrawn)
     EXPECT_EQ(first->followOn, second);
     EXPECT_EQ(announced.size(), 1u);
 #if UINTPTR_MAX == 0xffffffffu
-    uint32_t stored;
-    std::memcpy(&stored, reinterpret_cast<const unsigned char *>(first) + 100, 4);
-    EXPECT_EQ(stored, ViewAddress32(second));
+    // the record as the schematic program reads it, field by field at the byte offsets of the
+    // format (little-endian; addresses are 32-bit)
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(first);
+    auto i16 = [](const unsigned char *p) { return static_cast<int16_t>(p[0] | p[1] << 8); };
+    auto u32 = [](const unsigned char *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    auto f32 = [&](const unsigned char *p) { uint32_t bits = u32(p); float f; std::memcpy(&f, &bits, 4); return f; };
+    auto bytes = [](uint32_t address) { return reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(address)); };
+    EXPECT_EQ(PoolBlockSize(first), 104u);
+    struct Field { int offset; int value; };
+    const Field int16s[] = {{0, 0}, {2, 0}, {4, 60}, {6, 120}, {28, VIEW_TRAN}, {68, 1}, {92, 1}, {94, 1}};
+    for (const Field &f : int16s)
+        EXPECT_EQ(i16(at + f.offset), f.value) << "int16 at " << f.offset;
+    EXPECT_FLOAT_EQ(f32(at + 8), 0.0f);     // x range: the current circuit's 0..2 us
+    EXPECT_FLOAT_EQ(f32(at + 16), 2e-6f);
+    EXPECT_FLOAT_EQ(f32(at + 12), -0.05f);  // y range
+    EXPECT_FLOAT_EQ(f32(at + 20), 1.05f);
+    EXPECT_STREQ(reinterpret_cast<const char *>(bytes(u32(at + 32))), "out");
+    EXPECT_EQ(u32(at + 40), ViewAddress32(pl));
+    EXPECT_EQ(u32(at + 44), ViewAddress32(second));  // the list and the chain both
+    EXPECT_EQ(u32(at + 100), ViewAddress32(second));
+    ASSERT_EQ(static_cast<int32_t>(u32(at + 64)), 3);
+    EXPECT_EQ(i16(bytes(u32(at + 56)) + 2 * 2), 119);  // the last trace x pixel
+    EXPECT_EQ(i16(bytes(u32(at + 60)) + 2 * 2), ViewValueToPixel(59, 1, -0.05f, 1.05f, 1.0));
+    ASSERT_GT(i16(at + 84), 0);
+    const unsigned char *label = bytes(u32(at + 88));  // {x, y, text}: the name comes first
+    EXPECT_EQ(i16(label + 2), 32);
+    EXPECT_STREQ(reinterpret_cast<const char *>(bytes(u32(label + 4))), "out");
 #endif
     ASSERT_EQ(ViewShowVector("out"), 1);
     EXPECT_EQ(first->remoteState, -1);
@@ -872,6 +895,30 @@ TEST_F(LivePlots, WaveformScalingReadsNameHeightAndBottom)
     ASSERT_EQ(w.tile, tile);
     WfmScaleDeleteOrInsert(w, "later", "1", "0");
     EXPECT_EQ(liveView.tileList, inserted);
+}
+
+// A tile inserted with the name of a branch current not saved yet is saved for the next run and
+// draws from that run's x#branch; one inserted when the plot has it draws at once.
+TEST_F(LivePlots, InsertedCurrentDrawsFromTheBranchVector)
+{
+    liveView.currentType = VIEW_TRAN;
+    ckt.finalTime = 2e-6;
+    make_plot("tran1", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}});
+    WfmScale w;
+    WfmScaleInit(w, 600, 300, 0, 0);
+    ASSERT_TRUE(w.newTile);
+    ViewTile *tile = w.tile;
+    WfmScaleDeleteOrInsert(w, "i(v1)", "2m", "-1m");
+    EXPECT_NE(errors().find("Vector not saved. Run the analysis again to get data."), std::string::npos);
+    EXPECT_EQ(tile->traceCount, 0);
+    Plot *next = make_plot("tran2", {0, 1e-6, 2e-6}, {{"out", {0, 0.5, 1}}, {"v1#branch", {0, -0.5e-3, -1e-3}}});
+    LiveUpdatePoint(next, 0);
+    EXPECT_EQ(tile->traceCount, 3);
+    EXPECT_EQ(tile->plot, next);
+
+    WfmScaleInit(w, 600, 300, 0, 0);
+    WfmScaleDeleteOrInsert(w, "I(V1)", "2m", "-1m");
+    EXPECT_EQ(w.tile->traceCount, 3);
 }
 
 }  // namespace

@@ -156,7 +156,8 @@ bool poke(HCONV conversation, const std::string &item, const std::string &text)
 std::vector<std::string> exchange(HCONV conversation, const std::string &record, DWORD wait = 3000)
 {
     advised.clear();
-    check(poke(conversation, "LAYOUT_PROBE", record), "poke " + quoted(record) + " is acknowledged");
+    std::string shown = record.size() > 60 ? record.substr(0, 60) + "..." : record;
+    check(poke(conversation, "LAYOUT_PROBE", record), "poke " + quoted(shown) + " is acknowledged");
     pump(wait);
     return advised;
 }
@@ -288,6 +289,60 @@ void expect_exactly(const std::vector<std::string> &got, const std::string &reco
     check(got.size() == 1 && got[0] == record, what + ": exactly " + quoted(record) + ", got" + seen);
 }
 
+int16_t le16(const unsigned char *p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+
+// A shared tile as the schematic program reads it: the record at its announced address, at the
+// byte offsets of the tile format, its buffers through the addresses it holds, the next tile
+// through the follow-on address at byte 100.
+void check_tile_record(uint32_t address, const char *name)
+{
+    const unsigned char *tile = reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(address));
+    auto text = [](uint32_t at) { return std::string(reinterpret_cast<const char *>(static_cast<uintptr_t>(at))); };
+    std::string what = std::string("the shared tile of ") + name + ": ";
+    // the record is the data of its block: the pool's 8-byte block header names 104 bytes in use
+    check(le16(tile - 8) == 104 && tile[-6] == 1, what + "the data of a 104-byte block");
+    check(le16(tile) == 0 && le16(tile + 2) == 0 && le16(tile + 4) == 60 && le16(tile + 6) == 120,
+          what + "box {0, 0, 60, 120} at 0");
+    check(le16(tile + 28) == 4, what + "TRAN at 28");
+    check(text(le32(tile + 32)) == name, what + "its name through the address at 32");
+    check(le16(tile + 92) == 1 && le16(tile + 94) == 1, what + "remote 1 at 92 and fresh data 1 at 94");
+    int32_t count = static_cast<int32_t>(le32(tile + 64));
+    check(count > 10, what + "trace points at 64 (" + std::to_string(count) + ")");
+    const unsigned char *xs = reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(le32(tile + 56)));
+    bool inside = count > 0;
+    for (int32_t i = 0; i < count && inside; ++i)
+        inside = le16(xs + 2 * i) >= 1 && le16(xs + 2 * i) <= 119;
+    check(inside, what + "the trace's x pixels inside the box, through the address at 56");
+    const unsigned char *labels = reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(le32(tile + 88)));
+    check(le16(tile + 84) > 0 && text(le32(labels + 4)) == name, what + "its title first of the labels at 88");
+}
+
+void check_shared_tiles(HCONV conversation)
+{
+    std::vector<std::string> got = exchange(conversation, code_record(KVPL, "v(2)"), 1500);
+    const std::string prefix = "___PROBE,1280333387,long:";
+    bool announced = got.size() == 1 && got[0].rfind(prefix, 0) == 0;
+    check(announced, "a view request of v(2) announces a shared tile, got " +
+                         (got.empty() ? std::string("nothing") : quoted(got[0])));
+    unsigned char *view = announced ? map_shared() : nullptr;
+    if (!view)
+        return;
+    uint32_t address = static_cast<uint32_t>(std::strtoul(got[0].c_str() + prefix.size(), nullptr, 10));
+    uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(view));
+    check(address >= base + 22 && address + 104 <= base + 1048576, "the tile lies in the shared object");
+    if (address < base + 22 || address + 104 > base + 1048576)
+        return;
+    const unsigned char *tile = reinterpret_cast<const unsigned char *>(static_cast<uintptr_t>(address));
+    check_tile_record(address, "v(2)");
+    check(le32(tile + 100) == 0, "no follow-on at 100 yet");
+    got = exchange(conversation, code_record(KVPL, "time"), 1500);
+    check(got.empty(), "a second shared tile is not announced: it hangs on the first");
+    uint32_t next = le32(tile + 100);
+    check(next != 0, "the follow-on address at 100 names the second tile");
+    if (next)
+        check_tile_record(next, "time");
+}
+
 void scenario_dispatch(HCONV conversation)
 {
     std::vector<std::string> got = exchange(conversation, code_record(KCMD, "setquery scope"));
@@ -305,6 +360,13 @@ void scenario_dispatch(HCONV conversation)
     exchange(conversation, code_record(KNET, "schemlor"), 500);
     got = exchange(conversation, code_record(KVPL, "nosuch"));
     expect_exactly(got, "___PROBE,1381123403,TEXT:Error: nosuch not a current plot vector,", "a view request of no vector");
+    // with link errors shown, an answer too long to send says so in its box
+    billboard[24] |= 0x10;
+    exchange(conversation, code_record(KVPL, std::string(4050, 'x')), 1000);
+    check(box_shown("String is too long for SendOrvaEvent"),
+          "an answer over 4070 characters is refused with \"String is too long for SendOrvaEvent\"");
+    billboard[24] &= ~0x10;
+    check_shared_tiles(conversation);
 }
 
 void scenario_sendplot(HCONV conversation)

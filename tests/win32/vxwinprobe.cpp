@@ -158,6 +158,11 @@ std::string normalised(const std::string &text)
 
 const char *const DIVIDER = "divider\nV1 1 0 DC 10\nR1 1 2 1k\nR2 2 0 1k\n.op\n.end\n";
 
+// A batch run long enough to be caught running: 600 ms of a 20 us pulse train.
+const char *const LONG_TRANSIENT =
+    "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
+    ".tran 0.01u 600m\n.view tran v(2) 0 1\n.end\n";
+
 void check_divider_listing(const std::string &path)
 {
     std::string listing = read_file(path);
@@ -253,6 +258,28 @@ int scenario_file_dialog()
     return failures;
 }
 
+// The frame "Voltrax4" of a process, shown or hidden.
+struct FoundWindows {
+    DWORD pid;
+    HWND frame = nullptr;
+};
+
+BOOL CALLBACK find_frame(HWND window, LPARAM lParam)
+{
+    FoundWindows *found = reinterpret_cast<FoundWindows *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[256] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (pid == found->pid && !std::strcmp(title, "Voltrax4") && !std::strcmp(cls, "BLDVOLTX4")) {
+        found->frame = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // ---- billboard ----
 
 struct Board {
@@ -337,11 +364,23 @@ int scenario_billboard_alive()
     check(second.status >= 0, "a second simulator exits within 10 s");
     check(!exists(second.dir + "\\rc.OUT"), "the second simulator writes no .OUT");
 
+    // the Actions menu asks a sibling to come forward through byte 60
+    FoundWindows found = {sim.info.dwProcessId};
+    EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+    check(found.frame != nullptr, "the hidden frame exists");
+    struct Action { WPARAM command; unsigned char code; const char *sibling; };
+    const Action actions[] = {{4005, 1, "ORVAS"}, {4006, 4, "Scope"}, {4007, 5, "Schematic"}, {4008, 2, "Text Edit"}};
+    for (const Action &a : actions) {
+        board.bytes[60] = 0;
+        if (found.frame)
+            SendMessageA(found.frame, WM_COMMAND, a.command, 0);
+        check(b[60] == a.code, std::string("Actions > ") + a.sibling + " writes request " + std::to_string(a.code) +
+                                   " to byte 60 (got " + std::to_string(b[60]) + ")");
+    }
+    board.bytes[60] = 0;
     board.bytes[49] = 'q';
-    DWORD asked = GetTickCount();
     int status = finish(sim, 2000);
     check(status >= 0, "'q' ends the simulator within 2 s");
-    (void)asked;
     check(b[48] == 0 && b[55] == 0 && b[54] == 0 && b[49] == 0,
           "after the quit bytes 48, 55, 54 and 49 are 0 (got " + std::to_string(b[48]) + " " +
               std::to_string(b[55]) + " " + std::to_string(b[54]) + " " + std::to_string(b[49]) + ")");
@@ -435,27 +474,6 @@ int scenario_fatal_exit()
 }
 
 // ---- the windows of "/x": the test script takes the screenshot between "ready" and "done" ----
-
-struct FoundWindows {
-    DWORD pid;
-    HWND frame = nullptr;
-};
-
-BOOL CALLBACK find_frame(HWND window, LPARAM lParam)
-{
-    FoundWindows *found = reinterpret_cast<FoundWindows *>(lParam);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char title[256] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-    char cls[64] = "";
-    GetClassNameA(window, cls, sizeof cls);
-    if (pid == found->pid && !std::strcmp(title, "Voltrax4") && !std::strcmp(cls, "BLDVOLTX4")) {
-        found->frame = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 HWND find_child(HWND frame, const char *title)
 {
@@ -801,6 +819,18 @@ struct Interactive {
         if (found.frame)
             client = FindWindowExA(found.frame, nullptr, "MDIClient", nullptr);
     }
+    // The text of the next box the program shows within the wait (recorded and closed), or "".
+    std::string next_box(DWORD ms = 5000)
+    {
+        size_t before = sim.boxes.size();
+        BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
+        wait_until(ms, [&] {
+            EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+            return sim.boxes.size() > before;
+        });
+        return sim.boxes.size() > before ? sim.boxes[before] : std::string();
+    }
+    std::set<HWND> seen;
     ~Interactive()
     {
         if (squatter)
@@ -845,37 +875,101 @@ int scenario_accelerators()
     return failures;
 }
 
+// The box of the program that shows first within the wait, and the thread that shows it.
+struct ShownBox {
+    std::string text;
+    DWORD thread = 0;
+};
+
+BOOL CALLBACK first_box(HWND window, LPARAM lParam)
+{
+    auto *found = reinterpret_cast<std::pair<DWORD, ShownBox> *>(lParam);
+    std::string caption;
+    if (!found->second.thread && message_box_of(window, found->first, &caption)) {
+        EnumChildWindows(window, collect_text, reinterpret_cast<LPARAM>(&found->second.text));
+        found->second.thread = GetWindowThreadProcessId(window, nullptr);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+}
+
 // An operating-system exception (here an access violation in a thread started at an address
-// with no code) is reported in a box with its code, and the shutdown runs.
+// with no code) is reported in a box with its code, and the shutdown runs: both on the main
+// thread, whether it was idle (a hidden "/n" run) or in the middle of a run of "/x".
 int scenario_exception()
 {
-    Running sim;
-    Board board;
-    if (!start_idle_simulator("exception", &sim, &board))
-        return failures;
-    const unsigned char *b = board.bytes;
-    HANDLE thread = CreateRemoteThread(sim.info.hProcess, nullptr, 0,
-                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(16), nullptr, 0,
-                                       nullptr);
-    check(thread != nullptr, "a faulting thread starts in the simulator");
-    if (thread)
-        CloseHandle(thread);
-    int status = finish(sim, 10000);
-    check(status == 1, "the exception ends the program with status 1 (got " + std::to_string(status) + ")");
-    check(sim.boxes.size() == 1 && sim.boxes[0].find("Operating System Error") != std::string::npos &&
-              sim.boxes[0].find("Terminating Application Voltrax4") != std::string::npos &&
-              sim.boxes[0].find("Errorcode C0000005") != std::string::npos,
-          "one box: Operating System Error ... Errorcode C0000005" +
-              (sim.boxes.empty() ? std::string() : " (got \"" + sim.boxes[0] + "\")"));
-    check(b[48] == 0 && b[55] == 0, "the shutdown released the billboard");
-    check_divider_listing(work + "\\exception\\rc.OUT");
+    for (bool running : {false, true}) {
+        const std::string label = running ? "during a run: " : "idle: ";
+        Running sim;
+        Board board;
+        if (!running) {
+            if (!start_idle_simulator("exception", &sim, &board))
+                return failures;
+        } else {
+            std::string dir = folder("exception_running");
+            write_file(dir + "\\tr.ckt", LONG_TRANSIENT);
+            sim = start(program, "/x tr.ckt", dir);
+            if (!map_simulator_board(&board, sim))
+                return failures;
+            wait_for("the batch run to start", 10000,
+                     [](const unsigned char *p) { return p[55] == 1 && p[50] == 1; }, board.bytes);
+            Sleep(500);
+        }
+        HANDLE thread = CreateRemoteThread(sim.info.hProcess, nullptr, 0,
+                                           reinterpret_cast<LPTHREAD_START_ROUTINE>(16), nullptr, 0, nullptr);
+        check(thread != nullptr, label + "a faulting thread starts in the simulator");
+        if (thread)
+            CloseHandle(thread);
+        std::pair<DWORD, ShownBox> found = {sim.info.dwProcessId, {}};
+        wait_until(10000, [&] {
+            EnumWindows(first_box, reinterpret_cast<LPARAM>(&found));
+            return found.second.thread != 0;
+        });
+        const DWORD mainThread = sim.info.dwThreadId;
+        int status = finish(sim, 10000);
+        const std::string &box = found.second.text;
+        check(status == 1, label + "the exception ends the program with status 1 (got " + std::to_string(status) + ")");
+        check(box.find("Operating System Error") != std::string::npos &&
+                  box.find("Terminating Application Voltrax4") != std::string::npos &&
+                  box.find("Errorcode C0000005") != std::string::npos && sim.boxes.empty(),
+              label + "one box: Operating System Error ... Errorcode C0000005 (got \"" + box + "\" and " +
+                  std::to_string(sim.boxes.size()) + " more)");
+        check(found.second.thread == mainThread, label + "the main thread shows the box and shuts down");
+        check(board.bytes[48] == 0 && board.bytes[55] == 0, label + "the shutdown released the billboard");
+        if (!running)
+            check_divider_listing(work + "\\exception\\rc.OUT");
+    }
     return failures;
+}
+
+// A routine of the hook library run on a thread inside the program, with its result; ~0u on
+// failure.
+DWORD hook_call(HANDLE process, const char *name, void *arg)
+{
+    return call_in_process_with(process, "vxwinhook.dll", name, arg);
+}
+
+// The text a hook routine writes into a 4096-byte buffer inside the program.
+std::string hook_text(HANDLE process, const char *name)
+{
+    void *remote = VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE);
+    if (!remote)
+        return std::string();
+    std::string text;
+    if (hook_call(process, name, remote) != ~0u) {
+        std::vector<char> bytes(4096);
+        SIZE_T got = 0;
+        if (ReadProcessMemory(process, remote, bytes.data(), bytes.size(), &got) && got == bytes.size())
+            text.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
 }
 
 // The enabled Edit items as the hook reads them inside the program; ~0u on failure.
 DWORD edit_menu_state(HANDLE process)
 {
-    return call_in_process(process, "vxwinhook.dll", "EditMenuState");
+    return hook_call(process, "EditMenuState", nullptr);
 }
 
 void set_clipboard_text(const char *text)
@@ -929,6 +1023,86 @@ int scenario_edit_menu()
 }
 
 
+// ---- windows of the program by caption, and the Stimulus window of r2 ----
+
+struct Captioned {
+    DWORD pid;
+    const char *caption;
+    HWND window = nullptr;
+    int count = 0;
+};
+
+BOOL CALLBACK find_captioned(HWND window, LPARAM lParam)
+{
+    auto *found = reinterpret_cast<Captioned *>(lParam);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    char title[64] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+    if (pid == found->pid && !std::strcmp(title, found->caption) && IsWindowVisible(window)) {
+        if (!found->window)
+            found->window = window;
+        found->count++;
+    }
+    return TRUE;
+}
+
+HWND find_captioned_window(DWORD pid, const char *caption, int *count = nullptr)
+{
+    Captioned found = {pid, caption};
+    EnumWindows(find_captioned, reinterpret_cast<LPARAM>(&found));
+    if (count)
+        *count = found.count;
+    return found.window;
+}
+
+std::string control_text(HWND control)
+{
+    char text[256] = "";
+    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// A window of the program with that caption, waited for while its boxes are closed.
+HWND wait_window(BoxScan &scan, const char *caption, DWORD ms = 15000)
+{
+    HWND w = nullptr;
+    wait_until(ms, [&] {
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        return (w = find_captioned_window(scan.pid, caption)) != nullptr;
+    });
+    check(w != nullptr, std::string("the window \"") + caption + "\" shows");
+    return w;
+}
+
+// Chooses the first row of a list that begins with the text, as a click would.
+void choose_row(BoxScan &scan, HWND w, int id, const char *text)
+{
+    HWND list = GetDlgItem(w, id);
+    bool ok = wait_until(10000, [&] {
+        EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
+        return SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != LB_ERR;
+    });
+    check(ok, std::string("the list ") + std::to_string(id) + " holds " + text);
+    SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+// The Stimulus window of r2's resistance, opened through Simulation Control's Stimulus Picker.
+HWND open_r2_stimulus(BoxScan &scan)
+{
+    HWND control = wait_window(scan, "Simulation Control");
+    if (!control)
+        return nullptr;
+    PostMessageA(GetDlgItem(control, 111), BM_CLICK, 0, 0);
+    HWND picker = wait_window(scan, "Stimulus Picker");
+    if (!picker)
+        return nullptr;
+    choose_row(scan, picker, 100, "r2");
+    choose_row(scan, picker, 101, "resistance");
+    PostMessageA(GetDlgItem(picker, 104), BM_CLICK, 0, 0);
+    return wait_window(scan, "r2:resistance");
+}
+
 // ---- preferences, printing, the About box and the clipboard viewer ----
 
 std::vector<std::string> file_lines(const std::string &path)
@@ -941,11 +1115,13 @@ std::vector<std::string> file_lines(const std::string &path)
     return lines;
 }
 
-// Interactive's runs hold the billboard's name, which gives a box of its own.
-void check_no_box_but_billboard(const Interactive &run)
+// Interactive's runs hold the billboard's name, which gives a box of its own; a scenario may
+// expect boxes of one more text.
+void check_no_box_but_billboard(const Interactive &run, const char *expected = nullptr)
 {
     for (const std::string &box : run.sim.boxes)
-        check(box.find("ipc billboard") != std::string::npos, "no other box (got \"" + box + "\")");
+        check(box.find("ipc billboard") != std::string::npos || (expected && box.find(expected) != std::string::npos),
+              "no other box (got \"" + box + "\")");
 }
 
 void save_preferences(HWND frame)
@@ -966,6 +1142,7 @@ int scenario_prefs()
     const std::string prefDir = folder("prefs_dir");
     const std::string prefFile = prefDir + "\\Voltx4.prf";
     const RECT moved = {37, 41, 337, 191};
+    const POINT stimAt = {123, 77};
     std::string saved;
     {
         Interactive run("prefs");
@@ -990,11 +1167,22 @@ int scenario_prefs()
             }
             SetWindowPos(output, nullptr, moved.left, moved.top, moved.right - moved.left,
                          moved.bottom - moved.top, SWP_NOZORDER | SWP_NOACTIVATE);
+            BoxScan scan = {run.sim.info.dwProcessId, &run.sim.boxes, &run.seen};
+            if (HWND stim = open_r2_stimulus(scan))
+                SetWindowPos(stim, nullptr, stimAt.x, stimAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             save_preferences(run.found.frame);
             saved = read_file(prefFile);
             check(normalised(saved).find("\nOutputWin 44 0 1 ") != std::string::npos &&
                       normalised(saved).find(" 37 41 337 191\nStatusWin") != std::string::npos,
                   "the moved Output window's normal rectangle is saved");
+            std::vector<std::string> rows = file_lines(prefFile);
+            std::istringstream stimRow(rows.size() == 11 ? rows[10] : "");
+            std::string word;
+            std::vector<std::string> fields;
+            while (stimRow >> word)
+                fields.push_back(word);
+            check(fields.size() == 12 && fields[0] == "StimWin" && fields[8] == "123" && fields[9] == "77",
+                  "the Stimulus window's placement is its row (got \"" + (rows.size() == 11 ? rows[10] : "") + "\")");
         }
         exit_program(run);
     }
@@ -1018,6 +1206,15 @@ int scenario_prefs()
               std::string(c.what) + " (Output at " + std::to_string(r.left) + "," +
                   std::to_string(r.top) + "," + std::to_string(r.right) + "," +
                   std::to_string(r.bottom) + ")");
+        // the next Stimulus window opens where the saved one was
+        BoxScan scan = {run.sim.info.dwProcessId, &run.sim.boxes, &run.seen};
+        RECT at = {};
+        HWND stim = output ? open_r2_stimulus(scan) : nullptr;
+        if (stim)
+            GetWindowRect(stim, &at);
+        check(stim && (at.left == stimAt.x && at.top == stimAt.y) == c.restored,
+              std::string(c.what) + " (the Stimulus window at " + std::to_string(at.left) + "," +
+                  std::to_string(at.top) + ")");
         exit_program(run);
     }
     return failures;
@@ -1132,8 +1329,11 @@ int scenario_builder_resources()
     }
     for (const char *dialog : {"CNXPRINT", "ABOUT", "CLIPVIEWER"})
         check(FindResourceA(module, dialog, RT_DIALOG) != nullptr, std::string("dialog ") + dialog);
-    for (const char *bitmap : {"KORVALIS", "VOLTX4", "ADDRESS"})
+    for (const char *bitmap : {"KORVALIS", "VOLTX4", "ADDRESS", "TBHELP", "DIALBTNS"})
         check(LoadBitmapA(module, bitmap) != nullptr, std::string("bitmap ") + bitmap);
+    // the program's, Simulation Control's and the tool windows' icons
+    for (const char *icon : {"VOLTX4", "VX4CTRL", "VX4TOOL"})
+        check(FindResourceA(module, icon, RT_GROUP_ICON) != nullptr, std::string("icon ") + icon);
     FreeLibrary(module);
     return failures;
 }
@@ -1262,8 +1462,18 @@ int scenario_about()
     return failures;
 }
 
-// Shift+F1 enters help mode: the next menu command shows its help (there is no help file, so
-// nothing shows) instead of running, and leaves help mode, so the same command then runs.
+// A help request without the help file beside the program: a box names the missing file.
+void check_help_box(Interactive &run, const std::string &what)
+{
+    std::string box = run.next_box();
+    const std::string text = "Cannot open help file ";
+    check(box.rfind(text, 0) == 0 && box.size() > text.size() + 10 &&
+              box.compare(box.size() - 10, 10, "voltx4.hlp") == 0 && box.find(':') != std::string::npos,
+          what + ": a box names the missing help file with its path (got \"" + box + "\")");
+}
+
+// Shift+F1 enters help mode: the next menu command shows its help (here the box that names the
+// missing help file) instead of running, and leaves help mode, so the same command then runs.
 int scenario_help_mode()
 {
     Interactive run("help_mode");
@@ -1277,6 +1487,7 @@ int scenario_help_mode()
         keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
         Sleep(300);
         PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
+        check_help_box(run, "About in help mode");
         check(!wait_dialog(run.sim.info.dwProcessId, "About", 20), "in help mode About is not run");
         PostMessageA(run.found.frame, WM_COMMAND, 10015, 0);
         HWND about = wait_dialog(run.sim.info.dwProcessId, "About");
@@ -1285,7 +1496,7 @@ int scenario_help_mode()
             SendMessageA(about, WM_COMMAND, IDOK, 0);
     }
     exit_program(run);
-    check_no_box_but_billboard(run);
+    check_no_box_but_billboard(run, "Cannot open help file ");
     return failures;
 }
 
@@ -1321,17 +1532,34 @@ int scenario_clipboard()
             SendMessageA(viewer, WM_COMMAND, IDCANCEL, 0);
             check(!IsWindow(viewer), "Cancel closes the viewer");
         }
-        // the help file is not shipped: the Help menu and F1 beep and show nothing
-        SendMessageA(run.found.frame, WM_COMMAND, 10013, 0);
-        SendMessageA(run.found.frame, WM_COMMAND, 10014, 0);
-        PostMessageA(run.found.frame, WM_KEYDOWN, VK_F1, 0);
-        Sleep(300);
+    }
+    exit_program(run);
+    check_no_box_but_billboard(run);
+    return failures;
+}
+
+// The help file is not shipped (it cannot be compiled here): Help > Contents, How to Use Help
+// and F1 each say which file is missing, and the program goes on.
+int scenario_help_menu()
+{
+    Interactive run("help_menu");
+    check(run.found.frame != nullptr, "the frame is up");
+    if (run.found.frame) {
+        PostMessageA(run.found.frame, WM_COMMAND, 10013, 0);
+        check_help_box(run, "Help > Contents");
+        PostMessageA(run.found.frame, WM_COMMAND, 10014, 0);
+        check_help_box(run, "Help > How to Use Help");
+        SetForegroundWindow(run.found.frame);
+        Sleep(200);
+        keybd_event(VK_F1, 0, 0, 0);
+        keybd_event(VK_F1, 0, KEYEVENTF_KEYUP, 0);
+        check_help_box(run, "F1 in the frame");
         DWORD_PTR answer = 0;
         check(SendMessageTimeoutA(run.found.frame, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) != 0,
               "the frame answers after the help requests");
     }
     exit_program(run);
-    check_no_box_but_billboard(run);
+    check_no_box_but_billboard(run, "Cannot open help file ");
     return failures;
 }
 
@@ -1339,90 +1567,167 @@ int scenario_clipboard()
 
 // ---- Simulation Control, driven by its messages ----
 
-struct Captioned {
-    DWORD pid;
-    const char *caption;
-    HWND window = nullptr;
-    int count = 0;
-};
-
-BOOL CALLBACK find_captioned(HWND window, LPARAM lParam)
-{
-    auto *found = reinterpret_cast<Captioned *>(lParam);
+// "/x" of a deck in a folder of its own, driven through Simulation Control's messages once the
+// batch run has ended and the window shows; the program's boxes are recorded and closed while
+// it waits.
+struct Control {
+    std::string dir;
+    Running sim;
     DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    char title[64] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-    if (pid == found->pid && !std::strcmp(title, found->caption) && IsWindowVisible(window)) {
-        if (!found->window)
-            found->window = window;
-        found->count++;
-    }
-    return TRUE;
-}
-
-HWND find_captioned_window(DWORD pid, const char *caption, int *count = nullptr)
-{
-    Captioned found = {pid, caption};
-    EnumWindows(find_captioned, reinterpret_cast<LPARAM>(&found));
-    if (count)
-        *count = found.count;
-    return found.window;
-}
-
-std::string control_text(HWND control)
-{
-    char text[256] = "";
-    SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-// Start, a plot per accumulated run, Pause and Resume of a long transient, Abort with
-// "Job aborted" and a Start after it, and a script whose while has no end.
-int scenario_simctrl()
-{
-    std::string dir = folder("simctrl");
-    write_file(dir + "\\tr.ckt", TRANSIENT);
-    Running sim = start(program, "/x tr.ckt", dir);
-    std::pair<DWORD, HWND> control = {sim.info.dwProcessId, nullptr};
-    DWORD pid = sim.info.dwProcessId;
-    FoundWindows found = {sim.info.dwProcessId};
+    HWND window = nullptr;  // Simulation Control
+    FoundWindows found = {};
     std::set<HWND> seen;
-    BoxScan scan = {sim.info.dwProcessId, &sim.boxes, &seen};
-    auto item = [&](int id) { return GetDlgItem(control.second, id); };
-    auto plots = [&] { return SendMessageA(item(116), CB_GETCOUNT, 0, 0); };
-    auto click = [&](int id) { PostMessageA(item(id), BM_CLICK, 0, 0); };
-    auto enabled = [&](int id) { return IsWindowEnabled(item(id)) != FALSE; };
-    auto watch = [&](DWORD ms, auto done) {
+    BoxScan scan = {};
+    bool up = false;
+
+    Control(const std::string &name, const char *deck, const char *file = "tr.ckt", bool waitForBatch = true)
+    {
+        dir = folder(name);
+        write_file(dir + "\\" + file, deck);
+        sim = start(program, std::string("/x ") + file, dir);
+        pid = found.pid = sim.info.dwProcessId;
+        scan = {pid, &sim.boxes, &seen};
+        if (waitForBatch)
+            wait_up();
+    }
+    bool wait_up(DWORD ms = 30000)
+    {
+        up = watch(ms, [&] {
+            if (!window)
+                window = find_captioned_window(pid, "Simulation Control");
+            if (!found.frame)
+                EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
+            return window && found.frame && plots() >= 1 && enabled(120) && !enabled(123);
+        });
+        check(up, "Simulation Control shows after the batch run, with the batch run's plot");
+        if (!up)
+            finish(sim, 1000);
+        return up;
+    }
+    HWND item(int id) const { return GetDlgItem(window, id); }
+    LRESULT plots() const { return SendMessageA(item(116), CB_GETCOUNT, 0, 0); }
+    std::string plot_names() const
+    {
+        std::string names;
+        // the wide form: Wine hands another process's list text over in it
+        for (LRESULT i = 0; i < plots(); ++i) {
+            wchar_t text[64] = L"";
+            if (SendMessageW(item(116), CB_GETLBTEXTLEN, i, 0) < 64)
+                SendMessageW(item(116), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            if (!names.empty())
+                names += ' ';
+            for (const wchar_t *w = text; *w; ++w)
+                names += static_cast<char>(*w);
+        }
+        return names;
+    }
+    void click(int id) const { PostMessageA(item(id), BM_CLICK, 0, 0); }
+    bool enabled(int id) const { return IsWindowEnabled(item(id)) != FALSE; }
+    template <typename Done>
+    bool watch(DWORD ms, Done done)
+    {
         return wait_until(ms, [&] {
             EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
             return done();
         });
-    };
+    }
     // idle by the buttons, and still so a few time slices later (a run that has just begun
     // has not yet switched them)
-    auto idle_state = [&] { return enabled(120) && !enabled(121) && !enabled(122) && !enabled(123); };
-    auto settled = [&](DWORD ms, auto done) {
+    bool idle_state() const { return enabled(120) && !enabled(121) && !enabled(122) && !enabled(123); }
+    template <typename Done>
+    bool settled(DWORD ms, Done done)
+    {
         return watch(ms, [&] {
             if (!done() || !idle_state())
                 return false;
             Sleep(400);
             return done() && idle_state();
         });
-    };
-    bool up = watch(30000, [&] {
-        if (!control.second)
-            control.second = find_captioned_window(pid, "Simulation Control");
-        if (!found.frame)
-            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
-        return control.second && found.frame && exists(dir + "\\tr.OUT") && plots() >= 1 && enabled(120) &&
-               !enabled(123);
-    });
-    check(up, "Simulation Control shows after the batch run, with the batch run's plot");
-    if (!up) {
-        finish(sim, 1000);
-        return failures;
     }
+    HWND child(const char *title) const { return find_child(found.frame, title); }
+    HWND window_of(const char *caption, DWORD ms = 15000) { return wait_window(scan, caption, ms); }
+    void choose(HWND w, int id, const char *text) { choose_row(scan, w, id, text); }
+    // In a selection dialog: a part's parameter (or a node class's node) chosen and Select pressed.
+    void select_row(HWND w, const char *part, const char *row)
+    {
+        choose(w, 100, part);
+        choose(w, 101, row);
+        SendMessageA(w, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0);
+    }
+    // A Measurements window's lines as its Copy button puts them on the clipboard.
+    std::string copied(HWND meas)
+    {
+        std::string text;
+        for (int tries = 0; tries < 50 && text.empty(); ++tries) {
+            SendMessageA(GetDlgItem(meas, 104), BM_CLICK, 0, 0);
+            if (OpenClipboard(nullptr)) {
+                if (HANDLE data = GetClipboardData(CF_TEXT)) {
+                    if (const char *bytes = static_cast<const char *>(GlobalLock(data))) {
+                        text = bytes;
+                        GlobalUnlock(data);
+                    }
+                }
+                CloseClipboard();
+            }
+            if (text.empty())
+                Sleep(100);
+        }
+        return text;
+    }
+    std::string value_of(HWND meas, const std::string &name)
+    {
+        std::string text = copied(meas);
+        size_t at = text.find(name + " ");
+        if (at == std::string::npos)
+            return std::string("(none in \"" + text + "\")");
+        size_t eq = text.find("= ", at), end = text.find("\r\n", at);
+        return eq == std::string::npos || end == std::string::npos ? text : text.substr(eq + 2, end - eq - 2);
+    }
+    void shows(HWND meas, const std::string &name, const std::string &value)
+    {
+        std::string got;
+        bool ok = watch(20000, [&] { return (got = value_of(meas, name)) == value; });
+        check(ok, "the Measurements window shows " + name + " = " + value + " (got " + got + ")");
+    }
+    // Runs a script from the editor and waits until the program is idle again.
+    bool script(const char *text, DWORD ms = 60000)
+    {
+        SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+        click(124);
+        return settled(ms, [] { return true; });
+    }
+    // The frame closed by the test: the program must end with status 0.
+    void close()
+    {
+        PostMessageA(found.frame, WM_CLOSE, 0, 0);
+        check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    }
+    // The screenshot script's "ready" and "done" files in the folder.
+    void screenshot() const
+    {
+        write_file(dir + "\\ready", "");
+        wait_until(60000, [&] { return exists(dir + "\\done"); });
+    }
+};
+
+// Start, a plot per accumulated run, Pause and Resume of a long transient, Abort with
+// "Job aborted" and a Start after it, and a script whose while has no end.
+int scenario_simctrl()
+{
+    Control c("simctrl", TRANSIENT);
+    if (!c.up)
+        return failures;
+    Running &sim = c.sim;
+    FoundWindows &found = c.found;
+    DWORD pid = c.pid;
+    const std::string &dir = c.dir;
+    auto item = [&](int id) { return c.item(id); };
+    auto plots = [&] { return c.plots(); };
+    auto click = [&](int id) { c.click(id); };
+    auto enabled = [&](int id) { return c.enabled(id); };
+    auto watch = [&](DWORD ms, auto done) { return c.watch(ms, done); };
+    auto idle_state = [&] { return c.idle_state(); };
+    auto settled = [&](DWORD ms, auto done) { return c.settled(ms, done); };
     HWND errors = find_child(found.frame, "Errors and Status");
     check(SendMessageA(item(105), BM_GETCHECK, 0, 0) == BST_CHECKED, "the transient radio is checked");
     check(!enabled(121) && !enabled(122) && !enabled(123), "idle: Pause, Resume and Abort are off");
@@ -1445,9 +1750,10 @@ int scenario_simctrl()
     click(112);
     click(112);
     int commands = 0;
-    check(wait_until(10000, [&] { return find_captioned_window(pid, "Command", &commands) != nullptr; }) &&
-              (Sleep(300), find_captioned_window(pid, "Command", &commands), commands == 1),
-          "the Command window opens once (" + std::to_string(commands) + ")");
+    // the count is read before the message is made of it
+    bool once = wait_until(10000, [&] { return find_captioned_window(pid, "Command", &commands) != nullptr; }) &&
+                (Sleep(300), find_captioned_window(pid, "Command", &commands), commands == 1);
+    check(once, "the Command window opens once (" + std::to_string(commands) + ")");
     if (HWND commandWindow = find_captioned_window(pid, "Command")) {
         // its lines are typed commands: a redirection writes its file, and "!!" repeats a line
         HWND output = find_child(found.frame, "Output");
@@ -1471,7 +1777,7 @@ int scenario_simctrl()
     SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
     bool helped = false;
     for (int id = 10000; id < 10100 && !helped; ++id) {
-        PostMessageA(control.second, WM_COMMAND, static_cast<WPARAM>(id), 0);
+        PostMessageA(c.window, WM_COMMAND, static_cast<WPARAM>(id), 0);
         HWND help = nullptr;
         if (!wait_until(5000, [&] { return (help = find_captioned_window(pid, "Script Help")) != nullptr; }))
             break;
@@ -1488,8 +1794,8 @@ int scenario_simctrl()
         wait_until(5000, [&] { return !IsWindow(help); });
     }
     check(helped, "Script Help opens for the row of tran");
-    check(wait_until(5000, [&] { return control_text(item(100)) == "tran "; }),
-          "OK inserts its edit line into the script (got \"" + control_text(item(100)) + "\")");
+    bool inserted = wait_until(5000, [&] { return control_text(item(100)) == "tran "; });
+    check(inserted, "OK inserts its edit line into the script (got \"" + control_text(item(100)) + "\")");
     SendMessageA(item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
 
     // no AC plot: its radio beeps and the transient radio is checked again
@@ -1572,91 +1878,319 @@ int scenario_simctrl()
     return failures;
 }
 
+const char *const THREE_TILES =
+    "three tiles\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\nR2 2 3 1k\nC2 3 0 1n\n"
+    ".tran 0.1u 40u\n.view tran v(1) 0 1\n.view tran v(2) 0 1\n.view tran v(3) 0 1\n.end\n";
+
+// Simulation Status with three tiles, as the batch run leaves it: both scroll bars there from
+// the first show, their ranges the tiles' area (640 wide; two rows of 112 under the 60-pixel
+// header, 284 high) and their pages the client's size; the thumb follows the view when it is
+// paged, when the window narrows and when it grows wider than the view. The screenshot is of
+// the start-up state.
+int scenario_simstat()
+{
+    Control c("simstat", THREE_TILES);
+    if (!c.up)
+        return failures;
+    HWND status = c.child("Simulation Status: tr.ckt");
+    check(status != nullptr, "Simulation Status is up");
+    if (!status) {
+        c.close();
+        return failures;
+    }
+    auto field = [&](bool vertical, int which) {
+        return static_cast<int>(hook_call(c.sim.info.hProcess, "SimStatScroll",
+                                          reinterpret_cast<void *>(static_cast<uintptr_t>((vertical ? 0x100 : 0) | which))));
+    };
+    auto width = [&] {
+        RECT r;
+        GetClientRect(status, &r);
+        return static_cast<int>(r.right);
+    };
+    LONG style = GetWindowLongA(status, GWL_STYLE);
+    check((style & (WS_HSCROLL | WS_VSCROLL)) == (WS_HSCROLL | WS_VSCROLL),
+          "both scroll bars from the first show (style " + std::to_string(style) + ")");
+    RECT client;
+    GetClientRect(status, &client);
+    check(client.right < 640, "the start-up layout is narrower than the tiles (" + std::to_string(client.right) + ")");
+    struct Case { bool vertical; int which, value; const char *what; };
+    const Case startup[] = {
+        {false, 0, 0, "horizontal minimum"}, {false, 1, 639, "horizontal maximum: 640 wide"},
+        {false, 2, static_cast<int>(client.right), "horizontal page: the client's width"},
+        {false, 3, 0, "horizontal position"}, {true, 0, 0, "vertical minimum"},
+        {true, 1, 283, "vertical maximum: 284 high"},
+        {true, 2, std::min(static_cast<int>(client.bottom), 284), "vertical page: the client's height, at most the range"},
+        {true, 3, 0, "vertical position"},
+    };
+    for (const Case &k : startup)
+        check(field(k.vertical, k.which) == k.value,
+              std::string(k.what) + " (got " + std::to_string(field(k.vertical, k.which)) + ")");
+    c.screenshot();
+
+    SendMessageA(status, WM_HSCROLL, SB_PAGEDOWN, 0);
+    int at = std::min(width(), 640 - width());
+    check(field(false, 3) == at, "a page right moves the thumb to " + std::to_string(at) + " (got " +
+                                     std::to_string(field(false, 3)) + ")");
+    RECT outer;
+    GetWindowRect(status, &outer);
+    SetWindowPos(status, nullptr, 0, 0, outer.right - outer.left - 100, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    check(field(false, 2) == width() && field(false, 3) == at, "narrower: the page follows, the thumb stays");
+    SendMessageA(status, WM_HSCROLL, SB_PAGEDOWN, 0);
+    check(field(false, 3) == std::min(at + width(), 640 - width()), "another page right, as far as the view goes");
+    SetWindowPos(status, nullptr, 0, 0, 760, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    check(width() >= 640 && field(false, 3) == 0 && (GetWindowLongA(status, GWL_STYLE) & WS_HSCROLL),
+          "wider than the view: back at the origin, the bar stays");
+    c.close();
+    return failures;
+}
+
+// Escape held while the first batch run of "/x" runs ends it as Simulation Control's Abort
+// does: "Job aborted" in the Errors window, which comes forward, as well as in the .ERR file.
+// With Accumulate Plots unchecked, every later run refills the aborted run's plot: a Start, a
+// paused and resumed run, an aborted one and a Start after it.
+int scenario_abort_reuse()
+{
+    Control c("abort_reuse", LONG_TRANSIENT, "tr.ckt", false);
+    // Simulation Control is made, hidden, just before the batch run starts
+    bool running = c.watch(30000, [&] {
+        if (!c.found.frame)
+            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&c.found));
+        return c.found.frame && FindWindowA(WC_DIALOG, "Simulation Control");
+    });
+    check(running, "the batch run starts");
+    if (running) {
+        SetForegroundWindow(c.found.frame);
+        Sleep(300);
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        Sleep(200);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    }
+    if (!c.wait_up())
+        return failures;
+    HWND errors = c.child("Errors and Status");
+    HWND client = FindWindowExA(c.found.frame, nullptr, "MDIClient", nullptr);
+    check(edit_text(errors).find("Job aborted") != std::string::npos,
+          "\"Job aborted\" shows in the Errors window (got \"" + edit_text(errors) + "\")");
+    check(active_child(client) == errors, "the Errors window comes forward");
+    std::string log = read_file(c.dir + "\\tr.ERR");
+    check(log.find("Job aborted") != std::string::npos && log.find("run simulation interrupted") != std::string::npos,
+          "tr.ERR holds \"Job aborted\" and the interrupted run");
+    check(c.plot_names() == "tran1", "the aborted batch run made tran1 (got " + c.plot_names() + ")");
+    auto run_to_end = [&](const char *what) {
+        bool done = c.settled(120000, [] { return true; });
+        check(done && c.plot_names() == "tran1", std::string(what) + " refills tran1 (got " + c.plot_names() + ")");
+    };
+    // a shorter transient becomes the kept card that Start runs
+    SendMessageA(c.item(100), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("tran 0.01u 60m\r\n"));
+    c.click(124);
+    run_to_end("a shorter transient after the aborted batch run");
+    c.click(120);
+    check(c.watch(30000, [&] { return c.enabled(121); }), "Pause is on while the Start runs");
+    c.click(121);
+    check(c.watch(30000, [&] { return c.enabled(122); }), "after Pause, Resume is on");
+    c.click(122);
+    run_to_end("the paused and resumed run");
+    c.click(120);
+    check(c.watch(30000, [&] { return c.enabled(123) && c.enabled(121); }), "Abort is on while the Start runs");
+    c.click(123);
+    run_to_end("the aborted run");
+    c.click(120);
+    run_to_end("a Start after the aborted run");
+    c.close();
+    return failures;
+}
+
+// Keys pressed on the keyboard while the window is in front.
+void press_keys(HWND window, std::initializer_list<BYTE> keys)
+{
+    SetForegroundWindow(window);
+    Sleep(200);
+    for (BYTE key : keys) {
+        keybd_event(key, 0, 0, 0);
+        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+        Sleep(100);
+    }
+}
+
+// The tool windows as a user meets them: each has icons of its own (Simulation Control the
+// VX4CTRL ones), F1 in each modeless one asks for the help of its context (here the box that
+// names the missing help file), and Enter and Escape close the Stimulus and Control Vector
+// windows, the Command window and the Stimulus Picker.
+int scenario_tool_keys()
+{
+    Control c("tool_keys", DIVIDER, "dv.ckt");
+    if (!c.up)
+        return failures;
+    // read inside the program: another process gets no icon handles
+    auto icons = [&](HWND w, const std::string &what) {
+        DWORD shown = w ? hook_call(c.sim.info.hProcess, "WindowIcons", w) : ~0u;
+        check(shown != ~0u && (shown & 3) == 3 && !(shown & 4), what + " has icons of its own (" + std::to_string(shown) + ")");
+        return w;
+    };
+    auto help = [&](HWND w, const std::string &what) {
+        size_t before = c.sim.boxes.size();
+        press_keys(w, {VK_F1});
+        bool shown = c.watch(5000, [&] { return c.sim.boxes.size() > before; });
+        check(shown && c.sim.boxes[before].rfind("Cannot open help file ", 0) == 0,
+              "F1 in " + what + " asks for its help (got \"" + (shown ? c.sim.boxes[before] : "") + "\")");
+    };
+    auto closes = [&](HWND w, BYTE key, const std::string &what) {
+        press_keys(w, {key});
+        check(c.watch(5000, [&] { return !IsWindow(w); }), what);
+    };
+    auto open = [&](int button, const char *caption) {
+        c.click(button);
+        return c.window_of(caption);
+    };
+    icons(c.window, "Simulation Control");
+    help(c.window, "Simulation Control");
+    if (HWND command = icons(open(112, "Command"), "the Command window")) {
+        help(command, "the Command window");
+        closes(command, VK_ESCAPE, "Escape closes the Command window");
+    }
+    if (HWND picker = icons(open(111, "Stimulus Picker"), "the Stimulus Picker")) {
+        help(picker, "the Stimulus Picker");
+        c.choose(picker, 100, "r2");
+        c.choose(picker, 101, "resistance");
+        for (BYTE key : {VK_RETURN, VK_ESCAPE}) {
+            PostMessageA(GetDlgItem(picker, 104), BM_CLICK, 0, 0);
+            if (HWND stim = icons(c.window_of("r2:resistance"), "the Stimulus window")) {
+                if (key == VK_RETURN)
+                    help(stim, "the Stimulus window");
+                closes(stim, key, std::string(key == VK_RETURN ? "Enter" : "Escape") + " closes the Stimulus window");
+            }
+        }
+        closes(picker, VK_ESCAPE, "Escape closes the Stimulus Picker");
+    }
+    if (HWND select = open(109, "Select Expression Parameters")) {
+        c.select_row(select, "r1", "resistance");
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        if (HWND vector = icons(c.window_of("Control Vector 1"), "the Control Vector window")) {
+            help(vector, "the Control Vector window");
+            closes(vector, VK_ESCAPE, "Escape closes the Control Vector window");
+        }
+    }
+    if (HWND select = open(110, "Select Measurement Parameters")) {
+        c.select_row(select, "Main Nodes", "v(2)");
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        if (HWND meas = icons(c.window_of("Measurements 1"), "the Measurements window"))
+            help(meas, "the Measurements window");
+    }
+    c.close();
+    return failures;
+}
+
+// The divider with a capacitor at its middle node and a pulse train on its source's DC value.
+const char *const PULSED_DIVIDER =
+    "pulsed divider\nV1 1 0 DC 10 PULSE(0 10 0 1u 1u 10u 20u)\nR1 1 2 1k\nR2 2 0 1k\nC1 2 0 1n\n.op\n.end\n";
+
+// How a Stimulus window's Set reruns the circuit. The first Set presses Start, since the checked
+// analysis (the operating point of the batch run) was never started: with Accumulate Plots on,
+// its run adds a plot. The next Set leaves the rerun to the idle step: a quick operating point,
+// no plot. During a started transient the Measurements rows of vectors follow each point and
+// the parameter rows wait for a Refresh; a Set while that run is paused re-solves the operating
+// point at once, which refreshes every row.
+int scenario_stimulus_runs()
+{
+    Control c("stimulus_runs", PULSED_DIVIDER, "dv.ckt");
+    if (!c.up)
+        return failures;
+    HWND meas = nullptr, stim = nullptr;
+    if (HWND select = (c.click(110), c.window_of("Select Measurement Parameters"))) {
+        c.select_row(select, "Main Nodes", "v(2)");
+        c.select_row(select, "r2", "resistance");
+        c.select_row(select, "r1", "i");
+        PostMessageA(select, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
+        meas = c.window_of("Measurements 1");
+    }
+    if (HWND picker = (c.click(111), c.window_of("Stimulus Picker"))) {
+        c.choose(picker, 100, "r2");
+        c.choose(picker, 101, "resistance");
+        PostMessageA(GetDlgItem(picker, 104), BM_CLICK, 0, 0);
+        stim = c.window_of("r2:resistance");
+    }
+    if (!meas || !stim) {
+        c.close();
+        return failures;
+    }
+    auto set = [&](const char *value) {
+        SendMessageA(GetDlgItem(stim, 115), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value));
+        PostMessageA(GetDlgItem(stim, 112), BM_CLICK, 0, 0);
+    };
+    c.shows(meas, "v(2)", "5.00");
+    SendMessageA(c.item(117), BM_CLICK, 0, 0);  // Accumulate Plots
+    set("3k");
+    c.shows(meas, "v(2)", "7.50");
+    bool added = c.settled(20000, [&] { return c.plot_names() == "op1 op2"; });
+    check(added, "the first Set starts the checked operating point, which adds op2 (got " + c.plot_names() + ")");
+    set("4k");
+    c.shows(meas, "v(2)", "8.00");
+    bool kept = c.settled(20000, [] { return true; }) && c.plot_names() == "op1 op2";
+    check(kept, "the next Set is rerun by the idle step without a plot (got " + c.plot_names() + ")");
+    SendMessageA(c.item(117), BM_CLICK, 0, 0);
+
+    // a transient becomes the kept card; Start runs it and Pause holds it
+    check(c.script("tran 0.01u 60m\r\n"), "the script's transient runs");
+    std::string startValue = c.value_of(meas, "r1[i]");
+    c.click(120);
+    check(c.watch(30000, [&] { return c.enabled(121); }), "Pause is on while the Start runs");
+    Sleep(300);  // well into the run, away from its first point
+    c.click(121);
+    check(c.watch(30000, [&] { return c.enabled(122); }), "after Pause, Resume is on");
+    std::string during = c.value_of(meas, "v(2)");
+    std::string held = c.value_of(meas, "r1[i]");
+    check(during != "0", "the vector row follows the run away from its first point (got " + during + ")");
+    PostMessageA(GetDlgItem(meas, 105), BM_CLICK, 0, 0);
+    std::string refreshed;
+    bool waited = c.watch(10000, [&] { return (refreshed = c.value_of(meas, "r1[i]")) != held; });
+    check(waited, "the parameter row waits for a Refresh (" + startValue + ", " + held + ", then " + refreshed + ")");
+    set("2k");
+    c.shows(meas, "r2[resistance]", "2.00K");
+    c.click(122);
+    check(c.settled(60000, [] { return true; }), "Resume finishes the run");
+    c.close();
+    return failures;
+}
+
+// The Script Atoms button with its picture and the menu it opens, for the screenshot.
+int scenario_atoms()
+{
+    Control c("atoms", TRANSIENT);
+    if (!c.up)
+        return failures;
+    SetForegroundWindow(c.window);
+    Sleep(200);
+    c.click(126);
+    Sleep(500);
+    press_keys(c.window, {VK_DOWN, VK_DOWN, VK_RIGHT});
+    c.screenshot();
+    press_keys(c.window, {VK_ESCAPE, VK_ESCAPE});
+    check(c.watch(5000, [&] { return c.enabled(120); }), "the menu closes and Simulation Control is idle");
+    c.close();
+    return failures;
+}
+
 // The tool windows on the divider: a Measurements window made through its selection dialog
 // follows an alter and a re-run; the Stimulus Picker opens a window on r2 whose Set re-runs;
 // an unreadable value gives its box and changes nothing; the dial steps the text only; a
 // Control Vector window gets its alter line. A screenshot of them is taken at the end.
 int scenario_toolwin()
 {
-    std::string dir = folder("toolwin");
-    write_file(dir + "\\dv.ckt", DIVIDER);
-    Running sim = start(program, "/x dv.ckt", dir);
-    DWORD pid = sim.info.dwProcessId;
-    HWND control = nullptr;
-    FoundWindows found = {pid};
-    std::set<HWND> seen;
-    BoxScan scan = {pid, &sim.boxes, &seen};
-    auto watch = [&](DWORD ms, auto done) {
-        return wait_until(ms, [&] {
-            EnumWindows(close_boxes, reinterpret_cast<LPARAM>(&scan));
-            return done();
-        });
-    };
-    auto window_of = [&](const char *caption) {
-        HWND w = nullptr;
-        watch(15000, [&] { return (w = find_captioned_window(pid, caption)) != nullptr; });
-        check(w != nullptr, std::string("the window \"") + caption + "\" shows");
-        return w;
-    };
-    auto click = [&](HWND w, int id) { PostMessageA(GetDlgItem(w, id), BM_CLICK, 0, 0); };
-    // chooses the first row of a list that begins with the text, as a click would
-    auto choose = [&](HWND w, int id, const char *text) {
-        HWND list = GetDlgItem(w, id);
-        bool ok = watch(10000, [&] {
-            return SendMessageA(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text)) != LB_ERR;
-        });
-        check(ok, std::string("the list ") + std::to_string(id) + " holds " + text);
-        SendMessageA(w, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-    };
-    // a part's parameter (or a node class's node) chosen and Select pressed
-    auto select_row = [&](HWND w, const char *part, const char *row) {
-        choose(w, 100, part);
-        choose(w, 101, row);
-        SendMessageA(w, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0);
-    };
-    auto copied = [&](HWND meas) {
-        std::string text;
-        for (int tries = 0; tries < 50 && text.empty(); ++tries) {
-            SendMessageA(GetDlgItem(meas, 104), BM_CLICK, 0, 0);
-            if (OpenClipboard(nullptr)) {
-                if (HANDLE data = GetClipboardData(CF_TEXT)) {
-                    if (const char *bytes = static_cast<const char *>(GlobalLock(data))) {
-                        text = bytes;
-                        GlobalUnlock(data);
-                    }
-                }
-                CloseClipboard();
-            }
-            if (text.empty())
-                Sleep(100);
-        }
-        return text;
-    };
-    auto value_of = [&](HWND meas, const std::string &name) {
-        std::string text = copied(meas);
-        size_t at = text.find(name + " ");
-        if (at == std::string::npos)
-            return std::string("(none in \"" + text + "\")");
-        size_t eq = text.find("= ", at), end = text.find("\r\n", at);
-        return eq == std::string::npos || end == std::string::npos ? text : text.substr(eq + 2, end - eq - 2);
-    };
-    auto shows = [&](HWND meas, const std::string &name, const std::string &value) {
-        std::string got;
-        bool ok = watch(20000, [&] { return (got = value_of(meas, name)) == value; });
-        check(ok, "the Measurements window shows " + name + " = " + value + " (got " + got + ")");
-    };
-    bool up = watch(30000, [&] {
-        if (!control)
-            control = find_captioned_window(pid, "Simulation Control");
-        if (!found.frame)
-            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
-        return control && found.frame && IsWindowEnabled(GetDlgItem(control, 120));
-    });
-    check(up, "Simulation Control shows after the batch run");
-    if (!up) {
-        finish(sim, 1000);
+    Control c("toolwin", DIVIDER, "dv.ckt");
+    if (!c.up)
         return failures;
-    }
+    Running &sim = c.sim;
+    FoundWindows &found = c.found;
+    HWND control = c.window;
+    const std::string &dir = c.dir;
+    auto watch = [&](DWORD ms, auto done) { return c.watch(ms, done); };
+    auto window_of = [&](const char *caption) { return c.window_of(caption); };
+    auto click = [&](HWND w, int id) { PostMessageA(GetDlgItem(w, id), BM_CLICK, 0, 0); };
+    auto choose = [&](HWND w, int id, const char *text) { c.choose(w, id, text); };
+    auto select_row = [&](HWND w, const char *part, const char *row) { c.select_row(w, part, row); };
+    auto copied = [&](HWND meas) { return c.copied(meas); };
+    auto shows = [&](HWND meas, const std::string &name, const std::string &value) { c.shows(meas, name, value); };
     // Measure: v(2) of the main nodes and r2's resistance
     click(control, 110);
     HWND select = window_of("Select Measurement Parameters");
@@ -1723,8 +2257,8 @@ int scenario_toolwin()
         ScreenToClient(stim, &p);
         PostMessageA(stim, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
         PostMessageA(stim, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-        check(watch(10000, [&] { return control_text(GetDlgItem(stim, 115)) == "3.00100K"; }),
-              "+10 adds 1 to 3k (got " + control_text(GetDlgItem(stim, 115)) + ")");
+        bool stepped = watch(10000, [&] { return control_text(GetDlgItem(stim, 115)) == "3.00100K"; });
+        check(stepped, "+10 adds 1 to 3k (got " + control_text(GetDlgItem(stim, 115)) + ")");
         check(control_text(GetDlgItem(stim, 112)) == "* Set", "and leaves \"* Set\"");
         shows(meas, "r2[resistance]", "3.00K");
     }
@@ -1759,6 +2293,31 @@ int scenario_toolwin()
             shows(meas, "v(2)", "5.00");
             check(copied(meas).rfind("r2[resistance] = 3.00K\r\n", 0) == 0, "the new window lists the sorted lines, r2 first");
         }
+    }
+    // the Window menu: the MDI client's three windows, then the tool windows from 4 on, each
+    // once; Simulation Control once; the version pane never
+    {
+        std::istringstream items(hook_text(sim.info.hProcess, "WindowMenuItems"));
+        std::set<std::string> owned, numbers;
+        std::string item, all;
+        int control = 0, pane = 0, main = 0;
+        while (std::getline(items, item)) {
+            all += " \"" + item + "\"";
+            control += item == "Simulation Control";
+            pane += item.find("MemPane") != std::string::npos;
+            if (item.size() < 3 || item[0] != '&')
+                continue;
+            check(numbers.insert(item.substr(0, item.find(' '))).second, "one item numbered " + item);
+            if (item == "&1 Errors and Status" || item == "&2 Output" || item.rfind("&3 Simulation Status", 0) == 0)
+                main++;
+            else if (item[1] >= '4')
+                owned.insert(item.substr(item.find(' ') + 1));
+        }
+        check(control == 1 && pane == 0 && main == 3, "the Window menu lists the three main windows and "
+                                                      "Simulation Control once, no MemPane (got" + all + ")");
+        check(owned == std::set<std::string>{"Measurements 2", "Control Vector 1", "r2:resistance", "Stimulus Picker"} &&
+                  numbers.size() == 7 && numbers.count("&4") && numbers.count("&7"),
+              "the tool windows are 4 to 7 (got" + all + ")");
     }
     SetWindowPos(meas, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
     if (vector)
@@ -1813,10 +2372,16 @@ int main(int argc, char **argv)
         {"print_menu", scenario_print_menu},
         {"builder_resources", scenario_builder_resources},
         {"help_mode", scenario_help_mode},
+        {"help_menu", scenario_help_menu},
         {"about", scenario_about},
         {"clipboard", scenario_clipboard},
         {"simctrl", scenario_simctrl},
         {"toolwin", scenario_toolwin},
+        {"abort_reuse", scenario_abort_reuse},
+        {"simstat", scenario_simstat},
+        {"tool_keys", scenario_tool_keys},
+        {"stimulus_runs", scenario_stimulus_runs},
+        {"atoms", scenario_atoms},
     };
     for (const Scenario &s : scenarios)
         if (!std::strcmp(argv[1], s.name))
