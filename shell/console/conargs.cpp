@@ -1,6 +1,8 @@
 // Splitting the program's command line; the console and the Windows program share it.
 #include "shell/console/conargs.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 std::vector<std::string> SplitCommandLine(const std::string &line)
@@ -58,7 +60,9 @@ bool ParseCommandWords(std::vector<std::string> argv, ConsoleArgs *args, int bil
             args->suppressMemoryFigures = 1;
         argv.erase(argv.begin() + 1);
     }
-    if (argv.size() > 1 && argv[1][0] == '/') {
+    // a deck named by an absolute POSIX path is the deck, not a mode word
+    std::error_code ec;
+    if (argv.size() > 1 && argv[1][0] == '/' && !std::filesystem::is_regular_file(argv[1], ec)) {
         args->runMode = argv[1].size() > 1 ? argv[1][1] : '\0';
         args->runOptionText = argv[1].size() > 2 ? argv[1].substr(2) : std::string();
         argv.erase(argv.begin() + 1);

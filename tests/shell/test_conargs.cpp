@@ -5,6 +5,8 @@
 #include "shell/console/conargs.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -103,6 +105,17 @@ TEST(ConsoleArgs, WordsAndBillboardRequest)
     ConsoleArgs quitByte;  // 'q' is no batch request
     ASSERT_TRUE(ParseCommandWords({"raved3.exe", "/z", "rc.ckt"}, &quitByte, 'q'));
     EXPECT_EQ(quitByte.runMode, 'z');
+
+    // an existing file named by an absolute path is the deck, whatever its first character
+    const std::string deck = std::filesystem::absolute("conargs-deck.cir").generic_string();
+    std::ofstream("conargs-deck.cir") << "t\n.end\n";
+    ConsoleArgs absolute;
+    if (deck[0] == '/') {
+        ASSERT_TRUE(ParseCommandWords({"raved3.exe", deck}, &absolute, 0));
+        EXPECT_EQ(absolute.runMode, 'z');
+        EXPECT_EQ(absolute.deckPath, deck);
+    }
+    std::filesystem::remove("conargs-deck.cir");
 
     ConsoleArgs onlyOptions;
     EXPECT_FALSE(ParseCommandWords({"raved3.exe", "-d", "/x"}, &onlyOptions, 0));
