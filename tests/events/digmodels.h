@@ -1,5 +1,5 @@
 // A small library of digital code models, written against the library contract: an inverter, a
-// clocked D flip-flop, a clock source, analog-to-digital and digital-to-analog bridges. It reaches
+// clocked D flip-flop, a clock source, analog-to-digital and two digital-to-analog bridges. It reaches
 // the program only through the service table its init routine is handed. The tests register it
 // in-process (register_types); cmlib/ builds the same code as a loadable library.
 // The gates and bridges have the parameters "delay" (1n) and "level" (0.5; the bridge threshold,
@@ -108,14 +108,19 @@ inline void adc_bridge(CodeModelCall *call)
     drive(call, 1, call->conn[0]->port[0]->input.rvalue > param(call, 1) ? 1 : 0);
 }
 
-inline void dac_bridge(CodeModelCall *call)
+// The analog side reads the settled input at each load; a step must end on a change made ahead
+// of the analog time (the hybrid calls after a solution come at its time). "dacb" sets a
+// breakpoint there, "dacr" lowers the breakpoint request word of its call instead.
+inline void dac_bridge(CodeModelCall *call, bool request)
 {
     CodeModelPort *out = call->conn[1]->port[0];
     if (call->callKind == 1) {
-        // the analog side reads the settled input at each load; a step must end on a change
-        // made ahead of the analog time (the hybrid calls after a solution come at its time)
-        if (call->analysisKind == 2 && call->time > call->info->circuit->time)
-            set_break(call->info->circuit, call->time);
+        if (call->analysisKind == 2 && call->time > call->info->circuit->time) {
+            if (!request)
+                set_break(call->info->circuit, call->time);
+            else if (call->time < call->info->breakRequest)
+                call->info->breakRequest = call->time;
+        }
         return;
     }
     Digital *in = in_value(call, 0);
@@ -181,8 +186,9 @@ inline DeviceType INVinfo = type("dinv", inverter, inverter_conns, &two);
 inline DeviceType DFFinfo = type("dff", flipflop, flipflop_conns, &three);
 inline DeviceType CLKinfo = type("dclk", clock_source, clock_conns, &one, clock_params, clock_rows);
 inline DeviceType ADCinfo = type("adcb", adc_bridge, adc_conns, &two);
-inline DeviceType DACinfo = type("dacb", dac_bridge, dac_conns, &two);
-inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, nullptr};
+inline DeviceType DACinfo = type("dacb", [](CodeModelCall *call) { dac_bridge(call, false); }, dac_conns, &two);
+inline DeviceType DACRinfo = type("dacr", [](CodeModelCall *call) { dac_bridge(call, true); }, dac_conns, &two);
+inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, &DACRinfo, nullptr};
 inline UdnInfo *node_types[] = {nullptr};
 
 // The library's init routine: keeps the service table, gives its records.
