@@ -57,6 +57,28 @@ struct LossyLine : Circuit {
 
 const Constants LC50 = {-1, 250e-9, -1, 100e-12, 1.0};  // z0 = 50 ohm, td = 5 ns
 
+// A 1 V pulse of 0.1 ns edges, `width` high from 0.1 ns, through 50 ohm into end 1 (node 2) of
+// the LC line of 50 ohm and 5 ns, or of the lossless line of the same z0 and td; end 2 (node 3)
+// into the load; a transient of 0.05 ns steps to `stop`.
+void pulsed_line(Circuit &c, bool lossy, double width, double load, double stop)
+{
+    Instance *v1 = c.add("Vsource", "v1", {"1", "0"});
+    EXPECT_EQ(c.set_vector(v1, "pulse", {0, 1, 0, 0.1e-9, 0.1e-9, width, 100e-9}), OK);
+    EXPECT_EQ(c.set(c.add("Resistor", "r1", {"1", "2"}), "resistance", 50.0), OK);
+    if (lossy) {
+        Instance *o = c.add_of_model("LTRA", "llc", "o1", {"2", "0", "3", "0"});
+        EXPECT_EQ(c.set_model(o, "l", 250e-9), OK);
+        EXPECT_EQ(c.set_model(o, "c", 100e-12), OK);
+        EXPECT_EQ(c.set_model(o, "len", 1.0), OK);
+    } else {
+        Instance *t = c.add("Tranline", "t1", {"2", "0", "3", "0"});
+        EXPECT_EQ(c.set(t, "z0", 50.0), OK);
+        EXPECT_EQ(c.set(t, "td", 5e-9), OK);
+    }
+    EXPECT_EQ(c.set(c.add("Resistor", "r2", {"3", "0"}), "resistance", load), OK);
+    EXPECT_EQ(linebench::tran(c, 0.05e-9, stop), OK);
+}
+
 }  // namespace
 
 TEST(Ltra, ResistiveLineInDc)
@@ -156,21 +178,7 @@ TEST(Ltra, LosslessLcLineMatchesTheLosslessLine)
 {
     auto run = [](bool lossy) {
         Circuit c;
-        Instance *v1 = c.add("Vsource", "v1", {"1", "0"});
-        EXPECT_EQ(c.set_vector(v1, "pulse", {0, 1, 0, 0.1e-9, 0.1e-9, 5e-9, 100e-9}), OK);
-        EXPECT_EQ(c.set(c.add("Resistor", "r1", {"1", "2"}), "resistance", 50.0), OK);
-        if (lossy) {
-            Instance *o = c.add_of_model("LTRA", "llc", "o1", {"2", "0", "3", "0"});
-            EXPECT_EQ(c.set_model(o, "l", 250e-9), OK);
-            EXPECT_EQ(c.set_model(o, "c", 100e-12), OK);
-            EXPECT_EQ(c.set_model(o, "len", 1.0), OK);
-        } else {
-            Instance *t = c.add("Tranline", "t1", {"2", "0", "3", "0"});
-            EXPECT_EQ(c.set(t, "z0", 50.0), OK);
-            EXPECT_EQ(c.set(t, "td", 5e-9), OK);
-        }
-        EXPECT_EQ(c.set(c.add("Resistor", "r2", {"3", "0"}), "resistance", 50.0), OK);
-        EXPECT_EQ(linebench::tran(c, 0.05e-9, 20e-9), OK);
+        pulsed_line(c, lossy, 5e-9, 50.0, 20e-9);
         return linebench::wave(c, "3");
     };
     Wave lossy = run(true), lossless = run(false);
@@ -199,21 +207,7 @@ TEST(Ltra, LcLineMatchesTheLosslessLineAtItsEdges)
     };
     auto run = [](bool lossy) {
         Circuit c;
-        Instance *v1 = c.add("Vsource", "v1", {"1", "0"});
-        EXPECT_EQ(c.set_vector(v1, "pulse", {0, 1, 0, 0.1e-9, 0.1e-9, 8e-9, 100e-9}), OK);
-        EXPECT_EQ(c.set(c.add("Resistor", "r1", {"1", "2"}), "resistance", 50.0), OK);
-        if (lossy) {
-            Instance *o = c.add_of_model("LTRA", "llc", "o1", {"2", "0", "3", "0"});
-            EXPECT_EQ(c.set_model(o, "l", 250e-9), OK);
-            EXPECT_EQ(c.set_model(o, "c", 100e-12), OK);
-            EXPECT_EQ(c.set_model(o, "len", 1.0), OK);
-        } else {
-            Instance *t = c.add("Tranline", "t1", {"2", "0", "3", "0"});
-            EXPECT_EQ(c.set(t, "z0", 50.0), OK);
-            EXPECT_EQ(c.set(t, "td", 5e-9), OK);
-        }
-        EXPECT_EQ(c.set(c.add("Resistor", "r2", {"3", "0"}), "resistance", 100.0), OK);
-        EXPECT_EQ(linebench::tran(c, 0.05e-9, 30e-9), OK);
+        pulsed_line(c, lossy, 8e-9, 100.0, 30e-9);
         return Run{linebench::wave(c, "2"), linebench::wave(c, "3")};
     };
     auto pulse = [](double t) {
