@@ -247,10 +247,19 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     const double vgs1 = s1[q + MOS_VGS];
                     const double vgd1 = vgs1 - s1[q + MOS_VDS];
                     const double vgb1 = vgs1 - s1[q + MOS_VBS];
+                    // A step whose drain and source changed places moves the weak-inversion gate
+                    // capacitance from one of them to the other at vds = 0: the present point's
+                    // capacitance would then decide which node takes the charge, and each choice
+                    // pushes vds to the other side. Such a step keeps its start's capacitance.
+                    const bool flipped = (mode & MODE_TRAN) && (s1[q + MOS_VDS] >= 0.0) != (vds >= 0.0);
                     if ((mode & MODE_TRANOP) || (rules.meyerDoubleAtSmallSig && (mode & MODE_INITSMSIG))) {
                         capgs = 2.0 * s0[q + MOS_CAPGS] + gsOverlap;
                         capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
                         capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
+                    } else if (flipped) {
+                        capgs = 2.0 * s1[q + MOS_CAPGS] + gsOverlap;
+                        capgd = 2.0 * s1[q + MOS_CAPGD] + gdOverlap;
+                        capgb = 2.0 * s1[q + MOS_CAPGB] + gbOverlap;
                     } else {
                         capgs = s0[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
                         capgd = s0[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
