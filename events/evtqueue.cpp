@@ -386,9 +386,10 @@ ErrorCode EVTsetup(SimCircuit *ckt)
     return OK;
 }
 
-// A call must come later than the present time (0 at an operating point or sweep), in a transient
-// by at least the minimum time step: one that does not would be made again and again at the same
-// point for ever. The first refusal is kept as the pending message; the run stops at its end.
+// In a transient a call must come later than the present time by at least the minimum time step:
+// one that does not would be made again and again at the same point for ever. An operating point
+// or sweep makes no queued call, and keeps those from time 0 on for the transient. The first
+// refusal is kept as the pending message; the run stops at its end.
 static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
 {
     EvtCktData *evt = ckt->evt;
@@ -398,21 +399,21 @@ static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
         evt->refused_call = 1;
         return false;
     }
-    double now = transient() ? g_mif_info.evalPoint : 0.0;
-    double least = transient() ? ckt->delMin : 0.0;
-    if (eventTime > now && eventTime - now >= least)
+    const bool tran = transient();
+    const double now = tran ? g_mif_info.evalPoint : 0.0;
+    if (tran ? eventTime - now >= ckt->delMin && eventTime > now : eventTime >= now)
         return true;
     if (!evt->refused_call) {
         const char *name = (const char *)evt->inst_by_index[instIndex]->inst->name;
         char text[256];
-        if (eventTime > now)
+        if (eventTime >= now)
             std::snprintf(text, sizeof text,
                           "Error: instance %.100s asks to be called at time %g, less than the minimum time step "
                           "%g after the present time %g",
-                          name, eventTime, least, now);
+                          name, eventTime, ckt->delMin, now);
         else
             std::snprintf(text, sizeof text,
-                          "Error: instance %.100s asks to be called at time %g, not after the present time %g", name,
+                          "Error: instance %.100s asks to be called at time %g, before the present time %g", name,
                           eventTime, now);
         ckt_set_pending_message(text);
     }
