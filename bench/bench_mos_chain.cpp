@@ -1,5 +1,6 @@
 // Transient of a chain of 500 CMOS inverters (1,000 level-1 transistors) driven by a pulse: time
-// per accepted step, per Newton iteration and per device load, and the MOSFET load pass alone.
+// per accepted step, per Newton iteration and per device load, and the MOSFET load pass alone, of
+// level 1 and of level 2 with every level-2 effect on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "bench/benchckt.h"
 #include "devices/mosfet/mos1/mos1defs.h"
+#include "devices/mosfet/mos2/mos2defs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
@@ -26,10 +28,10 @@ void set_model_real(SimCircuit *ckt, Model *model, const char *keyword, double v
     ckt_set_model_param(keyword, &v, ckt, model->type, nullptr, &model);
 }
 
-Model *mos_model(SimCircuit *ckt, const char *name, int polarity)
+Model *mos_model(SimCircuit *ckt, const char *name, int polarity, int level)
 {
     Model *m = nullptr;
-    newModel(ckt, ckt_type_index("Mos1"), &m, intern(name));
+    newModel(ckt, ckt_type_index(level == 2 ? "Mos2" : "Mos1"), &m, intern(name));
     ParmValue flag{};
     flag.iValue = 1;
     ckt_set_model_param(polarity < 0 ? "pmos" : "nmos", &flag, ckt, m->type, nullptr, &m);
@@ -41,6 +43,12 @@ Model *mos_model(SimCircuit *ckt, const char *name, int polarity)
     set_model_real(ckt, m, "cgdo", 2e-10);
     set_model_real(ckt, m, "cj", 1e-4);
     set_model_real(ckt, m, "cjsw", 1e-10);
+    if (level == 2) {
+        set_model_real(ckt, m, "nsub", 1e16);
+        set_model_real(ckt, m, "nfs", 1e11);
+        set_model_real(ckt, m, "vmax", 5e4);
+        set_model_real(ckt, m, "xj", 0.5e-6);
+    }
     return m;
 }
 
@@ -52,7 +60,7 @@ struct Chain {
     Model *nmos = nullptr;
     int devices = 0;
 
-    explicit Chain(int n)
+    Chain(int n, int level)
     {
         start();
         CKTinit(&ckt);
@@ -78,8 +86,8 @@ struct Chain {
         std::copy(shape, shape + 7, pulse.v.vec.rVec);
         ckt_set_inst_param("pulse", &pulse, ckt, v->model->type, nullptr, &v);  // takes the array
 
-        nmos = mos_model(ckt, "nch", 1);
-        Model *pmos = mos_model(ckt, "pch", -1);
+        nmos = mos_model(ckt, "nch", 1, level);
+        Model *pmos = mos_model(ckt, "pch", -1, level);
         for (int k = 0; k < n; k++) {
             CircuitNode *next = nullptr;
             std::string nodeName = "n";
@@ -132,7 +140,7 @@ double median(std::vector<double> v)
 // One whole transient per repetition: set-up, operating point and the time loop.
 void BM_InverterChainTransient(benchmark::State &state)
 {
-    Chain chain((int)state.range(0));
+    Chain chain((int)state.range(0), 1);
     std::vector<double> perStep;
     SimStats last{};
     double seconds = 0.0;
@@ -165,15 +173,19 @@ void BM_InverterChainTransient(benchmark::State &state)
     state.counters["ns_per_iteration_device"] = seconds / iters / chain.devices * 1e9;
 }
 
-// The level-1 load pass alone over every transistor of the chain, at its transient state.
-void BM_Mos1LoadPass(benchmark::State &state)
+// The load pass alone over every transistor of the chain, at its transient state.
+void load_pass(benchmark::State &state, int level, ErrorCode (*load)(Model *, SimCircuit *))
 {
-    Chain chain((int)state.range(0));
-    if (doAnalyses(chain.ckt, 1, chain.task) != OK) state.SkipWithError("transient failed");
+    Chain chain((int)state.range(0), level);
+    if (ErrorCode err = doAnalyses(chain.ckt, 1, chain.task); err != OK) {
+        const std::string why = "transient failed: " + std::to_string(err) + " " +
+                                (ckt_pending_message ? ckt_pending_message : "");
+        state.SkipWithError(why.c_str());
+    }
     Model *models = chain.ckt->modelLists[chain.nmos->type];
     chain.ckt->mode = MODE_TRAN | MODE_INITFLOAT;
     for (auto _ : state) {
-        ErrorCode err = MOS1load(models, chain.ckt);
+        ErrorCode err = load(models, chain.ckt);
         benchmark::DoNotOptimize(err);
     }
     state.counters["transistors"] = chain.devices;
@@ -181,9 +193,14 @@ void BM_Mos1LoadPass(benchmark::State &state)
         benchmark::Counter(double(chain.devices), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void BM_Mos1LoadPass(benchmark::State &state) { load_pass(state, 1, MOS1load); }
+void BM_Mos2LoadPass(benchmark::State &state) { load_pass(state, 2, MOS2load); }
+
 }  // namespace
 
 BENCHMARK(BM_InverterChainTransient)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Mos1LoadPass)->Arg(500)->Unit(benchmark::kMicrosecond);
+// a longer level-2 chain overflows the first Newton steps of its operating point
+BENCHMARK(BM_Mos2LoadPass)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -95,6 +95,7 @@ struct EvtCktData {
     int32_t pass_limit;          // "maxevtiter"
     int32_t alternation_limit;   // "maxopalter"
     int32_t alternate_at_op;     // 1 at creation; "noopalter" clears it
+    int32_t refused_call;        // 1 once a call request was refused (its message pending)
 };
 
 // Builds the event tables, queue arrays and limits of a built circuit; 100 for a node that is
@@ -112,10 +113,13 @@ ErrorCode EVTop_alternation(SimCircuit *ckt, uint32_t eventMode, uint32_t analog
 void EVTsave_point(SimCircuit *ckt, int atOp, double step);
 // Sends the event-node dictionary (once per run) and the event data to the sibling programs.
 void EVTsend_ipc_data(SimCircuit *ckt, int flag, double step);
-// Event passes at the present evaluation point until no event node changes.
+// Event passes at the present evaluation point until no event node changes; E_ITERLIM when
+// they do not settle, E_EVT_CALL when an instance asked to be called at a time that does not
+// advance (the run cannot go on: its message is pending).
+constexpr ErrorCode E_EVT_CALL = 101;
 ErrorCode EVTevent_pass(SimCircuit *ckt);
-// Calls every hybrid instance after an analog solution.
-void EVTload_hybrids(SimCircuit *ckt);
+// Calls every hybrid instance after an analog solution; E_EVT_CALL after a refused call request.
+ErrorCode EVTload_hybrids(SimCircuit *ckt);
 // Moves the events due at that time into the to-do lists of the next pass.
 void EVTdequeue_due(SimCircuit *ckt, double time);
 // Earliest pending event time; 1e30 when none.

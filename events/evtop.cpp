@@ -111,12 +111,14 @@ template <typename Queue, typename Restore> void rollback_queue(Queue &q, double
 
 }  // namespace
 
-void EVTload_hybrids(SimCircuit *ckt)
+ErrorCode EVTload_hybrids(SimCircuit *ckt)
 {
     if (!has_events(ckt))
-        return;
+        return OK;
     for (int k = 0; k < ckt->evt->hybrid_count; k++)
         EVTload_inst(ckt, ckt->evt->hybrids[k]);
+    // a request refused here or in the analog load before it
+    return ckt->evt->refused_call ? E_EVT_CALL : OK;
 }
 
 ErrorCode EVTop_alternation(SimCircuit *ckt, uint32_t eventMode, uint32_t analogMode, int limit, int callAll)
@@ -149,7 +151,8 @@ ErrorCode EVTop_alternation(SimCircuit *ckt, uint32_t eventMode, uint32_t analog
                     return error;
             }
         }
-        EVTload_hybrids(ckt);
+        if ((error = EVTload_hybrids(ckt)) != OK)
+            return error;
         evt->counters->op_alternations++;
         if (!evt->alternate_at_op || evt->output_queue.changed_count == 0)
             return OK;

@@ -336,6 +336,7 @@ ErrorCode EVTsetup(SimCircuit *ckt)
     if (!evt || evt->inst_count == 0)
         return OK;
     evt_free_run_data(ckt);
+    evt->refused_call = 0;
     reset_queue(evt->call_queue, evt->inst_count);
     evt->call_queue.call_count = 0;
     for (int i = 0; i < evt->inst_count; i++)
@@ -375,14 +376,55 @@ ErrorCode EVTsetup(SimCircuit *ckt)
         if (conn->isOutput)
             port->output.pvalue = several ? h->work[node].output_values[port->outputNumber] : h->work[node].value;
     });
+    // an analysis runs as though it were the run's first: each instance's first call of it is an
+    // initialisation call, and the total loads are summed again from it
+    for (int i = 0; i < evt->inst_count; i++)
+        evt->inst_by_index[i]->inst->initialized = 0;
     g_mif_info.evalPoint = 0.0;
     if (!(g_mif_info.flags & 1))
         g_mif_info.flags |= 2;
     return OK;
 }
 
+// In a transient a call must come later than the present time by at least the minimum time step:
+// one that does not would be made again and again at the same point for ever. An operating point
+// or sweep makes no queued call, and keeps those from time 0 on for the transient. The first
+// refusal is kept as the pending message; the run stops at its end.
+static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
+{
+    EvtCktData *evt = ckt->evt;
+    if (instIndex < 0 || instIndex >= evt->inst_count) {
+        if (!evt->refused_call)
+            ckt_set_pending_message("Error: a call was requested for an instance with no event connections");
+        evt->refused_call = 1;
+        return false;
+    }
+    const bool tran = transient();
+    const double now = tran ? g_mif_info.evalPoint : 0.0;
+    if (tran ? eventTime - now >= ckt->delMin && eventTime > now : eventTime >= now)
+        return true;
+    if (!evt->refused_call) {
+        const char *name = (const char *)evt->inst_by_index[instIndex]->inst->name;
+        char text[256];
+        if (eventTime >= now)
+            std::snprintf(text, sizeof text,
+                          "Error: instance %.100s asks to be called at time %g, less than the minimum time step "
+                          "%g after the present time %g",
+                          name, eventTime, ckt->delMin, now);
+        else
+            std::snprintf(text, sizeof text,
+                          "Error: instance %.100s asks to be called at time %g, before the present time %g", name,
+                          eventTime, now);
+        ckt_set_pending_message(text);
+    }
+    evt->refused_call = 1;
+    return false;
+}
+
 void EVTqueue_inst_call(SimCircuit *ckt, int instIndex, double postedTime, double eventTime)
 {
+    if (!call_advances(ckt, instIndex, eventTime))
+        return;
     EvtCallQueue &q = ckt->evt->call_queue;
     note_event_time(q, eventTime);
     EvtCallEvent *r = q.spare[instIndex];
@@ -581,6 +623,8 @@ ErrorCode EVTevent_pass(SimCircuit *ckt)
         cq.call_count = 0;
         if (g_mif_info.analysisKind == 0)
             evt->counters->op_passes++;
+        if (evt->refused_call)
+            return E_EVT_CALL;
         if (oq.changed_count == 0)
             return OK;
     }
@@ -632,6 +676,7 @@ ErrorCode EVTload_inst(SimCircuit *ckt, int instIndex)
     });
     g_mif_info = local;
     ((CodeModelFunction)DEVices[inst->model->type]->cmModelFunction)(&call);
+    mif_keep_break_request(g_mif_info, local);
     mif_each_port(inst, [&](CodeModelConnection *conn, CodeModelPort *port) {
         bool event = port->type == MIF_DIGITAL || port->type == MIF_USER_DEFINED;
         if (port->message && event)

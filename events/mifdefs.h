@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "events/mifinfo.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/errcode.h"
@@ -320,6 +321,13 @@ template <typename Visit> void mif_each_port(CodeModelInstance *inst, Visit &&vi
             if (!conn->port[p]->isNull)
                 visit(conn, conn->port[p]);
     }
+}
+// A model asks for a breakpoint by lowering the request word, in the record its call points at
+// or in the program's own (service slot 0); after the call the lower of the two stands in `into`.
+inline void mif_keep_break_request(MifInfo &into, const MifInfo &other)
+{
+    if (other.breakRequest < into.breakRequest)
+        into.breakRequest = other.breakRequest;
 }
 // The instance's connection, parameter and instance-variable arrays in a model call.
 inline void mif_call_arrays(CodeModelCall &call, CodeModelInstance *inst)

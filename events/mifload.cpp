@@ -239,6 +239,7 @@ ErrorCode MIFload(Model *models, SimCircuit *ckt)
             g_mif_info = info;
             if (function)
                 function(&call);
+            mif_keep_break_request(info, g_mif_info);
             g_mif_info = info;
             if (!ac && (info.autoPartial || info.autoPartialCall))
                 MIFauto_partial(inst, function, &call);

@@ -3,15 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "events/cmdigital.h"
 #include "events/udninfo.h"
 #include "kernel/vtmem.h"
 
 namespace {
-
-struct DigitalValue {
-    int32_t state;
-    int32_t strength;
-};
 
 const char *const code_names[12] = {"0s", "1s", "Us", "0r", "1r", "Ur", "0z", "1z", "Uz", "0u", "1u", "Uu"};
 
@@ -53,8 +49,8 @@ void udn_d_release(void *) {}
 void udn_d_initialize(void *value)
 {
     DigitalValue *v = (DigitalValue *)value;
-    v->state = 0;
-    v->strength = 3;
+    v->state = DIGITAL_ZERO;
+    v->strength = DIGITAL_UNDETERMINED;
 }
 
 void udn_d_invert(void *value)

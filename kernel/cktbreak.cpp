@@ -32,7 +32,10 @@ ErrorCode ckt_set_break(SimCircuit *ckt, double time)
     for (int i = 0; i < count; i++) {
         if (ckt->breaks[i] > time) {
             if (ckt->breaks[i] - time <= ckt->minBreak) {
-                ckt->breaks[i] = time;
+                // the final time stays as it is: a step that lands a rounding short of it would
+                // end the run with steps halving the rest
+                if (ckt->breaks[i] != ckt->finalTime)
+                    ckt->breaks[i] = time;
                 return OK;
             }
             if (i > 0 && time - ckt->breaks[i - 1] <= ckt->minBreak)

@@ -101,9 +101,11 @@ static ErrorCode run_job(SimCircuit *ckt, int type, AnalysisJob *job, int restar
     if (type == sens_index())
         sens_set_mode(1);
     ckt->curJob = job;
-    ErrorCode error = OK;
+    // every analysis of a fresh run starts from empty event queues, histories and counters, as
+    // though it ran alone; a resumed one goes on from its own
+    ErrorCode error = restart ? EVTsetup(ckt) : OK;
     // a job its set-up refuses is not run
-    if (analysis->setup)
+    if (!error && analysis->setup)
         error = analysis->setup(ckt, job);
     if (!error && analysis->icFlag)
         error = ckt_ic(ckt);
@@ -150,8 +152,6 @@ ErrorCode doAnalyses(SimCircuit *ckt, int restart, Task *task)
             error = ckt_setup(ckt);
         if (!error)
             error = ckt_temp(ckt);
-        if (!error)
-            error = EVTsetup(ckt);
     }
 
     for (int type = 0; type < CKT_ANALYSIS_COUNT && !error; type++) {

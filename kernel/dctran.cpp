@@ -377,14 +377,18 @@ Phase plan_step(TranRun &r)
     }
 
     if (r.events) {
-        if (ckt->time == 0.0 && !ckt->evt->alternate_at_op) EVTevent_pass(ckt);
+        // passes that do not settle leave the step as it is; a refused call request ends the run
+        if (ckt->time == 0.0 && !ckt->evt->alternate_at_op && EVTevent_pass(ckt) == E_EVT_CALL)
+            return finish(r, RUN_TRAN, E_EVT_CALL);
         for (;;) {
             double next = EVTnext_event_time(ckt);
             g_mif_info.evalPoint = next;
             if (ckt->time + ckt->delta < next) break;
-            double request = kNever;
+            // the models called in the pass lower the request word for a breakpoint of theirs
+            double &request = g_mif_info.breakRequest;
+            request = kNever;
             EVTdequeue_due(ckt, next);
-            EVTevent_pass(ckt);
+            if (EVTevent_pass(ckt) == E_EVT_CALL) return finish(r, RUN_TRAN, E_EVT_CALL);
             if (ckt->breaks[0] < request && ckt->breaks[0] > ckt->time + ckt->minBreak) request = ckt->breaks[0];
             if (ckt->time + ckt->delta > request && request > ckt->time + ckt->minBreak && request >= next) {
                 ckt->savedDelta = ckt->delta;
@@ -457,7 +461,7 @@ Phase take_step(TranRun &r)
 
     if (r.events) {
         g_mif_info.evalPoint = ckt->time;
-        EVTload_hybrids(ckt);
+        if (EVTload_hybrids(ckt) != OK) return finish(r, RUN_TRAN, E_EVT_CALL);
     }
     r.newtonDelta = ckt->delta;
     ckt->bypass = r.bypassAtEntry;

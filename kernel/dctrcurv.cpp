@@ -133,9 +133,11 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                     EVTsave_point(ckt, 0, sweep);
                 } else {
                     err = ckt_newton(ckt, ckt->dcTrcvMaxIter);
-                    EVTload_hybrids(ckt);
+                    ErrorCode refused = EVTload_hybrids(ckt);
                     // event nodes that moved with the analog solution need another alternation
-                    if (err != OK || ckt->evt->output_queue.changed_count) {
+                    if (refused != OK) {
+                        err = refused;
+                    } else if (err != OK || ckt->evt->output_queue.changed_count) {
                         err = EVTop_alternation(ckt, firstMode, contMode, ckt->dcMaxIter, 0);
                         EVTsend_ipc_data(ckt, 1, sweep);
                         EVTsave_point(ckt, 0, sweep);

@@ -228,12 +228,31 @@ ErrorCode pz_print_results(SimCircuit *ckt)
     return OK;
 }
 
+// A type that stamps the matrix (it has a set-up and a load) but has no pole-zero stamp is left
+// out of the determinants: the run says which instances, or its roots would seem the circuit's.
+static void warn_left_out(SimCircuit *ckt)
+{
+    for (int t = 0; t < ckt_type_count(ckt); t++) {
+        const DeviceType *type = DEVices[t];
+        if (!type || !ckt->modelLists[t] || type->pzLoad || !type->setup || !type->load)
+            continue;
+        std::string text = std::string(type->name) + " devices have no pole-zero load; left out of the analysis:";
+        for (Model *m = ckt->modelLists[t]; m; m = m->next)
+            for (Instance *i = m->instances; i; i = i->next)
+                text += std::string(" ") + (const char *)i->name;
+        const char *args[1] = {text.c_str()};
+        if (ckt_front_end && ckt_front_end->OUTerror)
+            ckt_front_end->OUTerror(ERR_WARNING, "%s", args);
+    }
+}
+
 ErrorCode pz_analysis(SimCircuit *ckt, int)
 {
     PZJob *job = (PZJob *)ckt->curJob;
     ErrorCode error = pz_check_setup(ckt);
     if (error)
         return error;
+    warn_left_out(ckt);
     g_mif_info.analysisInit = 1;
     g_mif_info.analysisKind = 0;
     const uint32_t uic = ckt->mode & MODE_UIC;

@@ -1,5 +1,6 @@
 // Helpers every element type uses in its ask and set-up routines: the AC refusal of currents and
-// powers, the sensitivity outputs, branch equations and messages through the front end.
+// powers, the sensitivity outputs, branch equations, messages through the front end and the
+// lines' breakpoints.
 #include "devices/elements/elemdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
@@ -74,4 +75,10 @@ ErrorCode elem_destroy(Model **models)
     }
     *models = nullptr;
     return OK;
+}
+
+ErrorCode elem_line_break(SimCircuit *ckt, double turn, double delay)
+{
+    const double at = turn + delay;
+    return at > ckt->time ? ckt_set_break(ckt, at) : OK;
 }

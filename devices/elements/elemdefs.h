@@ -38,6 +38,10 @@ ErrorCode elem_make_branch(SimCircuit *ckt, int32_t *branch, void *name, const c
 // The same for an equation of voltage type (the lines' branch rows and internal nodes).
 ErrorCode elem_make_volt_equation(SimCircuit *ckt, int32_t *number, void *name, const char *suffix);
 
+// The breakpoint one delay after a line's wave turned, where the other end sees the turn; none
+// when a step longer than the delay has already passed that time.
+ErrorCode elem_line_break(SimCircuit *ckt, double turn, double delay);
+
 // A line's initial conditions v1, i1, v2, i2 from a vector of 1 to 4 reals, as far as it reaches.
 template <typename Inst> ErrorCode elem_line_ic(Inst *here, const ParmValue *value)
 {

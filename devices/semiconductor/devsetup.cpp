@@ -10,7 +10,8 @@ ErrorCode DEVinternalNode(SimCircuit *ckt, Instance *inst, int32_t *node, int te
         *node = terminal;
         return OK;
     }
-    if (*node != 0) return OK;
+    // a set-up without the resistance left the terminal here: that is no internal node
+    if (*node != 0 && *node != terminal) return OK;
     CircuitNode *made = nullptr;
     ErrorCode err = ckt_make_volt_node(ckt, &made, inst->name, suffix);
     if (err != OK) return err;

@@ -13,7 +13,7 @@ struct DevCell {
     int row, col;
 };
 
-// The node behind a series resistance, made once and kept while *node is set; the terminal
+// The node behind a series resistance, made once and kept while *node holds it; the terminal
 // itself without one.
 ErrorCode DEVinternalNode(SimCircuit *ckt, Instance *inst, int32_t *node, int terminal, double resist,
                           const char *suffix);

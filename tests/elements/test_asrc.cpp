@@ -131,6 +131,33 @@ TEST_F(Asrc, AcGainIsTheDerivativeAtTheOperatingPoint)
     EXPECT_NEAR(std::abs(complex_of("n") - 2.0 * std::cos(1.5)), 0.0, 1e-9);
 }
 
+// The test evaluates at the new solution: 5 V from v(in) = 2 takes a tolerance of 5 mV, so a
+// controlling node that moved by 10 mV after the last load (40 mV more) is not converged.
+TEST_F(Asrc, ConvergenceTestReadsTheNewSolution)
+{
+    element("Vsource", "v1", "in", "0", "dc", 2.0);
+    Instance *b1 = source("b1", "out", "0", "v", "v(in)*v(in) + 1");
+    element("Resistor", "r1", "out", "0", "resistance", 1e3);
+    ASSERT_EQ(c.op(), OK);
+    SimCircuit *ckt = c.ckt;
+    const int in = term("in")->number;
+    struct Case {
+        double moved;
+        int noncon;
+    };
+    const Case cases[] = {{0.0, 0}, {1e-4, 0}, {1e-2, 1}};
+    for (const Case &k : cases) {
+        for (int n = 0; n < ckt->eqCount; n++)
+            ckt->rhs[n] = ckt->rhsOld[n];
+        ckt->rhs[in] += k.moved;
+        ckt->noncon = 0;
+        ckt->troubleElt = nullptr;
+        ASSERT_EQ(ASRCconvTest(b1->model, ckt), OK);
+        EXPECT_EQ(ckt->noncon, k.noncon) << k.moved;
+        EXPECT_EQ(ckt->troubleElt, k.noncon ? b1 : nullptr);
+    }
+}
+
 TEST_F(Asrc, RefusedAndConstantExpressions)
 {
     {

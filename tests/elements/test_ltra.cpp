@@ -57,6 +57,28 @@ struct LossyLine : Circuit {
 
 const Constants LC50 = {-1, 250e-9, -1, 100e-12, 1.0};  // z0 = 50 ohm, td = 5 ns
 
+// A 1 V pulse of 0.1 ns edges, `width` high from 0.1 ns, through 50 ohm into end 1 (node 2) of
+// the LC line of 50 ohm and 5 ns, or of the lossless line of the same z0 and td; end 2 (node 3)
+// into the load; a transient of 0.05 ns steps to `stop`.
+void pulsed_line(Circuit &c, bool lossy, double width, double load, double stop)
+{
+    Instance *v1 = c.add("Vsource", "v1", {"1", "0"});
+    EXPECT_EQ(c.set_vector(v1, "pulse", {0, 1, 0, 0.1e-9, 0.1e-9, width, 100e-9}), OK);
+    EXPECT_EQ(c.set(c.add("Resistor", "r1", {"1", "2"}), "resistance", 50.0), OK);
+    if (lossy) {
+        Instance *o = c.add_of_model("LTRA", "llc", "o1", {"2", "0", "3", "0"});
+        EXPECT_EQ(c.set_model(o, "l", 250e-9), OK);
+        EXPECT_EQ(c.set_model(o, "c", 100e-12), OK);
+        EXPECT_EQ(c.set_model(o, "len", 1.0), OK);
+    } else {
+        Instance *t = c.add("Tranline", "t1", {"2", "0", "3", "0"});
+        EXPECT_EQ(c.set(t, "z0", 50.0), OK);
+        EXPECT_EQ(c.set(t, "td", 5e-9), OK);
+    }
+    EXPECT_EQ(c.set(c.add("Resistor", "r2", {"3", "0"}), "resistance", load), OK);
+    EXPECT_EQ(linebench::tran(c, 0.05e-9, stop), OK);
+}
+
 }  // namespace
 
 TEST(Ltra, ResistiveLineInDc)
@@ -156,35 +178,54 @@ TEST(Ltra, LosslessLcLineMatchesTheLosslessLine)
 {
     auto run = [](bool lossy) {
         Circuit c;
-        Instance *v1 = c.add("Vsource", "v1", {"1", "0"});
-        EXPECT_EQ(c.set_vector(v1, "pulse", {0, 1, 0, 0.1e-9, 0.1e-9, 5e-9, 100e-9}), OK);
-        EXPECT_EQ(c.set(c.add("Resistor", "r1", {"1", "2"}), "resistance", 50.0), OK);
-        if (lossy) {
-            Instance *o = c.add_of_model("LTRA", "llc", "o1", {"2", "0", "3", "0"});
-            EXPECT_EQ(c.set_model(o, "l", 250e-9), OK);
-            EXPECT_EQ(c.set_model(o, "c", 100e-12), OK);
-            EXPECT_EQ(c.set_model(o, "len", 1.0), OK);
-        } else {
-            Instance *t = c.add("Tranline", "t1", {"2", "0", "3", "0"});
-            EXPECT_EQ(c.set(t, "z0", 50.0), OK);
-            EXPECT_EQ(c.set(t, "td", 5e-9), OK);
-        }
-        EXPECT_EQ(c.set(c.add("Resistor", "r2", {"3", "0"}), "resistance", 50.0), OK);
-        EXPECT_EQ(linebench::tran(c, 0.05e-9, 20e-9), OK);
+        pulsed_line(c, lossy, 5e-9, 50.0, 20e-9);
         return linebench::wave(c, "3");
     };
     Wave lossy = run(true), lossless = run(false);
     EXPECT_LT(lossy.worst(0, 4.9e-9, 0.0), 1e-3);
     EXPECT_LT(lossy.worst(5.3e-9, 10e-9, 0.5), 0.02);
     EXPECT_LT(lossy.worst(10.5e-9, 20e-9, 0.0), 0.02);
-    // the same waveform away from the edges: the lossy line sets no breakpoint at the source's
-    // first corner (its slope test needs two earlier points), so its edges fall on other points
+    // the same waveform, its edges included
     double worst = 0, at = 0;
     for (size_t k = 0; k < lossless.t.size(); k++) {
         const double t = lossless.t[k];
-        if (std::fabs(t - 5.05e-9) < 0.3e-9 || std::fabs(t - 10.15e-9) < 0.3e-9) continue;
         double d = std::fabs(lossy.at(t) - lossless.v[k]);
         if (d > worst) worst = d, at = t;
+    }
+    EXPECT_LT(worst, 0.02) << at;
+}
+
+// The LC line of 50 ohm and 5 ns from a matched source into 100 ohm, against the lossless line
+// of the same z0 and td run alone, edges and the reflection included: with the source pulse
+// p(t) (0.1 ns edges at 0 and 8.1 ns) the far end is 2/3 p(t - 5n) and the near end
+// p(t) / 2 + p(t - 10n) / 6 (a third of the wave comes back). Each waveform, drawn through its
+// own points, lies within 2% of the other's and of these.
+TEST(Ltra, LcLineMatchesTheLosslessLineAtItsEdges)
+{
+    struct Run {
+        Wave near, far;
+    };
+    auto run = [](bool lossy) {
+        Circuit c;
+        pulsed_line(c, lossy, 8e-9, 100.0, 30e-9);
+        return Run{linebench::wave(c, "2"), linebench::wave(c, "3")};
+    };
+    auto pulse = [](double t) {
+        if (t <= 0.0 || t >= 8.2e-9) return 0.0;
+        if (t < 0.1e-9) return t / 0.1e-9;
+        return t <= 8.1e-9 ? 1.0 : (8.2e-9 - t) / 0.1e-9;
+    };
+    const Run lossy = run(true), lossless = run(false);
+    std::vector<double> times = lossy.far.t;
+    times.insert(times.end(), lossless.far.t.begin(), lossless.far.t.end());
+    for (double t = 0.0; t <= 30e-9; t += 0.01e-9) times.push_back(t);
+    double worst = 0, at = 0;
+    for (double t : times) {
+        const double near = pulse(t) / 2 + pulse(t - 10e-9) / 6, far = 2.0 / 3 * pulse(t - 5e-9);
+        for (double d : {lossy.near.at(t) - lossless.near.at(t), lossy.far.at(t) - lossless.far.at(t),
+                         lossy.near.at(t) - near, lossy.far.at(t) - far}) {
+            if (std::fabs(d) > worst) worst = std::fabs(d), at = t;
+        }
     }
     EXPECT_LT(worst, 0.02) << at;
 }

@@ -172,6 +172,42 @@ TEST(Tranline, StepIsCutToTheArrivalOfAnEdge)
     EXPECT_EQ(step, 1.0);
 }
 
+// A line whose delay is shorter than the steps of a slow circuit: a step that passed the arrival
+// of a turn is taken again up to it, and a turn whose arrival a step has passed sets no
+// breakpoint and says nothing. Into 100 ohm from a matched source the far end is 2/3 of the
+// source one delay back, exactly for the piece-wise linear pulse.
+TEST(Tranline, DelayShorterThanTheStepsOfASlowCircuit)
+{
+    struct Case {
+        bool sine;  // else the pulse below
+        double td;
+    };
+    const Case cases[] = {{true, 1e-9}, {true, 10e-9}, {false, 1e-9}, {false, 0.1e-9}};
+    auto pulse = [](double t) {
+        t = t > 0 ? std::fmod(t, 1e-6) : -1.0;
+        if (t < 0) return 0.0;
+        if (t < 100e-9) return t / 100e-9;
+        if (t <= 400e-9) return 1.0;
+        return t < 500e-9 ? (500e-9 - t) / 100e-9 : 0.0;
+    };
+    for (const Case &k : cases) {
+        Line c(100.0);
+        if (k.sine)
+            ASSERT_EQ(c.set_vector(c.v1, "sin", {0, 1, 1e6}), OK);
+        else
+            ASSERT_EQ(c.set_vector(c.v1, "pulse", {0, 1, 0, 100e-9, 100e-9, 300e-9, 1e-6}), OK);
+        ASSERT_EQ(c.set(c.t1, "td", k.td), OK);
+        ASSERT_EQ(linebench::tran(c, 10e-9, 3e-6), OK) << k.sine << " " << k.td;
+        EXPECT_TRUE(record().messages.empty()) << record().messages[0];
+        if (k.sine) continue;
+        Wave far = linebench::wave(c, "3");
+        double worst = 0;
+        for (size_t j = 0; j < far.t.size(); j++)
+            worst = std::fmax(worst, std::fabs(far.v[j] - 2.0 / 3 * pulse(far.t[j] - k.td)));
+        EXPECT_LT(worst, 1e-4) << k.td;
+    }
+}
+
 // A second run starts from a fresh history, and set-up after unsetup makes the same equations.
 TEST(Tranline, SecondRunRepeatsTheFirst)
 {

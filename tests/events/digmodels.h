@@ -1,7 +1,7 @@
-// A small library of digital code models, written against the library contract: an inverter, a
-// clocked D flip-flop, a clock source, analog-to-digital and digital-to-analog bridges. It reaches
-// the program only through the service table its init routine is handed. The tests register it
-// in-process (register_types); cmlib/ builds the same code as a loadable library.
+// A small library of digital code models, written as events/README.md tells an outside author to:
+// an inverter, a clocked D flip-flop, a clock source, analog-to-digital and two digital-to-analog
+// bridges. It reaches the program only through the service table its init routine is handed. The
+// tests register it in-process (register_types); cmlib/ builds the same code as a loadable library.
 // The gates and bridges have the parameters "delay" (1n) and "level" (0.5; the bridge threshold,
 // or the high voltage of the digital-to-analog bridge at 1.0 when left out); the clock has
 // "period" (2n) and "delay" (1p, its output delay), and starts low.
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "events/cmdigital.h"
 #include "events/cmdllitf.h"
 #include "events/mifdefs.h"
 #include "events/mifinfo.h"
@@ -28,15 +29,11 @@ inline void queue_call(SimCircuit *ckt, int instIndex, double posted, double eve
 {
     ((void (*)(SimCircuit *, int, double, double))core.slot[3])(ckt, instIndex, posted, event);
 }
+inline void *zeroed(size_t bytes) { return ((void *(*)(size_t, size_t))core.slot[6])(1, bytes); }
 
-struct Digital {
-    int32_t state;
-    int32_t strength;
-};
-
-inline Digital *in_value(CodeModelCall *call, int conn)
+inline DigitalValue *in_value(CodeModelCall *call, int conn)
 {
-    return (Digital *)call->conn[conn]->port[0]->input.pvalue;
+    return (DigitalValue *)call->conn[conn]->port[0]->input.pvalue;
 }
 inline double param(CodeModelCall *call, int index)
 {
@@ -46,9 +43,9 @@ inline double param(CodeModelCall *call, int index)
 inline void drive(CodeModelCall *call, int conn, int state, double delay)
 {
     CodeModelPort *port = call->conn[conn]->port[0];
-    Digital *out = (Digital *)port->output.pvalue;
+    DigitalValue *out = (DigitalValue *)port->output.pvalue;
     out->state = state;
-    out->strength = 0;
+    out->strength = DIGITAL_STRONG;
     port->delay = delay;
 }
 // The gates' delay is their parameter 0.
@@ -59,24 +56,55 @@ inline void inverter(CodeModelCall *call)
     if (call->callKind != 1)
         return;
     int s = in_value(call, 0)->state;
-    drive(call, 1, s == 2 ? 2 : 1 - s);
+    drive(call, 1, s == DIGITAL_UNKNOWN ? DIGITAL_UNKNOWN : 1 - s);
 }
 
-// Keeps the last clock state in the instance's library word.
+// The clock levels the flip-flop saw, each with its event time, oldest first. A call at time t
+// works from the newest level seen before t and records its own at t: a call may come again at a
+// time already passed, in a later pass at that time or after a rejected analog step.
+struct ClockSeen {
+    int32_t count;
+    double time[8];
+    int32_t level[8];
+};
+
+// The level seen before t (high before the first call: the first rise is no edge), and t's own.
+inline int clock_before(ClockSeen *seen, double t, int level)
+{
+    while (seen->count > 0 && seen->time[seen->count - 1] >= t)
+        seen->count--;
+    int before = seen->count > 0 ? seen->level[seen->count - 1] : DIGITAL_ONE;
+    if (seen->count == 8) {
+        for (int k = 1; k < 8; k++) {
+            seen->time[k - 1] = seen->time[k];
+            seen->level[k - 1] = seen->level[k];
+        }
+        seen->count--;
+    }
+    seen->time[seen->count] = t;
+    seen->level[seen->count++] = level;
+    return before;
+}
+
+// q takes d at each rising edge of the clock; it starts low.
 inline void flipflop(CodeModelCall *call)
 {
     if (call->callKind != 1)
         return;
     CodeModelInstance *inst = (CodeModelInstance *)call->info->currentInstance;
+    if (!inst->extra)
+        inst->extra = zeroed(sizeof(ClockSeen));  // the program frees it with the instance
+    ClockSeen *seen = (ClockSeen *)inst->extra;
+    if (call->init)
+        seen->count = 0;
     int clock = in_value(call, 1)->state;
-    int last = call->init ? 1 : inst->extraCount;
-    inst->extraCount = clock;
+    int last = clock_before(seen, call->time, clock);
     CodeModelPort *q = call->conn[2]->port[0];
     if (call->init) {
-        drive(call, 2, 0);
+        drive(call, 2, DIGITAL_ZERO);
         return;
     }
-    if (!(last == 0 && clock == 1)) {
+    if (!(last == DIGITAL_ZERO && clock == DIGITAL_ONE)) {
         q->changed = 0;
         return;
     }
@@ -108,17 +136,22 @@ inline void adc_bridge(CodeModelCall *call)
     drive(call, 1, call->conn[0]->port[0]->input.rvalue > param(call, 1) ? 1 : 0);
 }
 
-inline void dac_bridge(CodeModelCall *call)
+// The analog side reads the settled input at each load; a step must end on a change made ahead
+// of the analog time (the hybrid calls after a solution come at its time). "dacb" sets a
+// breakpoint there, "dacr" lowers the breakpoint request word of its call instead.
+inline void dac_bridge(CodeModelCall *call, bool request)
 {
     CodeModelPort *out = call->conn[1]->port[0];
     if (call->callKind == 1) {
-        // the analog side reads the settled input at each load; a step must end on a change
-        // made ahead of the analog time (the hybrid calls after a solution come at its time)
-        if (call->analysisKind == 2 && call->time > call->info->circuit->time)
-            set_break(call->info->circuit, call->time);
+        if (call->analysisKind == 2 && call->time > call->info->circuit->time) {
+            if (!request)
+                set_break(call->info->circuit, call->time);
+            else if (call->time < call->info->breakRequest)
+                call->info->breakRequest = call->time;
+        }
         return;
     }
-    Digital *in = in_value(call, 0);
+    DigitalValue *in = in_value(call, 0);
     double high = call->param[1]->isDefault ? 1.0 : param(call, 1);
     out->output.rvalue = in->state == 1 ? high : in->state == 2 ? high / 2 : 0.0;
     if (call->analysisKind == 1)
@@ -153,9 +186,10 @@ inline CodeModelParamInfo real_param(const char *name, double value)
     return info;
 }
 inline const CodeModelParamInfo params[] = {real_param("delay", 1e-9), real_param("level", 0.5)};
-inline const ParmRow model_rows[] = {{"delay", 0, 0x3004, "delay"}, {"level", 1, 0x3004, "level"}};
+constexpr uint32_t REAL_PARAMETER = PV_SET | PV_ASK | PV_REAL;
+inline const ParmRow model_rows[] = {{"delay", 0, REAL_PARAMETER, "delay"}, {"level", 1, REAL_PARAMETER, "level"}};
 inline const CodeModelParamInfo clock_params[] = {real_param("period", 2e-9), real_param("delay", 1e-12)};
-inline const ParmRow clock_rows[] = {{"period", 0, 0x3004, "period"}, {"delay", 1, 0x3004, "delay"}};
+inline const ParmRow clock_rows[] = {{"period", 0, REAL_PARAMETER, "period"}, {"delay", 1, REAL_PARAMETER, "delay"}};
 inline int model_row_count = 2, param_count = 2, instvar_count = 0, one = 1, two = 2, three = 3;
 inline int inst_size = sizeof(CodeModelInstance), model_size = sizeof(CodeModelModel);
 
@@ -181,8 +215,9 @@ inline DeviceType INVinfo = type("dinv", inverter, inverter_conns, &two);
 inline DeviceType DFFinfo = type("dff", flipflop, flipflop_conns, &three);
 inline DeviceType CLKinfo = type("dclk", clock_source, clock_conns, &one, clock_params, clock_rows);
 inline DeviceType ADCinfo = type("adcb", adc_bridge, adc_conns, &two);
-inline DeviceType DACinfo = type("dacb", dac_bridge, dac_conns, &two);
-inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, nullptr};
+inline DeviceType DACinfo = type("dacb", [](CodeModelCall *call) { dac_bridge(call, false); }, dac_conns, &two);
+inline DeviceType DACRinfo = type("dacr", [](CodeModelCall *call) { dac_bridge(call, true); }, dac_conns, &two);
+inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, &DACRinfo, nullptr};
 inline UdnInfo *node_types[] = {nullptr};
 
 // The library's init routine: keeps the service table, gives its records.

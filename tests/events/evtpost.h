@@ -10,7 +10,7 @@ inline EvtOutputEvent *evt_post(SimCircuit *ckt, int output, int state, double p
 {
     EvtOutputEvent *r = (EvtOutputEvent *)vtmem_calloc(1, sizeof(EvtOutputEvent));
     UDNd_info.create(&r->value);
-    *(digmodels::Digital *)r->value = {state, 0};
+    *(DigitalValue *)r->value = {state, 0};
     EVTqueue_output(ckt, output, 0, r, posted, at);
     return r;
 }

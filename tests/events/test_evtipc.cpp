@@ -65,7 +65,7 @@ std::string record(int number, double step, int state)
 // Node 0 of type d at state 1, strength 0, step 0.
 TEST_F(Channel, RecordOfADigitalValue)
 {
-    digmodels::Digital value = {1, 0};
+    DigitalValue value = {1, 0};
     std::string out = flushed([&] { EXPECT_EQ(EVTsend_ipc_value(0, 0.0, &value, 0), 0); });
     EXPECT_EQ(out, "SEND_LINE: /" +
                        bytes({0x30, 0x20, 0, 0, 0, 0, 0, 0, 0x80, 0x3f, 8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,

@@ -98,8 +98,8 @@ TEST_F(EventKernel, OperatingPointSettlesAfterTwoAlternations)
     EvtNodeHistory *h = evt()->node_hist;
     ASSERT_NE(h->first[0], nullptr);
     EXPECT_EQ(h->first[0]->at_op, 1);
-    EXPECT_EQ(((digmodels::Digital *)h->first[0]->value)->state, 1);
-    EXPECT_EQ(((digmodels::Digital *)h->first[1]->value)->state, 0);
+    EXPECT_EQ(((DigitalValue *)h->first[0]->value)->state, 1);
+    EXPECT_EQ(((DigitalValue *)h->first[1]->value)->state, 0);
     EXPECT_EQ(h->first[0]->next, nullptr);
 }
 
@@ -173,7 +173,7 @@ protected:
     {
         return evt_post(ckt, output, state, posted, at);
     }
-    int settled_state(int node) { return ((digmodels::Digital *)evt()->node_hist->settled[node].value)->state; }
+    int settled_state(int node) { return ((DigitalValue *)evt()->node_hist->settled[node].value)->state; }
     SimCircuit *ckt = nullptr;
 };
 
@@ -206,10 +206,10 @@ TEST_F(EventQueues, EarlierPostingCancelsLaterChange)
 
 TEST_F(EventQueues, EqualChangeMarksNothing)
 {
-    digmodels::Digital same = {0, 3};  // the initial 0u
+    DigitalValue same = {0, 3};  // the initial 0u
     EVTapply_output(ckt, 0, &same);
     EXPECT_EQ(evt()->output_queue.changed_count, 0);
-    digmodels::Digital one = {1, 0};
+    DigitalValue one = {1, 0};
     EVTapply_output(ckt, 0, &one);
     EXPECT_EQ(evt()->output_queue.changed_count, 1);
 }
@@ -230,7 +230,7 @@ TEST_F(EventQueues, RollbackReturnsAppliedEventToPending)
 
     EVTrollback_time(ckt, 0.8e-9);
     EXPECT_EQ(settled_state(1), 0);  // the initial 0u again
-    EXPECT_EQ(((digmodels::Digital *)evt()->node_hist->work[1].value)->strength, 3);
+    EXPECT_EQ(((DigitalValue *)evt()->node_hist->work[1].value)->strength, 3);
     EXPECT_EQ(evt()->node_hist->first[1]->next, nullptr);
     EXPECT_EQ(EVTnext_event_time(ckt), 1e-9);  // pending again; the 2n change posted later is gone
     EXPECT_EQ(evt()->output_queue.first[1], nullptr);
@@ -244,7 +244,7 @@ TEST_F(EventKernel, UnchangedResolutionCallsNoReaderButKeepsHistory)
     run({"op"});
     SimCircuit *ckt = ft_curckt->ckt;
     ASSERT_EQ(evt_begin_transient(ckt, 2e-9), OK);
-    digmodels::Digital weak = {0, 2};
+    DigitalValue weak = {0, 2};
     EVTapply_output(ckt, 0, &weak);
     ASSERT_EQ(evt()->output_queue.changed_count, 1);
     EXPECT_EQ(EVTevent_pass(ckt), OK);
@@ -252,8 +252,8 @@ TEST_F(EventKernel, UnchangedResolutionCallsNoReaderButKeepsHistory)
     EvtNodeValue *record = evt()->node_hist->first[1];
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->step, 2e-9);
-    EXPECT_EQ(((digmodels::Digital *)record->value)->strength, 3);
-    EXPECT_EQ(((digmodels::Digital *)record->output_values[0])->strength, 2);
+    EXPECT_EQ(((DigitalValue *)record->value)->strength, 3);
+    EXPECT_EQ(((DigitalValue *)record->output_values[0])->strength, 2);
     g_mif_info.analysisKind = 0;
 }
 

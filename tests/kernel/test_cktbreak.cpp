@@ -70,6 +70,20 @@ TEST_F(BreakTest, MergingAtTheMinimumBreak)
     EXPECT_EQ(now(), (std::vector<double>{0, 3e-7 - 5e-10, 5e-7, 8e-7 - 5e-10, 1e-6}));
 }
 
+// A breakpoint just before the final time leaves the final time in the list as it is, so that the
+// last step lands on it exactly (a source corner computed as 2 x 50n lies a rounding off 100n).
+TEST_F(BreakTest, TheFinalTimeStays)
+{
+    ckt.minBreak = 0.1;
+    ckt.finalTime = 10;
+    list({0, 10});
+    EXPECT_EQ(ckt_set_break(&ckt, std::nextafter(10.0, 0.0)), OK);
+    EXPECT_EQ(ckt_set_break(&ckt, 9.95), OK);
+    EXPECT_EQ(now(), (std::vector<double>{0, 10}));
+    EXPECT_EQ(ckt_set_break(&ckt, 9.8), OK);  // beyond the spacing: a breakpoint of its own
+    EXPECT_EQ(now(), (std::vector<double>{0, 9.8, 10}));
+}
+
 TEST_F(BreakTest, BreakpointInThePast)
 {
     list({0, 10});

@@ -68,30 +68,35 @@ TEST(Mos2Load, SquareLawGivesTheHandValues)
     }
 }
 
-TEST(Mos2Load, DerivativesMatchFiniteDifferences)
+// gm, gds and gmbs are the derivatives of the current over a grid of bias points that crosses every
+// region (cut-off, weak inversion below and above the saturation voltage, linear, saturation, a
+// forward-biased source), for models with each level-2 effect and with all of them together.
+// At each point and variable the two one-sided differences must agree (else a region boundary
+// lies within the step and the point is passed over); the derivative must match their mean.
+TEST(Mos2Load, ConductancesAreTheDerivativesOfTheCurrent)
 {
     struct Case {
         const char *what;
-        double vg, vb, vd;
-        double nfs, delta, uexp, vmax, lambda;
-        bool bulkExact;  // weak inversion takes the slope factor's bulk term with its own sign
+        double nfs, delta, uexp, vmax, lambda, xj;
     };
     const Case cases[] = {
-        {"linear", 3.0, -1.0, 0.5, 0, 0, 0, 0, 0, true},
-        {"saturation, depletion lambda", 3.0, -1.0, 4.0, 0, 0, 0, 0, 0, true},
-        {"saturation, given lambda", 3.0, -1.0, 4.0, 0, 0, 0, 0, 0.02, true},
-        {"narrow channel", 3.0, -1.0, 0.5, 0, 1.0, 0, 0, 0, true},
-        {"mobility degradation, linear", 3.0, -1.0, 0.5, 0, 0, 0.2, 0, 0, true},
-        {"mobility degradation, saturated", 3.0, -1.0, 4.0, 0, 0, 0.2, 0, 0.02, true},
-        {"velocity limit, saturated", 3.0, -1.0, 4.0, 0, 0, 0, 5e4, 0.02, true},
-        {"velocity limit, linear", 3.0, -1.0, 0.3, 0, 0, 0, 5e4, 0.02, true},
-        {"velocity limit, depletion lambda", 3.0, -1.0, 4.0, 0, 0, 0, 5e4, 0, true},
-        {"forward bulk bias", 2.0, 0.2, 3.0, 0, 0, 0, 0, 0.02, true},
-        {"above von with fast states", 3.0, -1.0, 4.0, 1e11, 0, 0, 0, 0.02, true},
-        {"weak inversion", 0.9, -1.0, 2.0, 1e11, 0, 0, 0, 0.02, false},
-        {"weak inversion, below vsat", 0.9, -1.0, 0.02, 1e11, 0, 0, 0, 0.02, false},
+        {"depletion lambda", 0, 0, 0, 0, 0, 0},
+        {"given lambda", 0, 0, 0, 0, 0.02, 0},
+        {"narrow channel", 0, 1.0, 0, 0, 0, 0},
+        {"mobility degradation", 0, 0, 0.2, 0, 0.02, 0},
+        {"velocity limit", 0, 0, 0, 5e4, 0.02, 0},
+        {"velocity limit, depletion lambda", 0, 0, 0, 5e4, 0, 0},
+        {"fast surface states", 1e11, 0, 0, 0, 0.02, 0},
+        {"fast surface states, depletion lambda", 1e11, 0, 0, 0, 0, 0},
+        {"junction depth", 0, 0, 0, 0, 0, 0.5e-6},
+        {"every effect", 1e11, 0.5, 0.2, 5e4, 0, 0.5e-6},
+        {"every effect, given lambda", 1e11, 0.5, 0.2, 5e4, 0.02, 0.5e-6},
     };
+    const double vgs[] = {0.2, 0.45, 0.7, 0.9, 1.2, 2.0, 3.0, 5.0};
+    const double vbs[] = {-2.0, -0.5, -0.05, 0.2};
+    const double vds[] = {1e-3, 0.02, 0.1, 0.5, 1.5, 4.0};
     const double h = 1e-6;
+    int checked = 0;
     for (const Case &k : cases) {
         Mos2Inputs in = rich_inputs();
         in.nfs = k.nfs;
@@ -99,20 +104,33 @@ TEST(Mos2Load, DerivativesMatchFiniteDifferences)
         in.uexp = k.uexp;
         in.vmax = k.vmax;
         in.lambda = k.lambda;
-        auto at = [&](double g, double b, double d) { return mos2_evaluate<double>(in, g, b, d).cdrain; };
-        const Mos2Result<double> r = mos2_evaluate<double>(in, k.vg, k.vb, k.vd);
-        ASSERT_EQ(r.path, Mos2Path::Conducting) << k.what;
-        const double gm = (at(k.vg + h, k.vb, k.vd) - at(k.vg - h, k.vb, k.vd)) / (2 * h);
-        const double gds = (at(k.vg, k.vb, k.vd + h) - at(k.vg, k.vb, k.vd - h)) / (2 * h);
-        const double gmbs = (at(k.vg, k.vb + h, k.vd) - at(k.vg, k.vb - h, k.vd)) / (2 * h);
-        const double scale = std::fabs(r.cdrain);
-        EXPECT_NEAR(r.gm, gm, 1e-6 * scale) << k.what;
-        EXPECT_NEAR(r.gds, gds, 1e-6 * scale) << k.what;
-        if (k.bulkExact)
-            EXPECT_NEAR(r.gmbs, gmbs, 1e-6 * scale) << k.what;
-        else
-            EXPECT_NEAR(r.gmbs, gmbs, 0.1 * std::fabs(gmbs)) << k.what;
+        in.xj = k.xj;
+        for (double vg : vgs)
+            for (double vb : vbs)
+                for (double vd : vds) {
+                    const MosChannel c = mos2_channel(in, vg, vb, vd);
+                    const double x[3] = {vg, vb, vd};
+                    const double derivative[3] = {c.gm, c.gmbs, c.gds};
+                    for (int v = 0; v < 3; v++) {
+                        auto at = [&](double dx) {
+                            double y[3] = {x[0], x[1], x[2]};
+                            y[v] += dx;
+                            return mos2_channel(in, y[0], y[1], y[2]).cdrain;
+                        };
+                        const double up = (at(h) - c.cdrain) / h, down = (c.cdrain - at(-h)) / h;
+                        const double scale = std::fabs(c.cdrain) + std::fabs(up) + 1e-18;
+                        if (std::fabs(up - down) > 1e-3 * scale) continue;
+                        checked++;
+                        EXPECT_NEAR(derivative[v], (up + down) / 2, 1e-5 * scale)
+                            << k.what << ": d/d" << "gbd"[v] << " at vg " << vg << " vb " << vb << " vd " << vd;
+                    }
+                }
     }
+    EXPECT_GT(checked, 1500);
+}
+
+TEST(Mos2Load, ZeroCurrentPaths)
+{
     // the zero-current paths: cut-off, and a drain at the source with only gds
     Mos2Inputs in = rich_inputs();
     EXPECT_EQ(mos2_evaluate<double>(in, 0.5, -1.0, 2.0).path, Mos2Path::Cutoff);
@@ -120,14 +138,17 @@ TEST(Mos2Load, DerivativesMatchFiniteDifferences)
     const Mos2Result<double> zero = mos2_evaluate<double>(in, 3.0, 0.0, 0.0);
     EXPECT_EQ(zero.path, Mos2Path::DrainAtZero);
     EXPECT_EQ(zero.cdrain, 0.0);
+    const MosChannel atZero = mos2_channel(in, 3.0, 0.0, 0.0);
+    EXPECT_EQ(atZero.cdrain, 0.0);
+    EXPECT_EQ(atZero.gm, 0.0);
     const double slope = mos2_evaluate<double>(in, 3.0, 0.0, 1e-7).cdrain / 1e-7;
-    expect_rel(zero.gds, slope, 1e-3, "gds at vds = 0");
+    expect_rel(atZero.gds, slope, 1e-3, "gds at vds = 0");
     // weak inversion without a saturation voltage (bulk beyond the surface potential) carries nothing
     in.nfs = 1e11;
     const Mos2Result<double> weak = mos2_evaluate<double>(in, 0.45, 2.0, 2.0);
     EXPECT_EQ(weak.path, Mos2Path::WeakWithoutSat);
     EXPECT_EQ(weak.cdrain, 0.0);
-    EXPECT_EQ(weak.gm, 0.0);
+    EXPECT_EQ(mos2_channel(in, 0.45, 2.0, 2.0).gm, 0.0);
 }
 
 TEST(Mos2Param, SetupDefaultsAndTemperaturePass)
@@ -147,9 +168,12 @@ TEST(Mos2Param, SetupDefaultsAndTemperaturePass)
         for (const auto &d : defaults) EXPECT_NEAR(c.mask(d.id), d.value, 1e-14 * d.value) << d.id;
         EXPECT_DOUBLE_EQ(c.model2()->oxideCapFactor, cox);
     }
-    // nsub derives phi, gamma, vto, the depletion coefficient and cj; tnom reads back in Celsius
+    // nsub derives phi, gamma, vto, the depletion coefficient and cj, which makes the junction
+    // capacitances of the areas; tnom reads back in Celsius
     {
         Common c({{"nsub", 1e15}, {"tnom", 27.0}}, 2.0, 5.0);
+        ASSERT_EQ(c.set(c.m1, "ad", 2e-10), OK);
+        ASSERT_EQ(c.set(c.m1, "as", 3e-10), OK);
         c.job(AN_DCOP, "op");
         ASSERT_EQ(c.run(), OK);
         const double vt = CKT_K_OVER_Q * 300.15, cox = 3.45314379969e-11 / 1e-7;
@@ -162,7 +186,11 @@ TEST(Mos2Param, SetupDefaultsAndTemperaturePass)
         const double vto = wkfng - (3.25 + eg / 2 + phi / 2) + gamma * std::sqrt(phi) + phi;
         expect_rel(c.mask(MOS2_MOD_VTO), vto, 1e-12, "vto");
         expect_rel(c.model2()->xd, std::sqrt(2 * 1.0359431399070e-10 / (1.6021918e-19 * 1e21)), 1e-9, "xd");
-        expect_rel(c.mask(MOS2_MOD_CJ), std::sqrt(1.6597796040252483e-23 * 1e15 / 1.6), 1e-12, "cj");
+        const double cj = std::sqrt(1.6597796040252483e-23 * 1e15 / 1.6);
+        expect_rel(c.mask(MOS2_MOD_CJ), cj, 1e-12, "cj");
+        auto *h = reinterpret_cast<Mos2Instance *>(c.m1);
+        expect_rel(h->Cbd, cj * 2e-10, 1e-12, "Cbd");
+        expect_rel(h->Cbs, cj * 3e-10, 1e-12, "Cbs");
         EXPECT_EQ(c.model2()->gateType, 1);
         EXPECT_DOUBLE_EQ(c.mask(MOS2_MOD_TNOM), 27.0);
         EXPECT_DOUBLE_EQ(c.model2()->tnom, 300.15);

@@ -53,6 +53,13 @@ TEST(BjtSetup, InternalNodesOnlyForSeriesResistance)
         EXPECT_EQ(h->emitPrimeNode, k.e ? 0 : ext[2]);
         EXPECT_FALSE(node_named(b.ckt, "q1#base"));
         EXPECT_EQ(q1->nodes[0], ext[0]);
+        // resistances given after a set-up without them make their nodes at the next one
+        for (const char *r : {"rc", "rb", "re"}) ASSERT_EQ(b.set_model(q1, r, 5.0), OK);
+        ASSERT_EQ(b.op(), OK);
+        EXPECT_NE(h->colPrimeNode, ext[0]);
+        EXPECT_NE(h->basePrimeNode, ext[1]);
+        EXPECT_NE(h->emitPrimeNode, ext[2]);
+        EXPECT_TRUE(node_named(b.ckt, "q1#base"));
     }
 }
 

@@ -150,6 +150,12 @@ TEST(JfetSetup, InternalNodesTemperatureAndWarnings)
         const double w = 0.5 * 1000 * 3 / 1001;
         EXPECT_NEAR(jfet(c.j1)->smoothW, w * w, 1e-9);
         EXPECT_NEAR(jfet(c.j1)->smoothW, 2.2455, 1e-4);
+        // resistances given afterwards make their nodes at the next set-up
+        ASSERT_EQ(c.set_model(c.j1, "rd", 10.0), OK);
+        ASSERT_EQ(c.set_model(c.j1, "rs", 20.0), OK);
+        ASSERT_EQ(c.op(), OK);
+        EXPECT_NE(jfet(c.j1)->drainPrimeNode, c.j1->nodes[0]);
+        EXPECT_NE(jfet(c.j1)->sourcePrimeNode, c.j1->nodes[2]);
     }
     {
         Stage c(0.0, 1.0);

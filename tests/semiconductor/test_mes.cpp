@@ -268,7 +268,9 @@ TEST(MesCurrent, DerivativesMatchFiniteDifferences)
         ASSERT_EQ(set_real(&m, MES_MOD_ETA, 0.05), OK);
         ASSERT_EQ(set_real(&m, MES_MOD_LINPOW, 2.5), OK);
         prepare(&m);
-        const double hp[][2] = {{0.0, 1.0}, {0.0, 0.05}, {-0.5, 0.12}, {0.5, 0.3}, {-0.3, 0.02}};
+        // the inverse points move the overdrive by (eta - 1) vds
+        const double hp[][2] = {{0.0, 1.0},  {0.0, 0.05},   {-0.5, 0.12},  {0.5, 0.3},
+                                {-0.3, 0.02}, {-0.5, -1.0}, {-0.8, -0.12}, {-0.6, -0.03}};
         for (const auto &pt : hp) {
             const double vgs = pt[0], vds = pt[1];
             const Hemt a = hemt_at(m, vgs, vds, 1e-4);

@@ -295,6 +295,30 @@ TEST(MesCircuits, DrainCoefficientsInBothModesMatchFiniteDifferences)
     }
 }
 
+// The gate charges of the distortion are the load's capacitances times their voltages: their
+// stored second partials match differences of MESgateCharge's capgs * vgs and capgd * vgd.
+TEST(MesCircuits, ChargeCoefficientsFollowTheLoadsCapacitances)
+{
+    DistoBench c(-0.5, 0.01, 0.8);
+    ASSERT_EQ(c.set_model(c.z1, "cgs", 1e-12), OK);
+    ASSERT_EQ(c.set_model(c.z1, "cgd", 3e-13), OK);
+    ASSERT_EQ(c.run(), OK);
+    const MESmodel *m = reinterpret_cast<MESmodel *>(c.z1->model);
+    auto charges = [&](double vgs, double vgd) {
+        double cgs = 0, cgd = 0;
+        MESgateCharge(vgs, vgd, m->pb, 1.0 / m->alpha, m->vto, m->cgs, m->cgd, &cgs, &cgd);
+        return std::pair{cgs * vgs, cgd * vgd};
+    };
+    const double vgs = -0.5, vgd = -1.3, h = 1e-4;
+    const double qgs_pp =
+        (charges(vgs + h, vgd).first - 2 * charges(vgs, vgd).first + charges(vgs - h, vgd).first) / (h * h);
+    const double qgd_qq =
+        (charges(vgs, vgd + h).second - 2 * charges(vgs, vgd).second + charges(vgs, vgd - h).second) / (h * h);
+    const double *k = mes(c.z1)->disto;
+    expect_near_rel(k[MES_QGS_X2], qgs_pp / 2, 1e-5, "qgs x2");
+    expect_near_rel(k[MES_QGD_Y2], qgd_qq / 2, 1e-5, "qgd y2");
+}
+
 // Each of the fifteen cells with its own stamp: rd and rs give distinct internal nodes, and the
 // small-signal values are set by hand in the states.
 TEST(MesCircuits, AcAndPoleZeroStamps)

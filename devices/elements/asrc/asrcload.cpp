@@ -6,18 +6,19 @@
 #include "devices/elements/asrc/asrcdefs.h"
 #include "input/ptree.h"
 
-// Reads the variables from the previous solution and evaluates the value and derivatives.
-static ErrorCode evaluate(ASRCinstance *here, SimCircuit *ckt, double *value)
+// Reads the variables from a solution and evaluates the value and derivatives: the loads read
+// the previous solution, the convergence test the new one.
+static ErrorCode evaluate(ASRCinstance *here, SimCircuit *ckt, const double *solution, double *value)
 {
     Ptree *tree = here->tree;
     if (!tree || !here->vals || here->workCount != tree->numVars) return E_BADPARM;
     for (int j = 0; j < tree->numVars; j++) {
         switch (tree->varTypes[j]) {
         case PT_VAR_NODE:
-            here->vals[j] = ckt->rhsOld[tree->vars[j].nValue->number];
+            here->vals[j] = solution[tree->vars[j].nValue->number];
             break;
         case PT_VAR_CURRENT:
-            here->vals[j] = ckt->rhsOld[ckt_find_branch(ckt, tree->vars[j].uValue)];
+            here->vals[j] = solution[ckt_find_branch(ckt, tree->vars[j].uValue)];
             break;
         default:
             return E_BADPARM;
@@ -52,7 +53,7 @@ ErrorCode ASRCload(Model *models, SimCircuit *ckt)
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<ASRCinstance *>(i);
             double value = 0.0;
-            if (ErrorCode err = evaluate(here, ckt, &value)) return err;
+            if (ErrorCode err = evaluate(here, ckt, ckt->rhsOld, &value)) return err;
             here->lastValue = value;
             const int n = here->tree->numVars;
             if (ckt->mode & MODE_INITSMSIG) {
@@ -94,7 +95,7 @@ ErrorCode ASRCpzLoad(Model *models, SimCircuit *ckt, ParmComplex *)
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<ASRCinstance *>(i);
             double value = 0.0;
-            if (ErrorCode err = evaluate(here, ckt, &value)) return err;
+            if (ErrorCode err = evaluate(here, ckt, ckt->rhsOld, &value)) return err;
             stamp(here, here->derivs);
         }
     }
@@ -106,8 +107,9 @@ ErrorCode ASRCconvTest(Model *models, SimCircuit *ckt)
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<ASRCinstance *>(i);
+            // the value at the new solution against the one the load used
             double value = 0.0;
-            if (ErrorCode err = evaluate(here, ckt, &value)) return err;
+            if (ErrorCode err = evaluate(here, ckt, ckt->rhs, &value)) return err;
             const double diff = std::fabs(here->lastValue - value);
             const double floor = here->type == ASRC_VOLTAGE ? ckt->voltTol : ckt->abstol;
             const double tol = ckt->reltol * std::max(std::fabs(here->lastValue), std::fabs(value)) + floor;

@@ -33,12 +33,14 @@ bool fit_arrays(double **arrays[], int count, int32_t *size, int n, bool fresh, 
 }
 
 // Whether a wave turned at t[n-1] by more than the line's tolerances, over more than noise.
+// Before the first point the circuit rested at its operating point: a wave that starts to move
+// there turned at it, as a source's first corner at time 0 does.
 bool wave_turned(const LTRAmodel *model, const SimCircuit *ckt, const double w[3])
 {
     const double *t = ckt->timePoints;
     const int n = ckt->timeIndex;
     const double d1 = (w[2] - w[1]) / (t[n] - t[n - 1]);
-    const double d2 = n < 2 ? d1 : (w[1] - w[0]) / (t[n - 1] - t[n - 2]);
+    const double d2 = n < 2 ? 0.0 : (w[1] - w[0]) / (t[n - 1] - t[n - 2]);
     if (std::fabs(d1 - d2) < model->rel * std::max(std::fabs(d1), std::fabs(d2)) + model->abs) return false;
     const double range = std::max({w[0], w[1], w[2]}) - std::min({w[0], w[1], w[2]});
     return range >= std::fabs(50.0 * (ckt->reltol * (w[0] + w[1] + w[2]) / 3.0 + ckt->abstol));
@@ -96,7 +98,7 @@ ErrorCode LTRAaccept(SimCircuit *ckt, Model *models)
                 waves(model, here->v1Hist, here->i1Hist, n, w1);
                 waves(model, here->v2Hist, here->i2Hist, n, w2);
                 if (wave_turned(model, ckt, w1) || wave_turned(model, ckt, w2)) {
-                    ErrorCode err = ckt_set_break(ckt, t[n - 1] + model->td);
+                    ErrorCode err = elem_line_break(ckt, t[n - 1], model->td);
                     if (err != OK) return err;
                 }
             }

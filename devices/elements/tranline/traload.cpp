@@ -173,7 +173,7 @@ ErrorCode TRAaccept(SimCircuit *ckt, Model *models)
             if (slope_turned(here, ckt, 1) || slope_turned(here, ckt, 2)) {
                 // the turn was at the previous point; it reaches the far end one delay later
                 double turn = ckt->timeIndex >= 1 ? ckt->timePoints[ckt->timeIndex - 1] : h[3 * (n - 1)];
-                ckt_set_break(ckt, turn + here->td);
+                elem_line_break(ckt, turn, here->td);
             }
         }
     }
@@ -197,7 +197,13 @@ ErrorCode TRAtrunc(Model *models, SimCircuit *ckt, double *timeStep)
             const bool limited =
                 std::fabs(d1 - d2) >= here->rel * std::max(std::fabs(d1), std::fabs(d2)) + here->abs ||
                 std::fabs(d3 - d4) >= here->rel * std::max(std::fabs(d3), std::fabs(d4)) + here->abs;
-            if (limited) *timeStep = std::min(*timeStep, here->td + h[3 * n] - ckt->time);
+            if (!limited) continue;
+            // the far end sees the turn one delay after the last stored point: the next step stops
+            // there, and a step that already went past it is taken again up to it
+            const double reach = here->td + h[3 * n];
+            double step = reach - ckt->time;
+            if (step <= 0.0) step = reach - (ckt->time - ckt->delta);
+            if (step > 0.0) *timeStep = std::min(*timeStep, step);
         }
     }
     return OK;

@@ -110,9 +110,6 @@ ErrorCode bsim_setup_instance(SparseMatrix *matrix, SimCircuit *ckt, BsimInstanc
     here->vdsat = 0.0;
 
     const int d = i->nodes[0], g = i->nodes[1], s = i->nodes[2], b = i->nodes[3];
-    // a prime node equal to its terminal is no node of an earlier set-up
-    if (here->dNodePrime == d) here->dNodePrime = 0;
-    if (here->sNodePrime == s) here->sNodePrime = 0;
     ErrorCode err = DEVinternalNode(ckt, i, &here->dNodePrime, d, rsh * here->drainSquares, "drain");
     if (err != OK) return err;
     err = DEVinternalNode(ckt, i, &here->sNodePrime, s, rsh * here->sourceSquares, "source");

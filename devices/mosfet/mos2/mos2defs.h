@@ -150,6 +150,10 @@ enum : int {
 Mos2Inputs mos2_inputs(const Mos2Model *model, const Mos2Instance *here, double vt, double leff, double beta,
                        double oxideCap);
 
+// The level-2 drain current in the device's own orientation with gm, gds and gmbs its derivatives
+// in vg, vd and vb, and von and vdsat.
+MosChannel mos2_channel(const Mos2Inputs &in, double vg, double vb, double vd);
+
 // The second and third derivatives of the level-2 drain current in (vg, vb, vd) of the device's own
 // orientation, in the block's orders (xx yy zz xy yz xz, then xxx yyy zzz xxz xxy yyz xyy xzz yzz
 // xyz), from the evaluation run on values with derivatives; with its von, vdsat and path, and gds.

@@ -106,10 +106,7 @@ Mos2Derivs mos2_channel_derivs(const Mos2Inputs &in, double vg, double vb, doubl
     out.vdsat = mos2_value(r.vdsat);
     out.gds = mos2_value(r.gds);
     switch (r.path) {
-    case Mos2Path::Conducting:
-        block_orders(r.cdrain.d, out.d2, out.d3);
-        out.gds = mos2_value(r.gds);
-        break;
+    case Mos2Path::Conducting: block_orders(r.cdrain.d, out.d2, out.d3); break;
     case Mos2Path::DrainAtZero:
         // the current is gds vd near vd = 0: only its derivatives in vd alone remain
         out.d2[2] = r.gds.d.d1_r;

@@ -1,5 +1,7 @@
-// The level-2 drain current, written once over the number type: plain doubles in the load, values
-// that carry their partial derivatives in the distortion set-up. Every branch is decided on values.
+// The level-2 drain current, written once over the number type: values with their first partial
+// derivatives in the load, with derivatives to the third order in the distortion set-up, plain
+// doubles elsewhere. Every branch is decided on values, and the conductances are the derivatives
+// of the current that the branch computes.
 #pragma once
 #include <cmath>
 
@@ -16,11 +18,14 @@ struct Mos2Inputs {
     double gamma, lambda, nsub, nfs, u0, delta, uexp, ucrit, vmax, xd, xj, neff;
 };
 
-// How the evaluation ended: the zero-current paths leave I, gm and gmbs at 0.
+// How the evaluation ended: the zero-current paths leave I at 0.
 enum class Mos2Path { Cutoff, DrainAtZero, WeakWithoutSat, Conducting };
 
+// The current and its turn-on and saturation voltages. Its derivatives are those of the number
+// type; only at a drain within 1e-10 V of the source, where the current is taken as 0, the slope
+// gds of the current there stands for them.
 template <class T> struct Mos2Result {
-    T cdrain, gm, gds, gmbs;
+    T cdrain, gds;
     T von, vdsat;
     Mos2Path path;
 };
@@ -35,36 +40,87 @@ inline double mos2_atan(double x) { return std::atan(x); }
 template <class T> T mos2_abs(const T &x) { return mos2_value(x) < 0.0 ? -x : x; }
 template <class T> T mos2_cube(const T &x) { return x * x * x; }
 
+// A value with its first partial derivatives in (vg, vb, vd): the load's number type. The value
+// is formed by the same operations as a plain double, so the current is the same to the bit.
+struct Mos2Fwd {
+    double v = 0.0, g = 0.0, b = 0.0, d = 0.0;
+    Mos2Fwd() = default;
+    Mos2Fwd(double x) : v(x) {}  // a constant
+    Mos2Fwd(double x, double dg, double db, double dd) : v(x), g(dg), b(db), d(dd) {}
+};
+// A function of x with value f and slope df.
+inline Mos2Fwd mos2_chain(const Mos2Fwd &x, double f, double df) { return {f, df * x.g, df * x.b, df * x.d}; }
+inline Mos2Fwd operator+(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v + y.v, x.g + y.g, x.b + y.b, x.d + y.d}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v - y.v, x.g - y.g, x.b - y.b, x.d - y.d}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x) { return {-x.v, -x.g, -x.b, -x.d}; }
+inline Mos2Fwd operator*(const Mos2Fwd &x, const Mos2Fwd &y)
+{
+    return {x.v * y.v, x.g * y.v + x.v * y.g, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+}
+inline Mos2Fwd operator/(const Mos2Fwd &x, const Mos2Fwd &y)
+{
+    const double q = x.v / y.v;
+    return {q, (x.g - q * y.g) / y.v, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+}
+inline Mos2Fwd operator+(const Mos2Fwd &x, double k) { return {x.v + k, x.g, x.b, x.d}; }
+inline Mos2Fwd operator+(double k, const Mos2Fwd &x) { return {k + x.v, x.g, x.b, x.d}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x, double k) { return {x.v - k, x.g, x.b, x.d}; }
+inline Mos2Fwd operator-(double k, const Mos2Fwd &x) { return {k - x.v, -x.g, -x.b, -x.d}; }
+inline Mos2Fwd operator*(const Mos2Fwd &x, double k) { return {x.v * k, x.g * k, x.b * k, x.d * k}; }
+inline Mos2Fwd operator*(double k, const Mos2Fwd &x) { return {k * x.v, k * x.g, k * x.b, k * x.d}; }
+inline Mos2Fwd operator/(const Mos2Fwd &x, double k) { return {x.v / k, x.g / k, x.b / k, x.d / k}; }
+inline Mos2Fwd operator/(double k, const Mos2Fwd &x)
+{
+    const double q = k / x.v;
+    return mos2_chain(x, q, -q / x.v);
+}
+inline double mos2_value(const Mos2Fwd &x) { return x.v; }
+// A root or power of exactly zero is taken with zero slope, as in the distortion's records.
+inline Mos2Fwd mos2_sqrt(const Mos2Fwd &x)
+{
+    const double r = std::sqrt(x.v);
+    return mos2_chain(x, r, r == 0.0 ? 0.0 : 0.5 / r);
+}
+inline Mos2Fwd mos2_exp(const Mos2Fwd &x)
+{
+    const double e = std::exp(x.v);
+    return mos2_chain(x, e, e);
+}
+inline Mos2Fwd mos2_pow(const Mos2Fwd &x, double k)
+{
+    const double p = mos2_pow(x.v, k);
+    return mos2_chain(x, p, x.v == 0.0 ? 0.0 : k * p / x.v);
+}
+inline Mos2Fwd mos2_cos(const Mos2Fwd &x) { return mos2_chain(x, std::cos(x.v), -std::sin(x.v)); }
+inline Mos2Fwd mos2_atan(const Mos2Fwd &x) { return mos2_chain(x, std::atan(x.v), 1.0 / (1.0 + x.v * x.v)); }
+
 // vg, vb, vd in the device's own orientation (vd >= 0).
 template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg, const T &vb, const T &vd)
 {
     using std::fabs;
-    Mos2Result<T> r{T(0.0), T(0.0), T(0.0), T(0.0), T(0.0), T(0.0), Mos2Path::Conducting};
+    Mos2Result<T> r{T(0.0), T(0.0), T(0.0), T(0.0), Mos2Path::Conducting};
     const double phi = in.phi, sqphi = std::sqrt(phi), phisq = phi * sqphi, L = in.leff, C = in.oxideCap;
     const bool weak = in.nfs != 0.0 && C != 0.0;
     const T P = phi - vb;
 
-    // depletion roots at the source and the drain and their derivatives in vb
-    T S, S1, S2, D, D1, D2;
+    // depletion roots at the source and the drain, and their slopes in vb (the weak-inversion
+    // slope factor holds them)
+    T S, S1, D, D1;
     if (mos2_value(vb) > 0.0) {
         S = sqphi / (1.0 + vb / (2.0 * phi));
         const T t = S / phisq;
         S1 = -S * t / 2.0;
-        S2 = -S1 * t;
     } else {
         S = mos2_sqrt(P);
         S1 = -1.0 / (2.0 * S);
-        S2 = S1 / (2.0 * P);
     }
     if (mos2_value(vd) - mos2_value(vb) < 0.0) {
         D = sqphi / (1.0 + (vb - vd) / (2.0 * phi));
         const T t = D / phisq;
         D1 = -D * t / 2.0;
-        D2 = -D1 * t;
     } else {
         D = mos2_sqrt(P + vd);
         D1 = -1.0 / (2.0 * D);
-        D2 = D1 / (2.0 * (P + vd));
     }
 
     // narrow channel
@@ -72,8 +128,8 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     const double eta = 1.0 + Fn;
     const T Vbin = in.vbi + Fn * P;
 
-    // short-channel body factor
-    T G = T(in.gamma), G1 = T(0.0), G2 = T(0.0), Gd = T(0.0);
+    // short-channel body factor and its slope in vb
+    T G = T(in.gamma), G1 = T(0.0);
     if (in.gamma > 0.0 || in.nsub > 0.0) {
         const T Ws = in.xd * S, Wd = in.xd * D;
         T As = T(0.0), Ad = T(0.0), Qs = T(0.0), Qd = T(0.0), Qs1 = T(0.0), Qd1 = T(0.0);
@@ -88,10 +144,6 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
             const T sAs = mos2_sqrt(As), sAd = mos2_sqrt(Ad);
             Qs1 = (0.5 / L) * in.xd * S1 / sAs;
             Qd1 = (0.5 / L) * in.xd * D1 / sAd;
-            const T Es = -in.xd * (S2 + in.xd * S1 * S1 / (in.xj * As)) / (L * sAs);
-            const T Ed = -in.xd * (D2 + in.xd * D1 * D1 / (in.xj * Ad)) / (L * sAd);
-            G2 = -in.gamma * (Es + Ed) / 2.0;
-            Gd = in.gamma * in.xd * D1 / (2.0 * L * sAd);
         }
         G1 = -in.gamma * (Qs1 + Qd1);
     }
@@ -100,10 +152,9 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     // without weak inversion the current stops at Von; with it, between the threshold and Von it
     // is taken as 0 where there is no saturation voltage
     T Von = Vbin + G * S;
-    T n = T(0.0);
     T A = T(0.0);  // 1 / (vt n)
     if (weak) {
-        n = 1.0 + (in.nfs * 1.6021918000000002e-15 / C) * in.w * L + Fn - (G * S1 + G1 * S);
+        const T n = 1.0 + (in.nfs * 1.6021918000000002e-15 / C) * in.w * L + Fn - (G * S1 + G1 * S);
         Von = Von + in.vt * n;
         A = 1.0 / (in.vt * n);
     } else if (mos2_value(vg) <= mos2_value(Von)) {
@@ -115,46 +166,32 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
 
     const T S3 = mos2_cube(S);
     const T B = mos2_cube(D) - S3;
-    const T Bd = 2.0 * G * (D * D * D1 - S * S * S1);
-    T Von_b = -Fn + G1 * S + G * S1;
-    T n_b = T(0.0), n_d = T(0.0), Von_d = T(0.0);
-    if (weak) {
-        n_b = 2.0 * G1 * S1 + G * S2 + G2 * S;
-        Von_b = Von_b + in.vt * n_b;
-        n_d = Gd * S1;
-        Von_d = Gd * S + in.vt * n_d;
-    }
 
     // mobility
-    T U = T(1.0), Ug = T(0.0), Ub = T(0.0);
+    T U = T(1.0);
     T mu = T(in.u0 * 1e-4);
     if (C > 0.0) {
         const double Ec = 1.035943139907e-8 * in.ucrit / in.cox;
         if (mos2_value(Vgst) > Ec) {
             U = mos2_pow(Ec / Vgst, in.uexp);
             mu = in.u0 * 1e-4 * U;
-            Ug = -U * in.uexp / Vgst;
-            Ub = in.uexp * U * Von_b / Vgst;
         }
     }
 
     // saturation voltage
     const T Gs = G / eta;
     const T Vgx = weak && mos2_value(vg) <= mos2_value(Von) ? Von : vg;
-    T Vsat = T(0.0), Vsg = T(0.0), Vsb = T(0.0);
+    T Vsat = T(0.0);
     if (mos2_value(Gs) > 0.0) {
         const T v = (Vgx - Vbin) / eta + P;
         if (mos2_value(v) > 0.0) {
             const T rr = mos2_sqrt(1.0 + 4.0 * v / (Gs * Gs));
             const T vs = (Vgx - Vbin) / eta + Gs * Gs * (1.0 - rr) / 2.0;
             Vsat = mos2_value(vs) > 0.0 ? vs : T(0.0);
-            Vsg = (1.0 - 1.0 / rr) / eta;
-            Vsb = ((Gs * (1.0 - rr) + 2.0 * v / (Gs * rr)) / eta) * G1 + 1.0 / rr + Fn * Vsg;
         }
     } else {
         const T vs = (Vgx - Vbin) / eta;
         Vsat = mos2_value(vs) > 0.0 ? vs : T(0.0);
-        Vsg = T(1.0);
     }
 
     // velocity limit: the smallest positive root of the quartic
@@ -209,53 +246,28 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     }
 
     // channel-length modulation
-    T lambda = T(in.lambda), Lg = T(0.0), Ld = T(0.0), Lb = T(0.0);
-    T Bs = T(0.0), Bsat = T(0.0), Bdsat = T(0.0), Bs1 = T(0.0);
+    T lambda = T(in.lambda);
+    T Bs = T(0.0), Bsat = T(0.0);
     if (mos2_value(vd) != 0.0) {
-        if (mos2_value(vb) - mos2_value(Vsat) > 0.0) {
+        if (mos2_value(vb) - mos2_value(Vsat) > 0.0)
             Bs = sqphi / (1.0 + (vb - Vsat) / (2.0 * phi));
-            Bs1 = -Bs * Bs / (2.0 * phisq);
-        } else {
+        else
             Bs = mos2_sqrt(P + Vsat);
-            Bs1 = -1.0 / (2.0 * Bs);
-        }
         Bsat = mos2_cube(Bs) - S3;
-        Bdsat = 2.0 * G * (Bs * Bs * Bs1 - S * S * S1);
-        bool haveLs = false;
-        T Ls = T(0.0);
         const bool empirical = in.nsub == 0.0 || in.lambda > 0.0;
         if (in.vmax <= 0.0) {
             if (!empirical) {
                 const T v = (vd - Vsat) / 4.0;
                 const T sv = mos2_sqrt(1.0 + v * v);
                 lambda = (in.xd / (L * vd)) * mos2_sqrt(v + sv);
-                Ls = vd * lambda / (8.0 * sv);
-                haveLs = true;
             }
-        } else {
+        } else if (!empirical) {
             const double xdv = in.xd / std::sqrt(in.neff);
             const T xlv = in.vmax * xdv / (2.0 * mu);
-            const T vq = (Vgx - Vbin) / eta - Vsat - G * Bs;
-            const T dq = -1.0 + G * Bs1;
-            const double vl = in.vmax * L;
-            const T Fs = vl * dq - mu * vq;
-            const T Fg = (vl - mu * Vsat) / eta;
-            const T Fb = -vl * (1.0 + dq - Fn / eta) + mu * (Bdsat - G1 * Bsat / 1.5) / eta;
-            Vsg = -Fg / Fs;
-            Vsb = -Fb / Fs;
-            if (!empirical) {
-                const T dv = vd - Vsat;
-                const T v = mos2_value(dv) > 0.0 ? dv : T(0.0);
-                const T xls = mos2_sqrt(xlv * xlv + v);
-                lambda = (xdv / (L * vd)) * (xls - xlv);
-                Ls = xdv / (2.0 * xls) / L;
-                haveLs = true;
-            }
-        }
-        if (haveLs) {
-            Lg = Ls * Vsg;
-            Ld = Ls - lambda;
-            Lb = Ls * Vsb;
+            const T dv = vd - Vsat;
+            const T v = mos2_value(dv) > 0.0 ? dv : T(0.0);
+            const T xls = mos2_sqrt(xlv * xlv + v);
+            lambda = (xdv / (L * vd)) * (xls - xlv);
         }
     }
 
@@ -263,17 +275,12 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     double xwb = in.xd * std::sqrt(in.pb);
     const double xld = L - xwb;
     T kappa = 1.0 - lambda * vd;
-    Ld = -lambda - Ld;
     T Lp = L * kappa;
     const T dL = lambda * vd * L;
     if (in.nsub == 0.0) xwb = 2.5e-7;
     if (mos2_value(Lp) < xwb) {
         Lp = xwb / (1.0 + (dL - xld) / xwb);
         kappa = Lp / L;
-        const T f = Lp * Lp / (xwb * xwb);
-        Lg = Lg * f;
-        Ld = Ld * f;
-        Lb = Lb * f;
     }
 
     const T beta1 = in.beta * U / kappa;
@@ -289,19 +296,10 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
         return r;
     }
     if (vgv > vonv) {
-        if (vdv <= vsatv) {
+        if (vdv <= vsatv)
             r.cdrain = beta1 * ((vg - Vbin - eta * vd / 2.0) * vd - G * B / 1.5);
-            r.gm = r.cdrain * (Ug / U - Lg / kappa) + beta1 * vd;
-            r.gds = -r.cdrain * Ld / kappa + beta1 * (vg - Vbin - eta * vd - G * D - Gd * B / 1.5);
-            r.gmbs = r.cdrain * (Ub / U - Lb / kappa) - beta1 * (Bd + G1 * B / 1.5 - Fn * vd);
-        } else {
+        else
             r.cdrain = beta1 * ((vg - Vbin - eta * Vsat / 2.0) * Vsat - G * Bsat / 1.5);
-            const T wv = vg - Vbin - eta * Vsat - G * Bs;
-            r.gm = r.cdrain * (Ug / U - Lg / kappa) + beta1 * Vsat + beta1 * wv * Vsg;
-            r.gds = -r.cdrain * Ld / kappa - beta1 * Gd * Bsat / 1.5;
-            r.gmbs =
-                r.cdrain * (Ub / U - Lb / kappa) - beta1 * (Bdsat + G1 * Bsat / 1.5 - Fn * Vsat) + beta1 * wv * Vsb;
-        }
         return r;
     }
     // weak inversion
@@ -311,22 +309,8 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     }
     const bool above = vdv > vsatv;
     const T Vo = vsatv < vdv ? Vsat : vd;
-    const T &Dp = above ? Bs : D;
     const T &Bp = above ? Bsat : B;
-    const T &Bdp = above ? Bdsat : Bd;
     const T Io = beta1 * ((Von - Vbin - eta * Vo / 2.0) * Vo - G * Bp / 1.5);
-    const T gi = beta1 * (Von - Vbin - eta * Vo - G * Dp);
-    T go = -Io * Ld / kappa - beta1 * Gd * Bp / 1.5;
-    if (vdv < vsatv) go = go + gi;
-    T gbo = -Io * Lb / kappa + beta1 * (Von_b * Vo + Fn * Vo - G1 * Bp / 1.5 - Bdp);
-    if (above) gbo = gbo + gi * Vsb;
-    const T e = mos2_exp(A * (vg - Von));
-    r.cdrain = Io * e;
-    const T gw = r.cdrain * A;
-    r.gm = gw;
-    if (above) r.gm = r.gm + gi * Vsg * e;
-    const T t = gw * (vg - Von) / n;
-    r.gds = go * e - r.gm * Von_d - t * n_d;
-    r.gmbs = gbo * e - r.gm * Von_b - t * n_b;
+    r.cdrain = Io * mos2_exp(A * (vg - Von));
     return r;
 }

@@ -31,6 +31,15 @@ Mos2Inputs mos2_inputs(const Mos2Model *model, const Mos2Instance *here, double 
     return in;
 }
 
+MosChannel mos2_channel(const Mos2Inputs &in, double vg, double vb, double vd)
+{
+    const Mos2Result<Mos2Fwd> r =
+        mos2_evaluate(in, Mos2Fwd(vg, 1.0, 0.0, 0.0), Mos2Fwd(vb, 0.0, 1.0, 0.0), Mos2Fwd(vd, 0.0, 0.0, 1.0));
+    const Mos2Fwd &i = r.cdrain;
+    if (r.path == Mos2Path::DrainAtZero) return MosChannel{0.0, 0.0, r.gds.v, 0.0, r.von.v, r.vdsat.v};
+    return MosChannel{i.v, i.g, i.d, i.b, r.von.v, r.vdsat.v};
+}
+
 // The narrow-channel term divides by the width and beta by the effective length: an instance
 // without a positive one of them is not evaluated. The code is one whose text is the pending message.
 static ErrorCode refuse_geometry(SimCircuit *, Model *models)
@@ -60,9 +69,7 @@ ErrorCode MOS2load(Model *models, SimCircuit *ckt)
     };
     auto channel = [](const Mos2Model *model, const Mos2Instance *here, const MosGeometry &g, double beta, double vg,
                       double vb, double vd) {
-        const Mos2Result<double> r =
-            mos2_evaluate(mos2_inputs(model, here, g.vt, g.leff, beta, g.oxideCap), vg, vb, vd);
-        return MosChannel{r.cdrain, r.gm, r.gds, r.gmbs, r.von, r.vdsat};
+        return mos2_channel(mos2_inputs(model, here, g.vt, g.leff, beta, g.oxideCap), vg, vb, vd);
     };
     return mos_frame_load<Mos2Model, Mos2Instance>(models, ckt, MosLoadRules{false, false}, beta, channel);
 }

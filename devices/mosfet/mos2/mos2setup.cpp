@@ -97,7 +97,9 @@ ErrorCode MOS2temp(Model *models, SimCircuit *ckt)
             model->bulkCapFactor =
                 std::sqrt(1.6597796040252483e-23 * model->substrateDoping / (2.0 * model->bulkJctPotential));
 
-        const MosTempGiven given = {has(MOS2_MG_CBD), has(MOS2_MG_CBS), has(MOS2_MG_CJ), has(MOS2_MG_CJSW),
+        // a cj derived from nsub makes the junction capacitances as a given one does
+        const bool cj = has(MOS2_MG_CJ) || has(MOS2_MG_NSUB);
+        const MosTempGiven given = {has(MOS2_MG_CBD), has(MOS2_MG_CBS), cj, has(MOS2_MG_CJSW),
                                     has(MOS2_MG_RD),  has(MOS2_MG_RS),  has(MOS2_MG_RSH)};
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<Mos2Instance *>(i);

@@ -54,6 +54,17 @@ inline void mos_junction_charge(double v, double c0, double csw, double pb, doub
     }
 }
 
+// The states whose half-capacitances join the step start's (states 1) in a step's gate charges:
+// this point's (states 0), or the start's again when drain and source changed places within the
+// step. Below the threshold the whole gate capacitance sits on the source side; at vds = 0 it
+// moves to the other node, and this point's capacitance would then decide which node takes the
+// charge, each choice pushing vds back across: Newton would have no solution to find.
+inline const double *mos_step_caps(uint32_t mode, const double *s0, const double *s1, int q, double vds)
+{
+    const bool flipped = (mode & MODE_TRAN) && (s1[q + MOS_VDS] >= 0.0) != (vds >= 0.0);
+    return flipped ? s1 : s0;
+}
+
 // beta(model, here, leff) gives the level's transconductance factor; channel(model, here, geometry,
 // beta, vg, vb, vd) evaluates the level's block in the device's own orientation (vd >= 0).
 template <class M, class I, class Beta, class Channel>
@@ -124,9 +135,10 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     vgb = vgs - vbs;
                     cdrain = here->mode * (here->cd + here->cbd);
                     if (mode & (MODE_TRAN | MODE_TRANOP)) {
-                        capgs = s0[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = s0[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = s0[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
+                        const double *now = mos_step_caps(mode, s0, s1, q, vds);
+                        capgs = now[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
+                        capgd = now[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
+                        capgb = now[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
                     }
                     bypassed = true;
                 } else {
@@ -252,9 +264,10 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                         capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
                         capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
                     } else {
-                        capgs = s0[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = s0[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = s0[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
+                        const double *now = mos_step_caps(mode, s0, s1, q, vds);
+                        capgs = now[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
+                        capgd = now[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
+                        capgb = now[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
                     }
                     if (mode & MODE_TRAN) {
                         s0[q + MOS_QGS] = (vgs - vgs1) * capgs + s1[q + MOS_QGS];

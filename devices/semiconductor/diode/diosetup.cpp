@@ -40,15 +40,8 @@ ErrorCode DIOsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
             const int pos = i->nodes[0], neg = i->nodes[1];
             if (!(here->flags & DIO_F_AREA_GIVEN)) here->area = 1.0;
 
-            if (model->resist == 0.0) {
-                here->posPrimeNode = pos;
-            } else if (here->posPrimeNode == 0 || here->posPrimeNode == pos) {
-                // an earlier set-up without resistance left the anode here: that is no internal node
-                CircuitNode *node = nullptr;
-                ErrorCode err = ckt_make_volt_node(ckt, &node, i->name, "internal");
-                if (err != OK) return err;
-                here->posPrimeNode = node->number;
-            }
+            ErrorCode err = DEVinternalNode(ckt, i, &here->posPrimeNode, pos, model->resist, "internal");
+            if (err != OK) return err;
             const int prime = here->posPrimeNode;
 
             here->head.stateOffset = *states;

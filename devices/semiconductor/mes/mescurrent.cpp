@@ -137,14 +137,15 @@ ChannelResult channel_current(const Channel &ch, double vgs, double vds)
         if (-vds >= s) {
             r.cdrain = -kf * x;
             r.gm = -kf * dx * (1.0 - ds);
-            r.gds = -(lam * r.cdrain / (1.0 - lam * vds) + (1.0 + ch.eta) * r.gm);
+            // the overdrive moves with vds by eta - 1 here
+            r.gds = -lam * r.cdrain / (1.0 - lam * vds) + (ch.eta - 1.0) * r.gm;
         } else {
             const double rr = vds / s;
             const double g = power(1.0 + rr, p - 1.0);
             const double lfac = 1.0 - (1.0 + rr) * g;
             r.cdrain = -kf * x * lfac;
             r.gm = -kf * (dx * (1.0 - ds) * lfac + x * p * ds * vds * g / (s * s));
-            r.gds = (p * g / s + lam / (1.0 - lam * vds) * lfac) * kf * x - (1.0 + ch.eta) * r.gm;
+            r.gds = (p * g / s + lam / (1.0 - lam * vds) * lfac) * kf * x + (ch.eta - 1.0) * r.gm;
         }
     }
     return r;

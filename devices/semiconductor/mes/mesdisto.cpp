@@ -103,7 +103,7 @@ void gate_charges(double vgs, double vgd, const MESmodel *model, double area, Di
     const DistoDerivs cfact = d * inverse(r1);
     const DistoDerivs cplus = 0.5 * cfact + 0.5;
     const DistoDerivs cminus = (-0.5) * cfact + 0.5;
-    const DistoDerivs a = (model->cgs * area) * inverse(qroot * par1);
+    const DistoDerivs a = (model->cgs * area) * (par1 * inverse(qroot));
     const double cgd = model->cgd * area;
     *qgs = (cgd * cminus + a * cplus) * p;
     *qgd = (cgd * cplus + a * cminus) * q;

@@ -61,23 +61,6 @@ static void apply_defaults(MESmodel *model)
     if (!(model->given2 & MES_G2_LEVEL)) model->level = 3;
 }
 
-// The node behind a series resistance; the terminal itself without one.
-static ErrorCode internal_node(SimCircuit *ckt, Instance *inst, int32_t *node, int external, double resist,
-                               const char *suffix)
-{
-    if (resist == 0.0) {
-        *node = external;
-        return OK;
-    }
-    // a set-up without the resistance left the terminal here: that is no internal node
-    if (*node != 0 && *node != external) return OK;
-    CircuitNode *made = nullptr;
-    ErrorCode err = ckt_make_volt_node(ckt, &made, inst->name, suffix);
-    if (err != OK) return err;
-    *node = made->number;
-    return OK;
-}
-
 ErrorCode MESsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *states)
 {
     for (Model *m = models; m; m = m->next) {
@@ -95,9 +78,9 @@ ErrorCode MESsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *st
             *states += MES_NUM_STATES;
 
             const int drain = i->nodes[0], gate = i->nodes[1], source = i->nodes[2];
-            ErrorCode err = internal_node(ckt, i, &here->sourcePrimeNode, source, model->rs, "source");
+            ErrorCode err = DEVinternalNode(ckt, i, &here->sourcePrimeNode, source, model->rs, "source");
             if (err != OK) return err;
-            err = internal_node(ckt, i, &here->drainPrimeNode, drain, model->rd, "drain");
+            err = DEVinternalNode(ckt, i, &here->drainPrimeNode, drain, model->rd, "drain");
             if (err != OK) return err;
             err = DEVfetMatrixCells(matrix, here, drain, gate, source);
             if (err != OK) return err;
