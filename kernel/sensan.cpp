@@ -2,6 +2,7 @@
 // perturbing each in turn and solving for the change with the circuit's existing LU factors.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -274,14 +275,14 @@ int sens_count_steps(int stepType, double start, double stop, int n, double *ste
     if (n < 1)
         n = 1;
     sweep_ends(stepType, &start, &stop);
-    int count = 0;
+    double count = 0.0;
     switch (stepType) {
     case SENS_STEP_DECADE:
-        count = (int)(n * std::log10(stop / start) + 1.01);
+        count = n * std::log10(stop / start) + 1.01;
         *step = std::pow(10.0, 1.0 / n);
         break;
     case SENS_STEP_OCTAVE:
-        count = (int)(n * std::log2(stop / start) + 1.01);
+        count = n * std::log2(stop / start) + 1.01;
         *step = std::pow(2.0, 1.0 / n);
         break;
     case SENS_STEP_LINEAR:
@@ -292,7 +293,9 @@ int sens_count_steps(int stepType, double start, double stop, int n, double *ste
         *step = 0.0;
         break;
     }
-    return count < 1 ? 1 : count;
+    if (!(count <= INT32_MAX))
+        return 0;  // more points than a run can count
+    return count < 1 ? 1 : (int)count;
 }
 
 double sens_next_freq(double freq, int stepType, double step)
@@ -468,6 +471,10 @@ ErrorCode sens_analysis(SimCircuit *ckt, int)
     const int isDc = job->stepType == SENS_STEP_DC;
     double step = 0.0;
     const int points = sens_count_steps(job->stepType, job->startFreq, job->stopFreq, job->numSteps, &step);
+    if (points == 0) {
+        StreamPrintf(ErrorStream, "Error: .sens frequency sweep out of range\n");
+        return restore(ckt, s, E_BADPARM);
+    }
     double freq = 0.0;
     if (!isDc) {
         double stop = job->stopFreq;

@@ -56,6 +56,8 @@ ErrorCode sens_get_param(SensParam *cursor, SimCircuit *ckt, ParmValue *value);
 ErrorCode sens_set_param(SensParam *cursor, SimCircuit *ckt, ParmValue *value);
 ErrorCode sens_load_one(SensParam *cursor, SimCircuit *ckt, int isDc);
 ErrorCode sens_temp_one(SensParam *cursor, SimCircuit *ckt);
+// The frequency points of the sweep and the step between them; 0 when there are more than a run
+// can count.
 int sens_count_steps(int stepType, double start, double stop, int count, double *step);
 double sens_next_freq(double freq, int stepType, double step);
 void sens_matrix_scale(SparseMatrix *matrix, double factor);

@@ -120,6 +120,7 @@ TEST(Sensitivity, FrequencyCounts)
         {SENS_STEP_DC, 10, 100, 4, 1, 0},
         {SENS_STEP_DECADE, 0, 0, 1, 2, 10},      // from 0.001 to 0.01
         {SENS_STEP_DECADE, 100, 10, 0, 2, 10},   // stop below start: one decade, n at least 1
+        {SENS_STEP_DECADE, 1e-300, 1e300, 2147483647, 0, std::pow(10.0, 1.0 / 2147483647)},  // uncountable
     };
     for (const Case &k : cases) {
         double step = -1;
