@@ -1,5 +1,6 @@
 // The distortion analysis: operating point and device set-ups, then per frequency the first-order
 // solve and the product solves driven by the devices' injections, and one plot per product.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -271,7 +272,8 @@ ErrorCode output(DistoRun &run)
     return OK;
 }
 
-// The frequency step, the end slack and the planned point count; false for an unknown step type.
+// The frequency step, the end slack and the planned point count; false for an unknown step type
+// or a sweep whose frequencies are past the number range.
 bool plan(DistoRun &run, double reltol)
 {
     DistoJob *job = run.job;
@@ -292,6 +294,11 @@ bool plan(DistoRun &run, double reltol)
         count = std::floor(run.slack / job->freqDelta) + n + 1;
         break;
     default: return false;
+    }
+    // the third harmonic of the last frequency must still be a number
+    if (!((job->stopFreq + run.slack) * 3.0 * TWO_PI <= DBL_MAX)) {
+        StreamPrintf(ErrorStream, "Error: .disto frequency sweep out of range\n");
+        return false;
     }
     run.planned = count >= 0 && count < 1e9 ? (int)count : 1000000000;
     return true;
