@@ -1,6 +1,7 @@
 // Times the sparse package on one square real Matrix Market matrix named on the command line, or
 // on a generated one ("mna-grid N": an N x N grid with voltage sources, "ladder N": an RC ladder).
-// Prints the fill-ins and the median seconds of order+factor, refactor and solve.
+// Prints the fill-ins and the median seconds of order+factor, refactor and solve; built with KLU
+// (VX_HAVE_KLU), the same figures of KLU's analyse+factor, refactor and solve on the same matrix.
 #include <algorithm>
 #include <chrono>
 #include <cctype>
@@ -12,6 +13,10 @@
 
 #include "bench/sparsegen.h"
 #include "kernel/sparse/spmatrix.h"
+
+#ifdef VX_HAVE_KLU
+#include <klu.h>
+#endif
 
 namespace {
 
@@ -158,6 +163,69 @@ void report_failure(SparseMatrix *m, const char *what)
         std::fprintf(stderr, "sparse_bench: %s failed with status %d\n", what, sparse_error(m));
 }
 
+#ifdef VX_HAVE_KLU
+// KLU with its defaults (block triangular form, AMD, partial pivoting at 0.001) on the matrix
+// in compressed columns, duplicates summed; 0-based. False when KLU fails.
+bool klu_compare(int size, const std::vector<Triplet> &entries)
+{
+    std::vector<Triplet> sorted = entries;
+    std::sort(sorted.begin(), sorted.end(), [](const Triplet &a, const Triplet &b) {
+        return a.col != b.col ? a.col < b.col : a.row < b.row;
+    });
+    std::vector<int> ap(size + 1, 0), ai;
+    std::vector<double> ax;
+    for (size_t k = 0; k < sorted.size(); k++) {
+        if (k > 0 && sorted[k].row == sorted[k - 1].row && sorted[k].col == sorted[k - 1].col) {
+            ax.back() += sorted[k].value;
+            continue;
+        }
+        ai.push_back(sorted[k].row - 1);
+        ax.push_back(sorted[k].value);
+        ap[sorted[k].col]++;
+    }
+    for (int j = 0; j < size; j++)
+        ap[j + 1] += ap[j];
+
+    klu_common common;
+    klu_defaults(&common);
+    klu_symbolic *symbolic = nullptr;
+    klu_numeric *numeric = nullptr;
+    bool failed = false;
+    double order_time = median_time(
+        [&] {
+            if (numeric)
+                klu_free_numeric(&numeric, &common);
+            if (symbolic)
+                klu_free_symbolic(&symbolic, &common);
+        },
+        [&] {
+            symbolic = klu_analyze(size, ap.data(), ai.data(), &common);
+            numeric = symbolic ? klu_factor(ap.data(), ai.data(), ax.data(), symbolic, &common) : nullptr;
+            return numeric != nullptr;
+        },
+        &failed);
+    if (failed) {
+        std::fprintf(stderr, "sparse_bench: klu failed with status %d\n", common.status);
+        return false;
+    }
+    double refactor_time = median_time(
+        [] {}, [&] { return klu_refactor(ap.data(), ai.data(), ax.data(), symbolic, numeric, &common) == 1; },
+        &failed);
+    std::vector<double> b(size, 1.0);
+    double solve_time = median_time(
+        [] {}, [&] { return klu_solve(symbolic, numeric, size, 1, b.data(), &common) == 1; }, &failed);
+    long entries_in_factors = (long)numeric->lnz + numeric->unz - size + numeric->nzoff;
+    std::printf("klu_factor_entries %ld\n", entries_in_factors);
+    std::printf("klu_fillins %ld\n", entries_in_factors - size - (long)ai.size());
+    std::printf("klu_order_factor_s %.9g\n", order_time);
+    std::printf("klu_refactor_s %.9g\n", refactor_time);
+    std::printf("klu_solve_s %.9g\n", solve_time);
+    klu_free_numeric(&numeric, &common);
+    klu_free_symbolic(&symbolic, &common);
+    return !failed;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -228,5 +296,9 @@ int main(int argc, char **argv)
     std::printf("order_factor_s %.9g\n", order_time);
     std::printf("refactor_s %.9g\n", refactor_time);
     std::printf("solve_s %.9g\n", solve_time);
+#ifdef VX_HAVE_KLU
+    if (!klu_compare(size, entries))
+        return 1;
+#endif
     return 0;
 }
