@@ -39,12 +39,14 @@ static ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 }
 
 // ---- the state of one ordering pass ----
-// While ordering, every column holds first its finished elements (rows before the current
-// step, in order) and then its active ones in no particular order; `col` gives the link where
-// the active part begins. Rows are kept the same way, except that elements left of the current
-// step stay among the active ones and are skipped there. Exchanges then only renumber, and the
-// finished parts grow at their end. Where the search or the elimination must see the active
-// elements in list order, it sorts them; at the end all lists are put back in order.
+// Rows and columns keep, for the whole pass, the numbers they had when it began (their ids,
+// which the elements' `row` and `col` hold meanwhile); an exchange moves only positions, which
+// the maps translate, and the position-indexed arrays (Markowitz numbers, products, diagonals,
+// translations). The active submatrix is kept in packed lines: each active column lists its
+// active elements (row id and element, in no order), each active row likewise by column id,
+// where entries of finished columns stay until a walk of the row drops them. The linked lists
+// only collect each column's elements, fill-ins included; when the pass ends every element
+// takes its final numbers and the lists are rebuilt in order.
 
 // Fill-ins made by one ordering pass live in these chunks until the pass ends; then they are
 // placed column by column, in row order, into the matrix's fill-in storage, so that the solves
@@ -59,52 +61,275 @@ struct FillinPool {
     int32_t used;  // of the last chunk
 };
 
+// The lines of all rows, or of all columns, in one store: a line that outgrows its room moves to
+// the end with twice the room, and a full store is copied, live lines only, into a larger one.
+struct Line {
+    size_t start;
+    int32_t count;
+    int32_t capacity;
+};
+struct LineStore {
+    Line *line;               // by id
+    int32_t *id;              // per entry: the other number's id
+    MatrixElement **element;  // per entry
+    size_t used, capacity, live;
+    int32_t lines;
+};
+
+// A position and the element there, for lists sorted by position.
+struct Placed {
+    int32_t pos;
+    int32_t id;
+    MatrixElement *element;
+};
+
+// Per position a key, and the highest position in a range whose key is at most a bound: the
+// pivot searches visit positions from the top down and skip all whose keys cannot matter.
+struct PositionTree {
+    int64_t *node;  // node 1 the root; the leaf of position p at leaves + p
+    int32_t leaves;
+};
+
 // The ordering's view of the active part, and its scratch for one step.
 struct Active {
     FillinPool pool;
-    MatrixElement ***col;
-    MatrixElement ***row;
-    MatrixElement **mark;   // per row: the pivot column's element in it, during a step
-    int32_t *seen;          // per row: the update that last met the row
-    MatrixElement **lower;  // the pivot column's active elements, by row
-    MatrixElement **upper;  // the pivot row's active elements, by column
+    LineStore cols, rows;
+    int32_t *row_pos, *row_at;  // row id -> position, position -> row id
+    int32_t *col_pos, *col_at;
+    int32_t *mark;      // per row id: k + 1 for lower[k] during a step, -1 once finished
+    uint8_t *col_done;  // per column id: finished
+    int32_t *seen;      // per row id: the update that last met the row
+    Placed *lower;      // the pivot column's active elements, by row position
+    Placed *upper;      // the pivot row's active elements, by column position
+    double *lower_real, *lower_imag;
     int32_t lower_count, upper_count, stamp;
+    PositionTree zeros;      // 0 where the Markowitz product is 0, else 1
+    PositionTree diagonals;  // the product where a usable diagonal stands, else INT64_MAX
 };
+
+constexpr int64_t NO_KEY = INT64_MAX;
+
+static void tree_set(PositionTree *t, int32_t p, int64_t key)
+{
+    int32_t i = t->leaves + p;
+    t->node[i] = key;
+    for (i >>= 1; i >= 1; i >>= 1) {
+        int64_t least = std::min(t->node[2 * i], t->node[2 * i + 1]);
+        if (t->node[i] == least)
+            break;
+        t->node[i] = least;
+    }
+}
+
+static int64_t tree_key(const PositionTree *t, int32_t p)
+{
+    return t->node[t->leaves + p];
+}
+
+// The highest position in lo..hi whose key is at most `bound`, or -1.
+static int32_t tree_last_at_most(const PositionTree *t, int32_t lo, int32_t hi, int64_t bound)
+{
+    if (lo > hi)
+        return -1;
+    int32_t i = t->leaves + hi;
+    for (;;) {
+        if (t->node[i] <= bound) {
+            while (i < t->leaves)
+                i = t->node[2 * i + 1] <= bound ? 2 * i + 1 : 2 * i;
+            int32_t p = i - t->leaves;
+            return p >= lo ? p : -1;
+        }
+        // on to the subtree just left of this one
+        while ((i & 1) == 0)
+            i >>= 1;
+        if (i == 1)
+            return -1;
+        i--;
+    }
+}
+
+static bool tree_init(PositionTree *t, int32_t positions)
+{
+    t->leaves = 1;
+    while (t->leaves < positions)
+        t->leaves *= 2;
+    t->node = static_cast<int64_t *>(vtmem_malloc(2 * size_t(t->leaves) * sizeof(int64_t)));
+    if (!t->node)
+        return false;
+    std::fill(t->node, t->node + 2 * size_t(t->leaves), NO_KEY);
+    return true;
+}
+
+static void store_free(LineStore *s)
+{
+    vtmem_free(&s->line);
+    vtmem_free(&s->id);
+    vtmem_free(&s->element);
+}
+
+// Moves the live lines, in id order, into fresh arrays of `capacity` entries.
+static bool store_repack(LineStore *s, size_t capacity)
+{
+    int32_t *id = static_cast<int32_t *>(vtmem_malloc(capacity * sizeof(int32_t)));
+    MatrixElement **element =
+        static_cast<MatrixElement **>(vtmem_malloc(capacity * sizeof(MatrixElement *)));
+    if (!id || !element) {
+        vtmem_free(&id);
+        vtmem_free(&element);
+        return false;
+    }
+    size_t used = 0;
+    for (int32_t k = 1; k < s->lines; k++) {
+        Line *l = &s->line[k];
+        if (l->capacity == 0)
+            continue;
+        if (l->count) {
+            std::copy(s->id + l->start, s->id + l->start + l->count, id + used);
+            std::copy(s->element + l->start, s->element + l->start + l->count, element + used);
+        }
+        l->start = used;
+        used += size_t(l->capacity);
+    }
+    vtmem_free(&s->id);
+    vtmem_free(&s->element);
+    s->id = id;
+    s->element = element;
+    s->used = used;
+    s->capacity = capacity;
+    return true;
+}
+
+// Room for one more entry in line k.
+static bool store_reserve(LineStore *s, int32_t k)
+{
+    Line *l = &s->line[k];
+    if (l->count < l->capacity)
+        return true;
+    int32_t room = l->capacity < 2 ? 4 : 2 * l->capacity;
+    if (s->used + size_t(room) > s->capacity) {
+        size_t live = s->live - size_t(l->capacity) + size_t(room);
+        if (!store_repack(s, 2 * live))
+            return false;
+    }
+    std::copy(s->id + l->start, s->id + l->start + l->count, s->id + s->used);
+    std::copy(s->element + l->start, s->element + l->start + l->count, s->element + s->used);
+    s->live += size_t(room - l->capacity);
+    l->start = s->used;
+    l->capacity = room;
+    s->used += size_t(room);
+    return true;
+}
+
+static void store_push(LineStore *s, int32_t k, int32_t id, MatrixElement *e)
+{
+    Line *l = &s->line[k];
+    s->id[l->start + l->count] = id;
+    s->element[l->start + l->count] = e;
+    l->count++;
+}
+
+static void store_drop(LineStore *s, int32_t k)
+{
+    s->live -= size_t(s->line[k].capacity);
+    s->line[k].count = s->line[k].capacity = 0;
+}
+
+// Lines for every row (by_rows) or column from `step` on, from lists in order: the elements from
+// the step on, with room for as many again.
+static bool store_init(SparseMatrix *m, LineStore *s, int32_t step, bool by_rows)
+{
+    int32_t size = m->size;
+    s->lines = size + 1;
+    s->line = static_cast<Line *>(vtmem_zero(size_t(size) + 1, sizeof(Line)));
+    if (!s->line)
+        return false;
+    size_t total = 0;
+    for (int32_t k = step; k <= size; k++) {
+        int32_t count = 0;
+        if (by_rows) {
+            for (MatrixElement *e = m->first_in_row[k]; e; e = e->next_in_row)
+                count += e->col >= step;
+        } else {
+            for (MatrixElement *e = m->first_in_col[k]; e; e = e->next_in_col)
+                count += e->row >= step;
+        }
+        s->line[k].start = total;
+        s->line[k].capacity = 2 * count + 2;
+        total += size_t(s->line[k].capacity);
+    }
+    s->live = s->used = total;
+    s->capacity = total + total / 2 + 16;
+    s->id = static_cast<int32_t *>(vtmem_malloc(s->capacity * sizeof(int32_t)));
+    s->element = static_cast<MatrixElement **>(vtmem_malloc(s->capacity * sizeof(MatrixElement *)));
+    if (!s->id || !s->element)
+        return false;
+    for (int32_t k = step; k <= size; k++) {
+        if (by_rows) {
+            for (MatrixElement *e = m->first_in_row[k]; e; e = e->next_in_row)
+                if (e->col >= step)
+                    store_push(s, k, e->col, e);
+        } else {
+            for (MatrixElement *e = m->first_in_col[k]; e; e = e->next_in_col)
+                if (e->row >= step)
+                    store_push(s, k, e->row, e);
+        }
+    }
+    return true;
+}
 
 static void active_free(Active *a)
 {
-    vtmem_free(&a->col);
-    vtmem_free(&a->row);
+    store_free(&a->cols);
+    store_free(&a->rows);
+    vtmem_free(&a->row_pos);
+    vtmem_free(&a->row_at);
+    vtmem_free(&a->col_pos);
+    vtmem_free(&a->col_at);
     vtmem_free(&a->mark);
+    vtmem_free(&a->col_done);
     vtmem_free(&a->seen);
     vtmem_free(&a->lower);
     vtmem_free(&a->upper);
+    vtmem_free(&a->lower_real);
+    vtmem_free(&a->lower_imag);
+    vtmem_free(&a->zeros.node);
+    vtmem_free(&a->diagonals.node);
 }
+
+static void position_keys(SparseMatrix *m, Active *a, int32_t p);
 
 // The lists are in order when ordering starts.
 static bool active_init(SparseMatrix *m, Active *a, int32_t step)
 {
-    int32_t n = m->size + 1;
-    a->col = static_cast<MatrixElement ***>(vtmem_zero(n, sizeof(MatrixElement **)));
-    a->row = static_cast<MatrixElement ***>(vtmem_zero(n, sizeof(MatrixElement **)));
-    a->mark = static_cast<MatrixElement **>(vtmem_zero(n, sizeof(MatrixElement *)));
+    size_t n = size_t(m->size) + 1;
+    a->row_pos = static_cast<int32_t *>(vtmem_zero(n, sizeof(int32_t)));
+    a->row_at = static_cast<int32_t *>(vtmem_zero(n, sizeof(int32_t)));
+    a->col_pos = static_cast<int32_t *>(vtmem_zero(n, sizeof(int32_t)));
+    a->col_at = static_cast<int32_t *>(vtmem_zero(n, sizeof(int32_t)));
+    a->mark = static_cast<int32_t *>(vtmem_zero(n, sizeof(int32_t)));
+    a->col_done = static_cast<uint8_t *>(vtmem_zero(n, sizeof(uint8_t)));
     a->seen = static_cast<int32_t *>(vtmem_zero(n, sizeof(int32_t)));
-    a->lower = static_cast<MatrixElement **>(vtmem_zero(n, sizeof(MatrixElement *)));
-    a->upper = static_cast<MatrixElement **>(vtmem_zero(n, sizeof(MatrixElement *)));
-    if (!a->col || !a->row || !a->mark || !a->seen || !a->lower || !a->upper) {
+    a->lower = static_cast<Placed *>(vtmem_zero(n, sizeof(Placed)));
+    a->upper = static_cast<Placed *>(vtmem_zero(n, sizeof(Placed)));
+    a->lower_real = static_cast<double *>(vtmem_zero(n, sizeof(double)));
+    a->lower_imag = static_cast<double *>(vtmem_zero(n, sizeof(double)));
+    bool ok = a->row_pos && a->row_at && a->col_pos && a->col_at && a->mark && a->col_done &&
+              a->seen && a->lower && a->upper && a->lower_real && a->lower_imag &&
+              tree_init(&a->zeros, m->size + 1) && tree_init(&a->diagonals, m->size + 1) &&
+              store_init(m, &a->cols, step, false) && store_init(m, &a->rows, step, true);
+    if (!ok) {
         active_free(a);
         m->error = E_NOMEM;
         return false;
     }
-    for (int32_t i = 1; i < n; i++) {
-        MatrixElement **link = &m->first_in_col[i];
-        while (*link && (*link)->row < step)
-            link = &(*link)->next_in_col;
-        a->col[i] = link;
-        link = &m->first_in_row[i];
-        while (*link && (*link)->col < step)
-            link = &(*link)->next_in_row;
-        a->row[i] = link;
+    for (int32_t i = 1; i <= m->size; i++) {
+        a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
+        if (i < step) {
+            a->mark[i] = -1;
+            a->col_done[i] = 1;
+        } else {
+            position_keys(m, a, i);
+        }
     }
     return true;
 }
@@ -137,27 +362,6 @@ static bool pool_owns(const FillinPool *pool, const MatrixElement *e)
             return true;
     }
     return false;
-}
-
-// Moves the element at *link (in column col's active part) to the end of the finished part.
-static void finish_in_col(Active *a, int32_t col, MatrixElement **link)
-{
-    MatrixElement *e = *link;
-    *link = e->next_in_col;
-    MatrixElement **end = a->col[col];
-    e->next_in_col = *end;
-    *end = e;
-    a->col[col] = &e->next_in_col;
-}
-
-static void finish_in_row(Active *a, int32_t row, MatrixElement **link)
-{
-    MatrixElement *e = *link;
-    *link = e->next_in_row;
-    MatrixElement **end = a->row[row];
-    e->next_in_row = *end;
-    *end = e;
-    a->row[row] = &e->next_in_row;
 }
 
 // The row lists from the column lists, each in column order.
@@ -219,6 +423,25 @@ static void place_fillins(SparseMatrix *m, FillinPool *pool)
     pool->chunks = 0;
 }
 
+// The pass is over: every element takes its final row and column, and the lists their order.
+static void active_finish(SparseMatrix *m, Active *a)
+{
+    int32_t size = m->size;
+    MatrixElement **heads = m->first_in_row;  // free: the rows are made again from the columns
+    for (int32_t c = 1; c <= size; c++)
+        heads[a->col_pos[c]] = m->first_in_col[c];
+    for (int32_t p = 1; p <= size; p++) {
+        m->first_in_col[p] = heads[p];
+        for (MatrixElement *e = heads[p]; e; e = e->next_in_col) {
+            e->row = a->row_pos[e->row];
+            e->col = p;
+        }
+    }
+    sparse_sort_lists(m);
+    if (a->pool.chunks)
+        place_fillins(m, &a->pool);
+}
+
 // ---- Markowitz numbers ----
 
 static void sparse_count_markowitz(SparseMatrix *m, int32_t step)
@@ -254,24 +477,41 @@ static void sparse_markowitz_products(SparseMatrix *m, int32_t step)
     }
 }
 
+// The search keys of a position whose product or diagonal may have changed.
+static void position_keys(SparseMatrix *m, Active *a, int32_t p)
+{
+    int32_t product = m->markowitz_prod[p];
+    tree_set(&a->zeros, p, product == 0 ? 0 : 1);
+    MatrixElement *d = m->diag[p];
+    bool usable = d && !(sparse_magnitude(d) <= m->abs_threshold);
+    tree_set(&a->diagonals, p, usable ? product : NO_KEY);
+}
+
 // After the step: the pivot column's elements below it and the pivot row's right of it.
-static void sparse_update_markowitz(SparseMatrix *m, Active *a)
+static void sparse_update_markowitz(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t k = 0; k < a->lower_count; k++) {
-        int32_t row = a->lower[k]->row;
+        int32_t row = a->lower[k].pos;
         --mrow[row];
         m->markowitz_prod[row] = sparse_product(mrow[row], mcol[row]);
         if (mrow[row] == 0)
             m->singleton_count++;
     }
     for (int32_t k = 0; k < a->upper_count; k++) {
-        int32_t col = a->upper[k]->col;
+        int32_t col = a->upper[k].pos;
         --mcol[col];
         m->markowitz_prod[col] = sparse_product(mrow[col], mcol[col]);
         if (mcol[col] == 0 && mrow[col] != 0)
             m->singleton_count++;
     }
+    // the products, and the diagonals' values, changed only on these positions
+    for (int32_t k = 0; k < a->lower_count; k++)
+        position_keys(m, a, a->lower[k].pos);
+    for (int32_t k = 0; k < a->upper_count; k++)
+        position_keys(m, a, a->upper[k].pos);
+    tree_set(&a->zeros, step, NO_KEY);
+    tree_set(&a->diagonals, step, NO_KEY);
 }
 
 static void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
@@ -285,31 +525,35 @@ static void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
         m->singleton_count--;
 }
 
-// A fill-in during ordering: it joins the active parts of its row and column.
-static MatrixElement *sparse_create_fillin(SparseMatrix *m, Active *a, int32_t row, int32_t col)
+// A fill-in during ordering at the row and column given by id and position: it joins both
+// lines and its column's list.
+static MatrixElement *sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &row,
+                                           int32_t col_id, int32_t col_pos)
 {
+    if (!store_reserve(&a->cols, col_id) || !store_reserve(&a->rows, row.id))
+        return nullptr;
     MatrixElement *e = pool_take(&a->pool);
     if (!e)
         e = sparse_alloc_fillin(m);
     if (!e)
         return nullptr;
     m->fillin_count++;
-    if (row == col)
-        m->diag[row] = e;
-    e->row = row;
-    e->col = col;
+    if (row.pos == col_pos)
+        m->diag[col_pos] = e;
+    e->row = row.id;
+    e->col = col_id;
     e->real = 0.0;
     e->imag = 0.0;
-    e->next_in_col = *a->col[col];
-    *a->col[col] = e;
-    e->next_in_row = *a->row[row];
-    *a->row[row] = e;
+    e->next_in_col = m->first_in_col[col_id];
+    m->first_in_col[col_id] = e;
+    store_push(&a->cols, col_id, row.id, e);
+    store_push(&a->rows, row.id, col_id, e);
     m->element_count++;
-    fillin_markowitz(m, row, col);
+    fillin_markowitz(m, row.pos, col_pos);
     return e;
 }
 
-// ---- column scans ----
+// ---- line scans ----
 
 static double sparse_largest_in_col(MatrixElement *e)
 {
@@ -325,11 +569,13 @@ static double sparse_largest_in_col(MatrixElement *e)
 // Largest magnitude in the element's active column, the element's own row left out.
 static double sparse_largest_in_col_except(Active *a, MatrixElement *pivot)
 {
-    int32_t row = pivot->row;
+    const Line &l = a->cols.line[pivot->col];
+    const int32_t *id = a->cols.id + l.start;
+    MatrixElement *const *element = a->cols.element + l.start;
     double largest = 0.0;
-    for (MatrixElement *e = *a->col[pivot->col]; e; e = e->next_in_col) {
-        double magnitude = sparse_magnitude(e);
-        if (magnitude > largest && e->row != row)
+    for (int32_t k = 0; k < l.count; k++) {
+        double magnitude = sparse_magnitude(element[k]);
+        if (magnitude > largest && id[k] != pivot->row)
             largest = magnitude;
     }
     return largest;
@@ -342,45 +588,77 @@ static bool sparse_acceptable(SparseMatrix *m, Active *a, MatrixElement *pivot)
            magnitude > m->rel_threshold * sparse_largest_in_col_except(a, pivot);
 }
 
-// The first element of a column (row) in list order after a given row (column), that is the
-// one of lowest row (column) above it among the active ones; `skip` leaves one element out.
-static MatrixElement *first_active_in_col(Active *a, int32_t col, int32_t after,
+// The active element of lowest row (column) position above `after` in the column (row) at
+// position `pos`; `skip` leaves one element out.
+static MatrixElement *first_active_in_col(Active *a, int32_t pos, int32_t after,
                                           const MatrixElement *skip)
 {
+    const Line &l = a->cols.line[a->col_at[pos]];
+    const int32_t *id = a->cols.id + l.start;
+    MatrixElement *const *element = a->cols.element + l.start;
     MatrixElement *first = nullptr;
-    for (MatrixElement *e = *a->col[col]; e; e = e->next_in_col)
-        if (e != skip && e->row > after && (!first || e->row < first->row))
-            first = e;
+    int32_t first_pos = 0;
+    for (int32_t k = 0; k < l.count; k++) {
+        int32_t row = a->row_pos[id[k]];
+        if (element[k] != skip && row > after && (!first || row < first_pos)) {
+            first = element[k];
+            first_pos = row;
+        }
+    }
     return first;
 }
 
-// `after` is at least step - 1, which skips the finished elements among the row's active ones.
-static MatrixElement *first_active_in_row(Active *a, int32_t row, int32_t after,
+// `after` is at least step - 1, which skips the finished columns; the walk drops their entries.
+static MatrixElement *first_active_in_row(Active *a, int32_t pos, int32_t after,
                                           const MatrixElement *skip)
 {
+    Line &l = a->rows.line[a->row_at[pos]];
+    int32_t *id = a->rows.id + l.start;
+    MatrixElement **element = a->rows.element + l.start;
     MatrixElement *first = nullptr;
-    for (MatrixElement *e = *a->row[row]; e; e = e->next_in_row)
-        if (e != skip && e->col > after && (!first || e->col < first->col))
-            first = e;
+    int32_t first_pos = 0;
+    for (int32_t k = 0; k < l.count; k++) {
+        if (a->col_done[id[k]]) {
+            l.count--;
+            id[k] = id[l.count];
+            element[k] = element[l.count];
+            k--;
+            continue;
+        }
+        int32_t col = a->col_pos[id[k]];
+        if (element[k] != skip && col > after && (!first || col < first_pos)) {
+            first = element[k];
+            first_pos = col;
+        }
+    }
     return first;
 }
 
 // ---- pivot search ----
 // Scans run from the highest position down, with entry size + 1 standing for the current step,
-// so that the current diagonal is tried first and large products drift to the bottom.
+// so that the current diagonal is tried first and large products drift to the bottom. The
+// trees take the scans straight to the positions that can matter.
 
 static MatrixElement *sparse_search_singleton(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
     int32_t *prod = m->markowitz_prod;
-    prod[size + 1] = prod[step];
     int32_t singletons = m->singleton_count--;  // on the assumption that one will be taken
-    prod[step - 1] = 0;                          // stops the scan
 
+    // the next zero product at or below scan position j (size + 1 standing for the step);
+    // step - 1 when there is none
+    auto next_zero = [&](int32_t j) {
+        if (j == size + 1) {
+            if (prod[step] == 0)
+                return j;
+            j = size;
+        }
+        int32_t p = tree_last_at_most(&a->zeros, step, j, 0);
+        return p < 0 ? step - 1 : p;
+    };
     int32_t scan = size + 1;
     while (singletons-- > 0) {
-        while (prod[scan] != 0)
-            scan--;
+        scan = next_zero(scan);
         int32_t i = scan--;
         if (i < step)
             break;
@@ -412,27 +690,21 @@ static MatrixElement *sparse_search_singleton(SparseMatrix *m, Active *a, int32_
     return nullptr;
 }
 
+// Each candidate has a smaller product than the one before it: the tree finds the next one.
 static MatrixElement *sparse_quick_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
-    int32_t *prod = m->markowitz_prod;
-    prod[size + 1] = prod[step];
-    prod[step - 1] = -1;
-
-    int32_t min_product = SP_MAX_PRODUCT;
+    int64_t min_product = SP_MAX_PRODUCT;
     MatrixElement *chosen = nullptr;
-    for (int32_t j = size + 1; j >= step; j--) {
-        if (prod[j] >= min_product)
-            continue;
-        int32_t i = j > size ? step : j;
+    int32_t hi = size;
+    for (int32_t i = step; i > 0; i = tree_last_at_most(&a->diagonals, step + 1, hi, min_product - 1)) {
+        if (i != step)
+            hi = i - 1;
+        int64_t product = tree_key(&a->diagonals, i);
+        if (product >= min_product)
+            continue;  // only the step itself comes here unasked
         MatrixElement *d = m->diag[i];
-        if (!d)
-            continue;
-        double magnitude = sparse_magnitude(d);
-        if (magnitude <= m->abs_threshold)
-            continue;
-
-        if (prod[j] == 1) {
+        if (product == 1) {
             // one other element in the row and one in the column: a symmetric pair that the
             // diagonal dominates is taken at once. The others are those next after the
             // diagonal in row and column order, or when both are absent the first ones.
@@ -442,14 +714,17 @@ static MatrixElement *sparse_quick_search_diagonal(SparseMatrix *m, Active *a, i
                 in_row = first_active_in_row(a, i, step - 1, d);
                 in_col = first_active_in_col(a, i, step - 1, d);
             }
-            if (in_row && in_col && in_row->col == in_col->row) {
+            if (in_row && in_col && a->col_pos[in_row->col] == a->row_pos[in_col->row]) {
+                double magnitude = sparse_magnitude(d);
                 double off_row = sparse_magnitude(in_row), off_col = sparse_magnitude(in_col);
                 if (magnitude >= (off_row > off_col ? off_row : off_col))
                     return d;
             }
         }
-        min_product = prod[j];
+        min_product = product;
         chosen = d;
+        if (min_product == 0)
+            break;
     }
     if (chosen && sparse_magnitude(chosen) <= m->rel_threshold * sparse_largest_in_col_except(a, chosen))
         chosen = nullptr;
@@ -462,24 +737,19 @@ static constexpr double NO_RATIO = HUGE_VAL;
 static MatrixElement *sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
-    int32_t *prod = m->markowitz_prod;
-    prod[size + 1] = prod[step];
-
-    int32_t min_product = SP_MAX_PRODUCT;
+    int64_t min_product = SP_MAX_PRODUCT;
     MatrixElement *chosen = nullptr;
     double accepted_ratio = NO_RATIO;
     int64_t ties = 0;
-    for (int32_t j = size + 1; j > step; j--) {
-        int32_t product = prod[j];
+    int32_t hi = size;
+    for (int32_t i = step; i > 0; i = tree_last_at_most(&a->diagonals, step + 1, hi, min_product)) {
+        if (i != step)
+            hi = i - 1;
+        int64_t product = tree_key(&a->diagonals, i);
         if (product > min_product)
             continue;
-        int32_t i = j > size ? step : j;
         MatrixElement *d = m->diag[i];
-        if (!d)
-            continue;
         double magnitude = sparse_magnitude(d);
-        if (magnitude <= m->abs_threshold)
-            continue;
         double largest = sparse_largest_in_col_except(a, d);
         if (magnitude <= m->rel_threshold * largest)
             continue;
@@ -496,20 +766,16 @@ static MatrixElement *sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t
                 chosen = d;
                 accepted_ratio = ratio;
             }
-            if (ties >= static_cast<int64_t>(min_product) * SP_TIES_MULTIPLIER)
+            if (ties >= min_product * SP_TIES_MULTIPLIER)
                 return chosen;
         }
     }
     return chosen;
 }
 
-static bool by_row(const MatrixElement *x, const MatrixElement *y)
+static bool by_pos(const Placed &x, const Placed &y)
 {
-    return x->row < y->row;
-}
-static bool by_col(const MatrixElement *x, const MatrixElement *y)
-{
-    return x->col < y->col;
+    return x.pos < y.pos;
 }
 
 // Visits each active column's elements in row order.
@@ -520,24 +786,30 @@ static MatrixElement *sparse_search_entire(SparseMatrix *m, Active *a, int32_t s
     MatrixElement *chosen = nullptr, *largest_element = nullptr;
     double largest_seen = 0.0, accepted_ratio = NO_RATIO;
     int64_t ties = 0;
-    MatrixElement **sorted = a->lower;  // free until the elimination
+    Placed *sorted = a->lower;  // free until the elimination
 
     for (int32_t col = step; col <= size; col++) {
-        int32_t count = 0;
-        for (MatrixElement *e = *a->col[col]; e; e = e->next_in_col)
-            sorted[count++] = e;
-        double largest_in_col = sparse_largest_in_col(*a->col[col]);
+        const Line &l = a->cols.line[a->col_at[col]];
+        double largest_in_col = 0.0;
+        for (int32_t k = 0; k < l.count; k++) {
+            MatrixElement *e = a->cols.element[l.start + k];
+            int32_t id = a->cols.id[l.start + k];
+            sorted[k] = {a->row_pos[id], id, e};
+            double magnitude = sparse_magnitude(e);
+            if (magnitude > largest_in_col)
+                largest_in_col = magnitude;
+        }
         if (largest_in_col == 0.0)
             continue;
-        std::sort(sorted, sorted + count, by_row);
-        for (int32_t k = 0; k < count; k++) {
-            MatrixElement *e = sorted[k];
+        std::sort(sorted, sorted + l.count, by_pos);
+        for (int32_t k = 0; k < l.count; k++) {
+            MatrixElement *e = sorted[k].element;
             double magnitude = sparse_magnitude(e);
             if (magnitude > largest_seen) {
                 largest_seen = magnitude;
                 largest_element = e;
             }
-            int32_t product = sparse_product(m->markowitz_row[e->row], m->markowitz_col[col]);
+            int32_t product = sparse_product(m->markowitz_row[sorted[k].pos], m->markowitz_col[col]);
             if (product <= min_product && magnitude > m->rel_threshold * largest_in_col &&
                 magnitude > m->abs_threshold) {
                 double ratio = largest_in_col / magnitude;
@@ -597,27 +869,15 @@ static MatrixElement *sparse_search_pivot(SparseMatrix *m, Active *a, int32_t st
 }
 
 // ---- exchanges ----
+// Only positions move: the elements keep their ids.
 
-// Swaps two head slots and the active links that pointed at them.
-static void swap_heads(MatrixElement **heads, MatrixElement ***links, int32_t i, int32_t j)
-{
-    std::swap(heads[i], heads[j]);
-    MatrixElement **li = links[i], **lj = links[j];
-    links[i] = lj == &heads[j] ? &heads[i] : lj;
-    links[j] = li == &heads[i] ? &heads[j] : li;
-}
-
-// Row `step` and a row below it trade numbers; no element of either is finished in a column,
-// so the columns need no relinking.
 static void sparse_swap_rows(SparseMatrix *m, Active *a, int32_t row1, int32_t row2)
 {
-    for (MatrixElement *e = m->first_in_row[row1]; e; e = e->next_in_row)
-        e->row = row2;
-    for (MatrixElement *e = m->first_in_row[row2]; e; e = e->next_in_row)
-        e->row = row1;
+    std::swap(a->row_at[row1], a->row_at[row2]);
+    a->row_pos[a->row_at[row1]] = row1;
+    a->row_pos[a->row_at[row2]] = row2;
     if (m->work_vectors_allocated)
         std::swap(m->markowitz_row[row1], m->markowitz_row[row2]);
-    swap_heads(m->first_in_row, a->row, row1, row2);
     std::swap(m->int_to_ext_row[row1], m->int_to_ext_row[row2]);
     m->ext_to_int_row[m->int_to_ext_row[row1]] = row1;
     m->ext_to_int_row[m->int_to_ext_row[row2]] = row2;
@@ -625,13 +885,11 @@ static void sparse_swap_rows(SparseMatrix *m, Active *a, int32_t row1, int32_t r
 
 static void sparse_swap_cols(SparseMatrix *m, Active *a, int32_t col1, int32_t col2)
 {
-    for (MatrixElement *e = m->first_in_col[col1]; e; e = e->next_in_col)
-        e->col = col2;
-    for (MatrixElement *e = m->first_in_col[col2]; e; e = e->next_in_col)
-        e->col = col1;
+    std::swap(a->col_at[col1], a->col_at[col2]);
+    a->col_pos[a->col_at[col1]] = col1;
+    a->col_pos[a->col_at[col2]] = col2;
     if (m->work_vectors_allocated)
         std::swap(m->markowitz_col[col1], m->markowitz_col[col2]);
-    swap_heads(m->first_in_col, a->col, col1, col2);
     std::swap(m->int_to_ext_col[col1], m->int_to_ext_col[col2]);
     m->ext_to_int_col[m->int_to_ext_col[col1]] = col1;
     m->ext_to_int_col[m->int_to_ext_col[col2]] = col2;
@@ -650,16 +908,18 @@ static void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_
 
 static MatrixElement *active_diag(Active *a, int32_t i)
 {
-    for (MatrixElement *e = *a->col[i]; e; e = e->next_in_col)
-        if (e->row == i)
-            return e;
+    const Line &l = a->cols.line[a->col_at[i]];
+    int32_t row = a->row_at[i];
+    for (int32_t k = 0; k < l.count; k++)
+        if (a->cols.id[l.start + k] == row)
+            return a->cols.element[l.start + k];
     return nullptr;
 }
 
 static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, MatrixElement *pivot,
                                       int32_t step)
 {
-    int32_t row = pivot->row, col = pivot->col;
+    int32_t row = a->row_pos[pivot->row], col = a->col_pos[pivot->col];
     m->pivot_orig_row = row;
     m->pivot_orig_col = col;
     if (row == step && col == step)
@@ -671,97 +931,110 @@ static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, MatrixElement 
         sparse_swap_cols(m, a, step, col);
         std::swap(prod[step], prod[row]);
         std::swap(m->diag[row], m->diag[step]);
-        return;
+    } else {
+        int32_t old_step = prod[step], old_row = prod[row], old_col = prod[col];
+        if (row != step) {
+            sparse_swap_rows(m, a, step, row);
+            m->interchanges_odd = !m->interchanges_odd;
+            prod[row] = sparse_product(m->markowitz_row[row], m->markowitz_col[row]);
+            adjust_singletons(m, old_row, prod[row]);
+        }
+        if (col != step) {
+            sparse_swap_cols(m, a, step, col);
+            m->interchanges_odd = !m->interchanges_odd;
+            prod[col] = sparse_product(m->markowitz_row[col], m->markowitz_col[col]);
+            adjust_singletons(m, old_col, prod[col]);
+            m->diag[col] = active_diag(a, col);
+        }
+        if (row != step)
+            m->diag[row] = active_diag(a, row);
+        m->diag[step] = active_diag(a, step);
+        prod[step] = sparse_product(m->markowitz_row[step], m->markowitz_col[step]);
+        adjust_singletons(m, old_step, prod[step]);
     }
-
-    int32_t old_step = prod[step], old_row = prod[row], old_col = prod[col];
-    if (row != step) {
-        sparse_swap_rows(m, a, step, row);
-        m->interchanges_odd = !m->interchanges_odd;
-        prod[row] = sparse_product(m->markowitz_row[row], m->markowitz_col[row]);
-        adjust_singletons(m, old_row, prod[row]);
-    }
-    if (col != step) {
-        sparse_swap_cols(m, a, step, col);
-        m->interchanges_odd = !m->interchanges_odd;
-        prod[col] = sparse_product(m->markowitz_row[col], m->markowitz_col[col]);
-        adjust_singletons(m, old_col, prod[col]);
-        m->diag[col] = active_diag(a, col);
-    }
-    if (row != step)
-        m->diag[row] = active_diag(a, row);
-    m->diag[step] = active_diag(a, step);
-    prod[step] = sparse_product(m->markowitz_row[step], m->markowitz_col[step]);
-    adjust_singletons(m, old_step, prod[step]);
+    position_keys(m, a, step);
+    position_keys(m, a, row);
+    position_keys(m, a, col);
 }
 
 // ---- elimination ----
 
-// Takes the pivot out of the active parts and gathers the elements below it (by row) and right
-// of it (by column).
-static void gather_pivot_lines(Active *a, MatrixElement *pivot, int32_t step)
+// Takes the pivot's row and column out of the active part and gathers the elements below the
+// pivot (by row) and right of it (by column).
+static void gather_pivot_lines(Active *a, MatrixElement *pivot)
 {
-    MatrixElement **pivot_link = nullptr;
+    int32_t pivot_row = pivot->row, pivot_col = pivot->col;
+    const Line &col = a->cols.line[pivot_col];
     a->lower_count = 0;
-    for (MatrixElement **link = a->col[step]; *link; link = &(*link)->next_in_col) {
-        if (*link == pivot)
-            pivot_link = link;
-        else
-            a->lower[a->lower_count++] = *link;
+    for (int32_t k = 0; k < col.count; k++) {
+        int32_t id = a->cols.id[col.start + k];
+        if (id != pivot_row)
+            a->lower[a->lower_count++] = {a->row_pos[id], id, a->cols.element[col.start + k]};
     }
-    finish_in_col(a, step, pivot_link);
+    const Line &row = a->rows.line[pivot_row];
     a->upper_count = 0;
-    for (MatrixElement **link = a->row[step]; *link; link = &(*link)->next_in_row) {
-        if (*link == pivot)
-            pivot_link = link;
-        else if ((*link)->col > step)
-            a->upper[a->upper_count++] = *link;
+    for (int32_t k = 0; k < row.count; k++) {
+        int32_t id = a->rows.id[row.start + k];
+        if (id != pivot_col && !a->col_done[id])
+            a->upper[a->upper_count++] = {a->col_pos[id], id, a->rows.element[row.start + k]};
     }
-    finish_in_row(a, step, pivot_link);
-    std::sort(a->lower, a->lower + a->lower_count, by_row);
-    std::sort(a->upper, a->upper + a->upper_count, by_col);
+    store_drop(&a->cols, pivot_col);
+    store_drop(&a->rows, pivot_row);
+    a->mark[pivot_row] = -1;
+    a->col_done[pivot_col] = 1;
+    std::sort(a->lower, a->lower + a->lower_count, by_pos);
+    std::sort(a->upper, a->upper + a->upper_count, by_pos);
 }
 
-// Updates column `col` of the active part with the pivot row's element `upper` (already
-// scaled) and the marked pivot column: each row the column lacks gets a fill-in, created in
-// increasing row order.
+// Updates the active column of the pivot row's element `upper` (already scaled) with the
+// marked pivot column, and drops the pivot row's entry from it: each lower row the column lacks
+// gets a fill-in, created in increasing row order.
 template <bool Complex>
-static bool update_column(SparseMatrix *m, Active *a, MatrixElement *upper)
+static bool update_column(SparseMatrix *m, Active *a, const Placed &upper)
 {
-    int32_t col = upper->col;
     int32_t stamp = ++a->stamp;
-    double ur = upper->real, ui = upper->imag;
-    MatrixElement **upper_link = nullptr;
-    for (MatrixElement **link = a->col[col]; *link; link = &(*link)->next_in_col) {
-        MatrixElement *e = *link;
-        if (e == upper) {
-            upper_link = link;
+    double ur = upper.element->real, ui = upper.element->imag;
+    const double *lr = a->lower_real, *li = a->lower_imag;
+    Line &l = a->cols.line[upper.id];
+    int32_t *id = a->cols.id + l.start;
+    MatrixElement **element = a->cols.element + l.start;
+    int32_t met = 0;
+    for (int32_t k = 0; k < l.count; k++) {
+        int32_t row = id[k];
+        int32_t s = a->mark[row];
+        if (s == 0)
+            continue;
+        if (s < 0) {  // the pivot row
+            l.count--;
+            id[k] = id[l.count];
+            element[k] = element[l.count];
+            k--;
             continue;
         }
-        MatrixElement *lower = a->mark[e->row];
-        if (!lower)
-            continue;
-        a->seen[e->row] = stamp;
+        a->seen[row] = stamp;
+        met++;
+        MatrixElement *e = element[k];
         if (Complex) {
-            e->real -= ur * lower->real - ui * lower->imag;
-            e->imag -= ur * lower->imag + ui * lower->real;
+            e->real -= ur * lr[s - 1] - ui * li[s - 1];
+            e->imag -= ur * li[s - 1] + ui * lr[s - 1];
         } else {
-            e->real -= ur * lower->real;
+            e->real -= ur * lr[s - 1];
         }
     }
-    finish_in_col(a, col, upper_link);
+    if (met == a->lower_count)
+        return true;
     for (int32_t k = 0; k < a->lower_count; k++) {
-        MatrixElement *lower = a->lower[k];
-        if (a->seen[lower->row] == stamp)
+        const Placed &lower = a->lower[k];
+        if (a->seen[lower.id] == stamp)
             continue;
-        MatrixElement *e = sparse_create_fillin(m, a, lower->row, col);
+        MatrixElement *e = sparse_create_fillin(m, a, lower, upper.id, upper.pos);
         if (!e)
             return false;
         if (Complex) {
-            e->real -= ur * lower->real - ui * lower->imag;
-            e->imag -= ur * lower->imag + ui * lower->real;
+            e->real -= ur * lr[k] - ui * li[k];
+            e->imag -= ur * li[k] + ui * lr[k];
         } else {
-            e->real -= ur * lower->real;
+            e->real -= ur * lr[k];
         }
     }
     return true;
@@ -771,9 +1044,9 @@ static bool update_column(SparseMatrix *m, Active *a, MatrixElement *upper)
 template <bool Complex>
 static void sparse_eliminate_step(SparseMatrix *m, Active *a, MatrixElement *pivot, int32_t step)
 {
-    gather_pivot_lines(a, pivot, step);
+    gather_pivot_lines(a, pivot);
     if (Complex ? sparse_magnitude(pivot) == 0.0 : pivot->real == 0.0) {
-        sparse_singular(m, pivot->row);
+        sparse_singular(m, step);
         return;
     }
     if (Complex)
@@ -782,11 +1055,15 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, MatrixElement *piv
         pivot->real = 1.0 / pivot->real;
     double pr = pivot->real, pi = pivot->imag;
 
-    for (int32_t k = 0; k < a->lower_count; k++)
-        a->mark[a->lower[k]->row] = a->lower[k];
+    for (int32_t k = 0; k < a->lower_count; k++) {
+        const Placed &lower = a->lower[k];
+        a->mark[lower.id] = k + 1;
+        a->lower_real[k] = lower.element->real;
+        a->lower_imag[k] = lower.element->imag;
+    }
     bool ok = true;
     for (int32_t k = 0; k < a->upper_count && ok; k++) {
-        MatrixElement *upper = a->upper[k];
+        MatrixElement *upper = a->upper[k].element;
         if (Complex) {
             double ur = upper->real * pr - upper->imag * pi;
             upper->imag = upper->real * pi + upper->imag * pr;
@@ -794,10 +1071,10 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, MatrixElement *piv
         } else {
             upper->real *= pr;
         }
-        ok = update_column<Complex>(m, a, upper);
+        ok = update_column<Complex>(m, a, a->upper[k]);
     }
     for (int32_t k = 0; k < a->lower_count; k++)
-        a->mark[a->lower[k]->row] = nullptr;
+        a->mark[a->lower[k].id] = 0;
     if (!ok)
         m->error = E_NOMEM;
 }
@@ -867,12 +1144,10 @@ static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_piv
             sparse_eliminate_step<false>(m, &a, pivot, step);
         if (m->error == E_NOMEM || m->error == E_SINGULAR)
             break;
-        sparse_update_markowitz(m, &a);
+        sparse_update_markowitz(m, &a, step);
     }
+    active_finish(m, &a);
     active_free(&a);
-    sparse_sort_lists(m);
-    if (a.pool.chunks)
-        place_fillins(m, &a.pool);
     return m->error;
 }
 
