@@ -165,10 +165,13 @@ void report_failure(SparseMatrix *m, const char *what)
 
 #ifdef VX_HAVE_KLU
 // KLU with its defaults (block triangular form, AMD, partial pivoting at 0.001) on the matrix
-// in compressed columns, duplicates summed; 0-based. False when KLU fails.
+// in compressed columns, duplicates summed, ground left out; 0-based. False when KLU fails.
 bool klu_compare(int size, const std::vector<Triplet> &entries)
 {
-    std::vector<Triplet> sorted = entries;
+    std::vector<Triplet> sorted;
+    for (const Triplet &t : entries)
+        if (t.row > 0 && t.col > 0)  // the generated circuits stamp ground too
+            sorted.push_back(t);
     std::sort(sorted.begin(), sorted.end(), [](const Triplet &a, const Triplet &b) {
         return a.col != b.col ? a.col < b.col : a.row < b.row;
     });

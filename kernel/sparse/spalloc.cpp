@@ -71,6 +71,20 @@ MatrixElement *sparse_alloc_fillin(SparseMatrix *m)
     return m->next_fillin++;
 }
 
+void sparse_reserve_fillins(SparseMatrix *m, int32_t count)
+{
+    if (m->fillins_remaining >= count)
+        return;
+    MatrixElement *block = static_cast<MatrixElement *>(vtmem_zero(count, sizeof(MatrixElement)));
+    if (!block)
+        return;
+    sparse_record_allocation(m, block);
+    if (m->error == E_NOMEM)
+        return;
+    m->next_fillin = block;
+    m->fillins_remaining = count;
+}
+
 void sparse_init_element_blocks(SparseMatrix *m, int32_t element_count, int32_t fillin_count)
 {
     MatrixElement *elements =
