@@ -51,10 +51,9 @@ static ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 // only when the pass ends. Then every element takes its final numbers and value, and the lists
 // and diagonals are made again in order.
 
-// A fill-in of the pass.
+// A fill-in of the pass: its ids.
 struct Fillin {
-    int32_t row, col;  // ids
-    double real, imag;
+    int32_t row, col;
 };
 constexpr int32_t NONE = -1;  // no element, as a handle
 
@@ -62,7 +61,7 @@ constexpr int32_t NONE = -1;  // no element, as a handle
 // the end with twice the room, and a full store is copied, live lines only, into a larger one.
 // Row lines keep only ids.
 struct Line {
-    size_t start;
+    uint32_t start;  // a store has fewer than 2^32 entries
     int32_t count;
     int32_t capacity;
 };
@@ -117,16 +116,17 @@ struct Active {
     LineStore cols, rows;
     MatrixElement **original;  // by handle, below `originals`
     Fillin *fill;              // by handle - originals
-    Placement *placed;         // room for every element, for the end of the pass
-    int32_t *start;            // per column, for the end of the pass
+    Placement *finished;       // the elements that left the active part: ids, handle, value
+    int32_t finished_count;
+    int32_t *start, *next;     // per column, for the end of the pass
     int32_t originals, fills, fill_capacity;
     int32_t *row_pos, *row_at;  // row id -> position, position -> row id
     int32_t *col_pos, *col_at;
     int32_t *diag_slot;  // per column id: the diagonal's entry in its line, or NONE
     int32_t *mark;       // per row id: k + 1 for lower[k] during a step, -1 once finished
     uint8_t *col_done;   // per column id: finished
-    Placed *lower;       // the pivot column's active elements, by row position
-    Placed *upper;       // the pivot row's active elements, by column position
+    Placed *lower;       // the pivot column's active elements
+    Placed *upper;       // the pivot row's active elements
     double *lower_real, *lower_imag;  // of lower[k] at k + 1; entry 0 stays 0
     int32_t *met;        // at k + 1: the update that last met lower[k]
     int32_t scratch;     // entries of the five above: more than any line holds
@@ -213,6 +213,8 @@ static void store_free(LineStore *s)
 // Arrays of `capacity` entries like those of `like` (ids only, or with handles and values).
 static bool store_arrays(LineStore *fresh, size_t capacity, bool values, bool complex)
 {
+    if (capacity > UINT32_MAX)
+        return false;
     fresh->id = static_cast<int32_t *>(vtmem_malloc(capacity * sizeof(int32_t)));
     bool ok = fresh->id != nullptr;
     if (values) {
@@ -257,7 +259,7 @@ static bool store_repack(LineStore *s, size_t capacity)
         if (l->capacity == 0)
             continue;
         store_copy(s, l->start, l->count, &fresh, used);
-        l->start = used;
+        l->start = uint32_t(used);
         used += size_t(l->capacity);
     }
     fresh.line = s->line;
@@ -285,7 +287,7 @@ static bool store_reserve(LineStore *s, int32_t k)
     }
     store_copy(s, l->start, l->count, s, s->used);
     s->live += size_t(room - l->capacity);
-    l->start = s->used;
+    l->start = uint32_t(s->used);
     l->capacity = room;
     s->used += size_t(room);
     return true;
@@ -338,7 +340,7 @@ static bool store_init(LineStore *s, int32_t lines, int32_t from, const int32_t 
         return false;
     size_t total = 0;
     for (int32_t k = from; k < lines; k++) {
-        s->line[k].start = total;
+        s->line[k].start = uint32_t(total);
         s->line[k].capacity = counts[k] + 1;
         total += size_t(s->line[k].capacity);
     }
@@ -377,8 +379,9 @@ static void active_free(Active *a)
     active_free_lines(a);
     vtmem_free(&a->original);
     vtmem_free(&a->fill);
-    vtmem_free(&a->placed);
+    vtmem_free(&a->finished);
     vtmem_free(&a->start);
+    vtmem_free(&a->next);
     vtmem_free(&a->row_pos);
     vtmem_free(&a->col_pos);
 }
@@ -395,11 +398,11 @@ static bool fill_reserve(Active *a)
     if (!fill)
         return false;
     a->fill = fill;
-    Placement *placed = static_cast<Placement *>(
-        vtmem_realloc(a->placed, size_t(a->originals + capacity) * sizeof(Placement)));
-    if (!placed)
+    Placement *grown = static_cast<Placement *>(
+        vtmem_realloc(a->finished, size_t(a->originals + capacity) * sizeof(Placement)));
+    if (!grown)
         return false;
-    a->placed = placed;
+    a->finished = grown;
     a->fill_capacity = int32_t(capacity);
     return true;
 }
@@ -414,17 +417,15 @@ static int32_t handle_col(const Active *a, int32_t h)
     return h < a->originals ? a->original[h]->col : a->fill[h - a->originals].col;
 }
 
-// An element's value as it leaves the active part.
-static void set_value(Active *a, int32_t h, double real, double imag)
+// An element leaves the active part with its final value.
+static void finish_element(Active *a, int32_t row, int32_t col, int32_t handle, double real,
+                           double imag)
 {
-    if (h < a->originals) {
-        a->original[h]->real = real;
-        if (a->complex)
-            a->original[h]->imag = imag;
-    } else {
-        a->fill[h - a->originals].real = real;
-        a->fill[h - a->originals].imag = imag;
-    }
+    Placement &x = a->finished[a->finished_count++];
+    x.row = row;
+    x.col = col;
+    x.handle = handle;
+    x.value = {real, imag};
 }
 
 // Room in the step's scratch for a line of `count` entries.
@@ -463,9 +464,10 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     a->originals = m->element_count;
     a->original = static_cast<MatrixElement **>(vtmem_malloc(size_t(a->originals + 1) * sizeof(MatrixElement *)));
     a->start = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
+    a->next = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
               take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
-              scratch_reserve(a, longest) && a->original && a->start && fill_reserve(a) &&
+              scratch_reserve(a, longest) && a->original && a->start && a->next && fill_reserve(a) &&
               keys_init(&a->keys, size + 1) &&
               store_init(&a->cols, size + 1, step, m->markowitz_col, true, m->complex) &&
               store_init(&a->rows, size + 1, step, m->markowitz_row, false, false);
@@ -483,7 +485,7 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
             a->original[handle] = e;
             e->col = col;
             if (col < step || e->row < step) {
-                handle++;
+                finish_element(a, e->row, col, handle++, e->real, e->imag);
                 continue;
             }
             int32_t k = store_push(&a->cols, col, e->row, handle++, e->real, e->imag);
@@ -512,28 +514,33 @@ static void active_finish(SparseMatrix *m, Active *a)
         const Line &l = a->cols.line[c];
         for (int32_t k = 0; k < l.count; k++) {
             size_t at = l.start + size_t(k);
-            set_value(a, a->cols.handle[at], a->cols.real[at], a->complex ? a->cols.imag[at] : 0.0);
+            finish_element(a, a->cols.id[at], c, a->cols.handle[at], a->cols.real[at],
+                           a->complex ? a->cols.imag[at] : 0.0);
         }
     }
     active_free_lines(a);
 
-    // by column, counting; then each column by row
-    int32_t count = a->originals + a->fills, *start = a->start;
-    Placement *placed = a->placed;
+    // by column, counting and moving each element into its column's run in place; then each
+    // column by row
+    int32_t count = a->finished_count, *start = a->start, *next = a->next;
+    Placement *placed = a->finished;
     std::fill(start, start + size + 2, 0);
-    for (int32_t h = 0; h < count; h++)
-        start[a->col_pos[handle_col(a, h)] + 1]++;
+    for (int32_t k = 0; k < count; k++) {
+        placed[k].row = a->row_pos[placed[k].row];
+        placed[k].col = a->col_pos[placed[k].col];
+        start[placed[k].col + 1]++;
+    }
     for (int32_t i = 1; i <= size + 1; i++)
         start[i] += start[i - 1];
-    for (int32_t h = 0; h < count; h++) {
-        Placement x{a->row_pos[handle_row(a, h)], a->col_pos[handle_col(a, h)], h, {}};
-        if (h >= a->originals)
-            x.value = {a->fill[h - a->originals].real, a->fill[h - a->originals].imag};
-        placed[start[x.col]++] = x;
-    }
-    for (int32_t c = size; c >= 1; c--)
-        start[c] = start[c - 1];  // back to the columns' first places
-    start[0] = 0;
+    std::copy(start, start + size + 2, next);
+    for (int32_t c = 1; c <= size; c++)
+        while (next[c] < start[c + 1]) {
+            Placement &x = placed[next[c]];
+            if (x.col == c)
+                next[c]++;
+            else
+                std::swap(x, placed[next[x.col]++]);
+        }
     for (int32_t c = 1; c <= size; c++) {
         Placement *from = placed + start[c], *to = placed + start[c + 1];
         if (to - from > 16) {
@@ -557,17 +564,14 @@ static void active_finish(SparseMatrix *m, Active *a)
         }
         for (int32_t j = start[c]; j < start[c + 1]; j++) {
             Placement &x = placed[j];
-            MatrixElement *e;
-            if (x.handle < a->originals) {
-                e = a->original[x.handle];
-            } else {
-                e = missing ? nullptr : sparse_alloc_fillin(m);
-                if (e) {
-                    e->real = x.value.real;
+            bool original = x.handle < a->originals;
+            MatrixElement *e = original ? a->original[x.handle] : missing ? nullptr : sparse_alloc_fillin(m);
+            if (e) {
+                e->real = x.value.real;
+                if (a->complex || !original)  // a real ordering leaves the other part as it was
                     e->imag = x.value.imag;
-                } else {
-                    missing++;
-                }
+            } else {
+                missing++;
             }
             x.element = e;
             if (!e || !pack)
@@ -785,7 +789,7 @@ static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower
     if (!store_reserve(&a->cols, upper.id) || !store_reserve(&a->rows, lower.id) || !fill_reserve(a))
         return false;
     int32_t handle = a->originals + a->fills;
-    a->fill[a->fills++] = {lower.id, upper.id, 0.0, 0.0};
+    a->fill[a->fills++] = {lower.id, upper.id};
     int32_t k = store_push(&a->cols, upper.id, lower.id, handle, real, imag);
     store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
     if (lower.pos == upper.pos)
@@ -1223,8 +1227,9 @@ static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, int32_t pivot,
 // ---- elimination ----
 
 // Takes the pivot's row and column out of the active part and gathers the elements below the
-// pivot (by row, with their values, which are final) and right of it (by column). The pivot's
-// value is returned.
+// pivot (with their values, which are final) and right of it, in no order: neither the values
+// nor the Markowitz numbers depend on the order of a step's updates. The pivot's value is
+// returned.
 static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 {
     int32_t pivot_row = handle_row(a, pivot), pivot_col = handle_col(a, pivot);
@@ -1237,11 +1242,11 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
         size_t at = col.start + size_t(k);
         int32_t id = cols.id[at], handle = cols.handle[at];
         double re = cols.real[at], im = a->complex ? cols.imag[at] : 0.0;
-        set_value(a, handle, re, im);
         if (id == pivot_row) {
             *pr = re;
             *pi = im;
         } else {
+            finish_element(a, id, pivot_col, handle, re, im);
             a->lower[a->lower_count++] = {a->row_pos[id], id, handle, re, im};
         }
     }
@@ -1256,8 +1261,6 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
     store_drop(&a->rows, pivot_row);
     a->mark[pivot_row] = -1;
     a->col_done[pivot_col] = 1;
-    sort_by_pos(a->lower, a->lower + a->lower_count);
-    sort_by_pos(a->upper, a->upper + a->upper_count);
     for (int32_t k = 0; k < a->lower_count; k++) {
         a->lower_real[k + 1] = a->lower[k].real;
         a->lower_imag[k + 1] = a->lower[k].imag;
@@ -1268,8 +1271,7 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 
 // Updates the active column of the pivot row's element `upper` with the marked pivot column:
 // the pivot row's entry leaves the line, scaled by the pivot's reciprocal (its final value),
-// every lower row the column has is updated, and every one it lacks gets a fill-in, created in
-// increasing row order. A first walk without branches finds the pivot row's entry and the
+// every lower row the column has is updated, and every one it lacks gets a fill-in. A first walk without branches finds the pivot row's entry and the
 // lower rows' entries; the second updates these.
 template <bool Complex>
 static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, double pr, double pi)
@@ -1303,7 +1305,7 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     } else {
         ur = cols->real[at] * pr;
     }
-    set_value(a, cols->handle[at], ur, ui);
+    finish_element(a, a->pivot_row, upper.id, cols->handle[at], ur, ui);
 
     int32_t stamp = ++a->stamp;
     double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
@@ -1349,7 +1351,9 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         m->error = E_NOMEM;
         return;
     }
+    int32_t row = handle_row(a, pivot), col = handle_col(a, pivot);
     if (Complex ? std::fabs(pr) + std::fabs(pi) == 0.0 : pr == 0.0) {
+        finish_element(a, row, col, pivot, pr, pi);
         sparse_singular(m, step);
         return;
     }
@@ -1357,7 +1361,7 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         sparse_reciprocal(pr, pi, &pr, &pi);
     else
         pr = 1.0 / pr;
-    set_value(a, pivot, pr, pi);
+    finish_element(a, row, col, pivot, pr, pi);
 
     for (int32_t k = 0; k < a->lower_count; k++)
         a->mark[a->lower[k].id] = k + 1;
