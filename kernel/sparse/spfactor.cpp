@@ -82,14 +82,12 @@ struct Placed {
     double real, imag;
 };
 
-// An element at its final place, for sorting: a fill-in with its value, which gives way to its
-// record once it has one.
+// An element at its final place, for sorting: with its value (the imaginary part is kept by
+// handle, in complex mode), which gives way to its record once it has one.
 struct Placement {
     int32_t row, col, handle;
     union {
-        struct {
-            double real, imag;
-        } value;
+        double real;
         MatrixElement *element;
     };
 };
@@ -117,6 +115,7 @@ struct Active {
     MatrixElement **original;  // by handle, below `originals`
     Fillin *fill;              // by handle - originals
     Placement *finished;       // the elements that left the active part: ids, handle, value
+    double *finished_imag;     // by handle, in complex mode
     int32_t finished_count;
     int32_t *start, *next;     // per column, for the end of the pass
     int32_t originals, fills, fill_capacity;
@@ -380,6 +379,7 @@ static void active_free(Active *a)
     vtmem_free(&a->original);
     vtmem_free(&a->fill);
     vtmem_free(&a->finished);
+    vtmem_free(&a->finished_imag);
     vtmem_free(&a->start);
     vtmem_free(&a->next);
     vtmem_free(&a->row_pos);
@@ -403,6 +403,13 @@ static bool fill_reserve(Active *a)
     if (!grown)
         return false;
     a->finished = grown;
+    if (a->complex) {
+        double *imag = static_cast<double *>(
+            vtmem_realloc(a->finished_imag, size_t(a->originals + capacity) * sizeof(double)));
+        if (!imag)
+            return false;
+        a->finished_imag = imag;
+    }
     a->fill_capacity = int32_t(capacity);
     return true;
 }
@@ -425,7 +432,9 @@ static void finish_element(Active *a, int32_t row, int32_t col, int32_t handle, 
     x.row = row;
     x.col = col;
     x.handle = handle;
-    x.value = {real, imag};
+    x.real = real;
+    if (a->complex)
+        a->finished_imag[handle] = imag;
 }
 
 // Room in the step's scratch for a line of `count` entries.
@@ -567,9 +576,11 @@ static void active_finish(SparseMatrix *m, Active *a)
             bool original = x.handle < a->originals;
             MatrixElement *e = original ? a->original[x.handle] : missing ? nullptr : sparse_alloc_fillin(m);
             if (e) {
-                e->real = x.value.real;
-                if (a->complex || !original)  // a real ordering leaves the other part as it was
-                    e->imag = x.value.imag;
+                e->real = x.real;
+                if (a->complex)
+                    e->imag = a->finished_imag[x.handle];
+                else if (!original)  // a real ordering leaves the other part as it was
+                    e->imag = 0.0;
             } else {
                 missing++;
             }
