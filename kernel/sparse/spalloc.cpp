@@ -201,6 +201,7 @@ void sparse_destroy(SparseMatrix *m)
     vtmem_free(&m->do_complex_direct);
     vtmem_free(&m->work);
     vtmem_free(&m->guard_saved);
+    vtmem_free(&m->guard_saved_imag);
     vtmem_free(&m->guard_scale);
     sparse_free_packed(m);
 

@@ -47,13 +47,14 @@ static ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 // order), each active row its elements' column ids, where the ids of finished columns stay until
 // a walk of the row drops them. An element's value is final when it leaves the active part.
 // Elements are named by handles: those the matrix had by their records, which keep their ids
-// meanwhile; the pass's fill-ins by their entries of the fill-in table, for they get records
-// only when the pass ends. Then every element takes its final numbers and value, and the lists
-// and diagonals are made again in order.
+// meanwhile (and their column lists by id); the pass's fill-ins by their entries of the fill-in
+// table, for they get records only when the pass ends. Then every element takes its final
+// numbers and value, and the lists, diagonals and packed form are made again in order.
 
-// A fill-in of the pass: its ids.
+// A fill-in of the pass: its ids (positions once the pass is over) and its value.
 struct Fillin {
     int32_t row, col;
+    double real, imag;
 };
 constexpr int32_t NONE = -1;  // no element, as a handle
 
@@ -82,14 +83,11 @@ struct Placed {
     double real, imag;
 };
 
-// An element at its final place, for sorting: with its value (the imaginary part is kept by
-// handle, in complex mode), which gives way to its record once it has one.
+// An element of a column at the end of the pass: its final row, and its record or its fill-in.
 struct Placement {
-    int32_t row, col, handle;
-    union {
-        double real;
-        MatrixElement *element;
-    };
+    int32_t row;
+    int32_t fill;           // index of the fill-in, or NONE
+    MatrixElement *element; // the record of an element the matrix had
 };
 
 // Per position two search keys, and over them a tree that finds the highest position in a range
@@ -114,10 +112,9 @@ struct Active {
     LineStore cols, rows;
     MatrixElement **original;  // by handle, below `originals`
     Fillin *fill;              // by handle - originals
-    Placement *finished;       // the elements that left the active part: ids, handle, value
-    double *finished_imag;     // by handle, in complex mode
-    int32_t finished_count;
     int32_t *start, *next;     // per column, for the end of the pass
+    MatrixElement **by_id, **row_tail;  // per column id and per row, likewise
+    Placement *column;         // one column, likewise
     int32_t originals, fills, fill_capacity;
     int32_t *row_pos, *row_at;  // row id -> position, position -> row id
     int32_t *col_pos, *col_at;
@@ -360,7 +357,6 @@ static void active_free_lines(Active *a)
     store_free(&a->cols);
     store_free(&a->rows);
     vtmem_free(&a->row_at);
-    vtmem_free(&a->col_at);
     vtmem_free(&a->diag_slot);
     vtmem_free(&a->mark);
     vtmem_free(&a->col_done);
@@ -376,12 +372,14 @@ static void active_free_lines(Active *a)
 static void active_free(Active *a)
 {
     active_free_lines(a);
+    vtmem_free(&a->col_at);
     vtmem_free(&a->original);
     vtmem_free(&a->fill);
-    vtmem_free(&a->finished);
-    vtmem_free(&a->finished_imag);
     vtmem_free(&a->start);
     vtmem_free(&a->next);
+    vtmem_free(&a->by_id);
+    vtmem_free(&a->row_tail);
+    vtmem_free(&a->column);
     vtmem_free(&a->row_pos);
     vtmem_free(&a->col_pos);
 }
@@ -398,18 +396,6 @@ static bool fill_reserve(Active *a)
     if (!fill)
         return false;
     a->fill = fill;
-    Placement *grown = static_cast<Placement *>(
-        vtmem_realloc(a->finished, size_t(a->originals + capacity) * sizeof(Placement)));
-    if (!grown)
-        return false;
-    a->finished = grown;
-    if (a->complex) {
-        double *imag = static_cast<double *>(
-            vtmem_realloc(a->finished_imag, size_t(a->originals + capacity) * sizeof(double)));
-        if (!imag)
-            return false;
-        a->finished_imag = imag;
-    }
     a->fill_capacity = int32_t(capacity);
     return true;
 }
@@ -425,16 +411,16 @@ static int32_t handle_col(const Active *a, int32_t h)
 }
 
 // An element leaves the active part with its final value.
-static void finish_element(Active *a, int32_t row, int32_t col, int32_t handle, double real,
-                           double imag)
+static void set_value(Active *a, int32_t handle, double real, double imag)
 {
-    Placement &x = a->finished[a->finished_count++];
-    x.row = row;
-    x.col = col;
-    x.handle = handle;
-    x.real = real;
-    if (a->complex)
-        a->finished_imag[handle] = imag;
+    if (handle < a->originals) {
+        a->original[handle]->real = real;
+        if (a->complex)
+            a->original[handle]->imag = imag;
+    } else {
+        a->fill[handle - a->originals].real = real;
+        a->fill[handle - a->originals].imag = imag;
+    }
 }
 
 // Room in the step's scratch for a line of `count` entries.
@@ -475,7 +461,8 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     a->start = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     a->next = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
-              take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
+              take(a->diag_slot) && take(a->mark) && take(a->col_done) && take(a->by_id) &&
+              take(a->row_tail) && take(a->column) &&
               scratch_reserve(a, longest) && a->original && a->start && a->next && fill_reserve(a) &&
               keys_init(&a->keys, size + 1) &&
               store_init(&a->cols, size + 1, step, m->markowitz_col, true, m->complex) &&
@@ -494,7 +481,7 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
             a->original[handle] = e;
             e->col = col;
             if (col < step || e->row < step) {
-                finish_element(a, e->row, col, handle++, e->real, e->imag);
+                handle++;
                 continue;
             }
             int32_t k = store_push(&a->cols, col, e->row, handle++, e->real, e->imag);
@@ -512,10 +499,11 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
 }
 
 // The pass is over: the values still in the lines go to their elements and the lines are
-// freed; every element takes its final row, column and value, each fill-in of the pass its
-// record (taken in column order, so that solves and refactorisations walk them through memory
-// in order), and the lists and diagonals are made again in order, and the packed form with
-// them. Fill-ins that find no memory are left out.
+// freed; then column by column in the final order, from the column's list of the elements the
+// matrix had and its fill-ins, sorted by row: every element takes its final row, column and
+// value, each fill-in its record (taken in column order, so that solves and refactorisations
+// walk them through memory in order), and the lists, diagonals and packed form are made again.
+// Fill-ins that find no memory are left out.
 static void active_finish(SparseMatrix *m, Active *a)
 {
     int32_t size = m->size;
@@ -523,73 +511,94 @@ static void active_finish(SparseMatrix *m, Active *a)
         const Line &l = a->cols.line[c];
         for (int32_t k = 0; k < l.count; k++) {
             size_t at = l.start + size_t(k);
-            finish_element(a, a->cols.id[at], c, a->cols.handle[at], a->cols.real[at],
-                           a->complex ? a->cols.imag[at] : 0.0);
+            set_value(a, a->cols.handle[at], a->cols.real[at], a->complex ? a->cols.imag[at] : 0.0);
         }
     }
     active_free_lines(a);
+    vtmem_free(&a->original);
 
-    // by column, counting and moving each element into its column's run in place; then each
-    // column by row
-    int32_t count = a->finished_count, *start = a->start, *next = a->next;
-    Placement *placed = a->finished;
+    // the fill-ins by column position, counting and moving each into its column's run in place
+    int32_t *start = a->start, *next = a->next;
+    Fillin *fill = a->fill;
     std::fill(start, start + size + 2, 0);
-    for (int32_t k = 0; k < count; k++) {
-        placed[k].row = a->row_pos[placed[k].row];
-        placed[k].col = a->col_pos[placed[k].col];
-        start[placed[k].col + 1]++;
+    for (int32_t k = 0; k < a->fills; k++) {
+        fill[k].row = a->row_pos[fill[k].row];
+        fill[k].col = a->col_pos[fill[k].col];
+        start[fill[k].col + 1]++;
     }
     for (int32_t i = 1; i <= size + 1; i++)
         start[i] += start[i - 1];
     std::copy(start, start + size + 2, next);
     for (int32_t c = 1; c <= size; c++)
         while (next[c] < start[c + 1]) {
-            Placement &x = placed[next[c]];
+            Fillin &x = fill[next[c]];
             if (x.col == c)
                 next[c]++;
             else
-                std::swap(x, placed[next[x.col]++]);
+                std::swap(x, fill[next[x.col]++]);
         }
-    for (int32_t c = 1; c <= size; c++) {
-        Placement *from = placed + start[c], *to = placed + start[c + 1];
-        if (to - from > 16) {
-            std::sort(from, to, [](const Placement &x, const Placement &y) { return x.row < y.row; });
-            continue;
-        }
-        for (Placement *p = from + 1; p < to; p++)
-            for (Placement *q = p; q > from && q[-1].row > q->row; q--)
-                std::swap(q[-1], q[0]);
-    }
 
-    // in column order the fill-ins take their records and the packed form its positions; the
-    // lists are then made from the last column up, so that each comes out in increasing order
+    // the lists by id are read before the final lists take their heads' places
+    MatrixElement **by_id = a->by_id, **row_tail = a->row_tail;
+    std::copy(m->first_in_col, m->first_in_col + size + 1, by_id);
+    for (int32_t i = 1; i <= size; i++)
+        m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
     sparse_reserve_fillins(m, a->fills);
+    int32_t count = m->element_count;
     bool pack = sparse_pack_reserve(m, count);
     int32_t missing = 0, k = 0;
     for (int32_t c = 1; c <= size; c++) {
+        int32_t n = 0;
+        for (MatrixElement *e = by_id[a->col_at[c]]; e; e = e->next_in_col)
+            n++;
+        n += start[c + 1] - start[c];
+        Placement *column = a->column;  // room for every row
+        n = 0;
+        for (MatrixElement *e = by_id[a->col_at[c]]; e; e = e->next_in_col)
+            column[n++] = {a->row_pos[e->row], NONE, e};
+        for (int32_t j = start[c]; j < start[c + 1]; j++)
+            column[n++] = {fill[j].row, j, nullptr};
+        if (n > 16) {
+            std::sort(column, column + n, [](const Placement &x, const Placement &y) { return x.row < y.row; });
+        } else {
+            for (Placement *p = column + 1; p < column + n; p++)
+                for (Placement *q = p; q > column && q[-1].row > q->row; q--)
+                    std::swap(q[-1], q[0]);
+        }
         if (pack) {
             m->packed_col_start[c] = k;
             m->packed_diag[c] = -1;
         }
-        for (int32_t j = start[c]; j < start[c + 1]; j++) {
-            Placement &x = placed[j];
-            bool original = x.handle < a->originals;
-            MatrixElement *e = original ? a->original[x.handle] : missing ? nullptr : sparse_alloc_fillin(m);
-            if (e) {
-                e->real = x.real;
-                if (a->complex)
-                    e->imag = a->finished_imag[x.handle];
-                else if (!original)  // a real ordering leaves the other part as it was
-                    e->imag = 0.0;
-            } else {
-                missing++;
+        MatrixElement **link = &m->first_in_col[c];
+        for (int32_t j = 0; j < n; j++) {
+            MatrixElement *e = column[j].element;
+            if (!e) {
+                e = missing ? nullptr : sparse_alloc_fillin(m);
+                if (!e) {
+                    missing++;
+                    continue;
+                }
+                e->real = fill[column[j].fill].real;
+                e->imag = fill[column[j].fill].imag;
             }
-            x.element = e;
-            if (!e || !pack)
+            int32_t row = column[j].row;
+            e->row = row;
+            e->col = c;
+            *link = e;
+            link = &e->next_in_col;
+            e->next_in_row = nullptr;
+            if (row_tail[row])
+                row_tail[row]->next_in_row = e;
+            else
+                m->first_in_row[row] = e;
+            row_tail[row] = e;
+            if (row == c)
+                m->diag[c] = e;
+            if (!pack)
                 continue;
-            if (x.row == c)
+            if (row == c)
                 m->packed_diag[c] = k;
-            m->packed_row[k] = x.row;
+            m->packed_row[k] = row;
             m->packed_element[k] = e;
             if (m->complex) {
                 m->packed_value[2 * k] = e->real;
@@ -599,23 +608,8 @@ static void active_finish(SparseMatrix *m, Active *a)
             }
             k++;
         }
+        *link = nullptr;
         pack = pack && m->packed_diag[c] >= 0;
-    }
-    for (int32_t i = 1; i <= size; i++)
-        m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = nullptr;
-    for (int32_t j = count; j-- > 0;) {
-        const Placement &x = placed[j];
-        MatrixElement *e = x.element;
-        if (!e)
-            continue;
-        e->row = x.row;
-        e->col = x.col;
-        e->next_in_col = m->first_in_col[x.col];
-        m->first_in_col[x.col] = e;
-        e->next_in_row = m->first_in_row[x.row];
-        m->first_in_row[x.row] = e;
-        if (x.row == x.col)
-            m->diag[x.row] = e;
     }
     if (missing) {
         m->error = E_NOMEM;
@@ -800,7 +794,7 @@ static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower
     if (!store_reserve(&a->cols, upper.id) || !store_reserve(&a->rows, lower.id) || !fill_reserve(a))
         return false;
     int32_t handle = a->originals + a->fills;
-    a->fill[a->fills++] = {lower.id, upper.id};
+    a->fill[a->fills++] = {lower.id, upper.id, 0.0, 0.0};
     int32_t k = store_push(&a->cols, upper.id, lower.id, handle, real, imag);
     store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
     if (lower.pos == upper.pos)
@@ -1257,7 +1251,7 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
             *pr = re;
             *pi = im;
         } else {
-            finish_element(a, id, pivot_col, handle, re, im);
+            set_value(a, handle, re, im);
             a->lower[a->lower_count++] = {a->row_pos[id], id, handle, re, im};
         }
     }
@@ -1316,7 +1310,7 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     } else {
         ur = cols->real[at] * pr;
     }
-    finish_element(a, a->pivot_row, upper.id, cols->handle[at], ur, ui);
+    set_value(a, cols->handle[at], ur, ui);
 
     int32_t stamp = ++a->stamp;
     double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
@@ -1362,9 +1356,8 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         m->error = E_NOMEM;
         return;
     }
-    int32_t row = handle_row(a, pivot), col = handle_col(a, pivot);
     if (Complex ? std::fabs(pr) + std::fabs(pi) == 0.0 : pr == 0.0) {
-        finish_element(a, row, col, pivot, pr, pi);
+        set_value(a, pivot, pr, pi);
         sparse_singular(m, step);
         return;
     }
@@ -1372,7 +1365,7 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         sparse_reciprocal(pr, pi, &pr, &pi);
     else
         pr = 1.0 / pr;
-    finish_element(a, row, col, pivot, pr, pi);
+    set_value(a, pivot, pr, pi);
 
     for (int32_t k = 0; k < a->lower_count; k++)
         a->mark[a->lower[k].id] = k + 1;
