@@ -1,5 +1,6 @@
 // Times the sparse package on one square real Matrix Market matrix named on the command line, or
-// on a generated one ("mna-grid N": an N x N grid with voltage sources, "ladder N": an RC ladder).
+// on a generated one ("mna-grid N": an N x N grid with voltage sources, "ladder N": an RC ladder,
+// "mos-chain N": a chain of N CMOS inverters).
 // Prints the fill-ins and the median seconds of order+factor, refactor and solve; built with KLU
 // (VX_HAVE_KLU), the same figures of KLU's analyse+factor, refactor and solve on the same matrix.
 #include <algorithm>
@@ -77,12 +78,13 @@ bool generate(const char *kind, const char *count, int *size, std::vector<Triple
     char *end = nullptr;
     long n = std::strtol(count, &end, 10);
     std::string which = kind;
-    if (*end || n < 1 || n > 100000000L || (which != "mna-grid" && which != "ladder")) {
+    if (*end || n < 1 || n > 100000000L || (which != "mna-grid" && which != "ladder" && which != "mos-chain")) {
         std::fprintf(stderr, "sparse_bench: unknown matrix %s %s\n", kind, count);
         return false;
     }
-    sparsegen::Circuit c = which == "ladder" ? sparsegen::rc_ladder(int(n))
-                                              : sparsegen::mna_grid(int(n));
+    sparsegen::Circuit c = which == "ladder"      ? sparsegen::rc_ladder(int(n))
+                           : which == "mos-chain" ? sparsegen::mos_chain(int(n))
+                                                  : sparsegen::mna_grid(int(n));
     for (const sparsegen::Stamp &s : c.stamps)
         entries->push_back({s.row, s.col, s.value});
     *size = c.size;
@@ -217,9 +219,7 @@ bool klu_compare(int size, const std::vector<Triplet> &entries)
     std::vector<double> b(size, 1.0);
     double solve_time = median_time(
         [] {}, [&] { return klu_solve(symbolic, numeric, size, 1, b.data(), &common) == 1; }, &failed);
-    long entries_in_factors = (long)numeric->lnz + numeric->unz - size + numeric->nzoff;
-    std::printf("klu_factor_entries %ld\n", entries_in_factors);
-    std::printf("klu_fillins %ld\n", entries_in_factors - size - (long)ai.size());
+    std::printf("klu_lnz_unz_nzoff %ld %ld %ld\n", (long)numeric->lnz, (long)numeric->unz, (long)numeric->nzoff);
     std::printf("klu_order_factor_s %.9g\n", order_time);
     std::printf("klu_refactor_s %.9g\n", refactor_time);
     std::printf("klu_solve_s %.9g\n", solve_time);
@@ -234,7 +234,7 @@ bool klu_compare(int size, const std::vector<Triplet> &entries)
 int main(int argc, char **argv)
 {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: sparse_bench matrix.mtx | sparse_bench mna-grid|ladder N\n");
+        std::fprintf(stderr, "usage: sparse_bench matrix.mtx | sparse_bench mna-grid|ladder|mos-chain N\n");
         return 2;
     }
     int size = 0;

@@ -83,12 +83,13 @@ inline Circuit mos_chain(int n)
     };
     for (int k = 1; k <= n; k++) {
         int in = k == 1 ? 2 : k + 1, out = k + 2;
-        double scale = 1.0 + 0.125 * (k % 7);  // stages differ a little, as their biases would
+        // stages differ, as their biases would; most gain less than one, as settled stages do
+        double scale = 1.0 + 0.125 * (k % 7), gain = 0.25 * (1 + k % 5);
         struct Side {
             int source;
             double gds, gm;
         };
-        for (const Side &side : {Side{0, 2e-5 * scale, 1e-4 * scale}, Side{1, 3e-5 * scale, 8e-5 * scale}}) {
+        for (const Side &side : {Side{0, 2e-5 * scale, 2e-5 * scale * gain}, Side{1, 3e-5 * scale, 3e-5 * scale * gain}}) {
             c.conductance(out, side.source, side.gds);
             // the drain current gm (v_in - v_source) leaves the output and enters the source
             stamp(out, in, side.gm);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "bench/sparsegen.h"
 #include "tests/sparse/sphelp.h"
@@ -390,6 +392,34 @@ Fingerprint fingerprint(SparseMatrix *m, ErrorCode status)
     return f;
 }
 
+// The packed form the ordering laid out is the one packing its lists gives.
+void expect_packed_as_lists(SparseMatrix *m, const std::string &what)
+{
+    ASSERT_TRUE(m->packed_ready) << what;
+    int32_t n = m->size, count = m->packed_count, values = m->packed_values;
+    auto copy = [](const auto *from, int32_t entries) {
+        return std::vector<std::remove_const_t<std::remove_pointer_t<decltype(from)>>>(from, from + entries);
+    };
+    auto col_start = copy(m->packed_col_start, n + 2), diag = copy(m->packed_diag, n + 1);
+    auto row = copy(m->packed_row, count), upper_start = copy(m->packed_upper_start, n + 2);
+    auto element = copy(m->packed_element, count);
+    auto value = copy(m->packed_value, m->complex ? 2 * count : count);
+    int32_t uppers = m->packed_upper_start[n + 1];
+    auto upper_pos = copy(m->packed_upper_pos, uppers), upper_col = copy(m->packed_upper_col, uppers);
+    sparse_pack(m);
+    ASSERT_TRUE(m->packed_ready) << what;
+    EXPECT_EQ(m->packed_count, count) << what;
+    EXPECT_EQ(m->packed_values, values) << what;
+    EXPECT_EQ(copy(m->packed_col_start + 1, n + 1), std::vector<int32_t>(col_start.begin() + 1, col_start.end())) << what;
+    EXPECT_EQ(copy(m->packed_diag + 1, n), std::vector<int32_t>(diag.begin() + 1, diag.end())) << what;
+    EXPECT_EQ(copy(m->packed_row, count), row) << what;
+    EXPECT_EQ(copy(m->packed_element, count), element) << what;
+    EXPECT_EQ(copy(m->packed_upper_start + 1, n + 1), std::vector<int32_t>(upper_start.begin() + 1, upper_start.end())) << what;
+    EXPECT_EQ(copy(m->packed_upper_pos, uppers), upper_pos) << what;
+    EXPECT_EQ(copy(m->packed_upper_col, uppers), upper_col) << what;
+    EXPECT_EQ(std::memcmp(m->packed_value, value.data(), value.size() * sizeof(double)), 0) << what;
+}
+
 }  // namespace
 
 TEST(SparseFactor, OrderFillAndFactorsAreTheRecordedOnes)
@@ -424,7 +454,7 @@ TEST(SparseFactor, OrderFillAndFactorsAreTheRecordedOnes)
         {"rc ladder 3000", from_stamps(rc_ladder(3000)), false, true, 1e-13,
          {0, 0, 0x34e61a28f7a88b17ULL, 0xcb017aabc830fc44ULL, 0xac142b6091e6f10cULL}, {}, {}},
         {"mos chain 300", from_stamps(mos_chain(300)), false, true, 1e-13,
-         {0, 0, 0xd47b1e61eb0ff436ULL, 0x6e83145b3a4a3077ULL, 0x74f0b964b158ffd2ULL}, {}, {}},
+         {0, 0, 0xd47b1e61eb0ff436ULL, 0x6e83145b3a4a3077ULL, 0x722aef9a573bd72aULL}, {}, {}},
         {"tied blocks", tied_blocks(60), false, false, 0.0,
          {0, 110, 0xc4540a8b41d8d2f6ULL, 0x0bec52d635f1c4ddULL, 0xe8f67db6dceb43e7ULL}, {}, {}},
         {"scattered 400, singular", scattered(400, 11, false), false, false, 0.0,
@@ -447,11 +477,14 @@ TEST(SparseFactor, OrderFillAndFactorsAreTheRecordedOnes)
         if (c.preorder)
             sparse_mna_preorder(m.get());
         expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected, c.name);
+        if (c.expected.status == OK)
+            expect_packed_as_lists(m.get(), c.name);
         if (c.second.empty())
             continue;
         sparse_clear(m.get());
         load(m.get(), c.second);
         expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second,
                std::string(c.name) + ", second");
+        expect_packed_as_lists(m.get(), std::string(c.name) + ", second");
     }
 }
