@@ -75,7 +75,8 @@ struct LineStore {
     int32_t lines;
 };
 
-// An element and where it stands, for lists sorted by position.
+// An element and where it stands: the pivot's lower elements with their values, the upper ones,
+// and a column of the entire search with its magnitudes.
 struct Placed {
     int32_t pos;
     int32_t id;      // of its row in the pivot column, of its column in the pivot row
@@ -125,7 +126,7 @@ struct Active {
     Placed *upper;       // the pivot row's active elements
     double *lower_real, *lower_imag;  // of lower[k] at k + 1; entry 0 stays 0
     int32_t *met;        // at k + 1: the update that last met lower[k]
-    int32_t scratch;     // entries of the five above: more than any line holds
+    int32_t scratch;     // entries of the five above: more than the pivot's lines hold
     uint64_t *hit;       // one column update's matches: lower index and entry
     int32_t hit_capacity;
     int32_t lower_count, upper_count, stamp, pivot_row;
@@ -206,7 +207,7 @@ static void store_free(LineStore *s)
     vtmem_free(&s->imag);
 }
 
-// Arrays of `capacity` entries like those of `like` (ids only, or with handles and values).
+// Arrays of `capacity` entries: ids only, or with handles and values.
 static bool store_arrays(LineStore *fresh, size_t capacity, bool values, bool complex)
 {
     if (capacity > UINT32_MAX)
@@ -384,7 +385,7 @@ static void active_free(Active *a)
     vtmem_free(&a->col_pos);
 }
 
-// Room for one more fill-in, in the table and at the end of the pass.
+// Room for one more fill-in in the table.
 static bool fill_reserve(Active *a)
 {
     if (a->fills < a->fill_capacity)
@@ -443,7 +444,8 @@ static bool scratch_reserve(Active *a, int32_t count)
     return true;
 }
 
-// Every element into the log, the active ones into the lines; the Markowitz numbers are counted.
+// Handles for the elements the matrix has, the active ones into the lines (with room as the
+// Markowitz numbers, counted before, give).
 static bool active_init(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
@@ -1053,15 +1055,13 @@ static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
     int32_t chosen = NONE, largest_element = NONE;
     double largest_seen = 0.0, accepted_ratio = NO_RATIO;
     int64_t ties = 0;
-    Placed *sorted = a->lower;  // free until the elimination; the magnitude as its value
-
     for (int32_t col = step; col <= size; col++) {
         const Line &l = a->cols.line[a->col_at[col]];
         if (!scratch_reserve(a, l.count)) {
             m->error = E_NOMEM;
             return NONE;
         }
-        sorted = a->lower;
+        Placed *sorted = a->lower;  // free until the elimination; the magnitude as its value
         double largest_in_col = 0.0;
         for (int32_t k = 0; k < l.count; k++) {
             size_t at = l.start + size_t(k);

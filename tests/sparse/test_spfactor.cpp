@@ -483,8 +483,9 @@ TEST(SparseFactor, OrderFillAndFactorsAreTheRecordedOnes)
             continue;
         sparse_clear(m.get());
         load(m.get(), c.second);
-        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second,
-               std::string(c.name) + ", second");
-        expect_packed_as_lists(m.get(), std::string(c.name) + ", second");
+        std::string second = c.name;
+        second += ", second";
+        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second, second);
+        expect_packed_as_lists(m.get(), second);
     }
 }
