@@ -51,7 +51,7 @@ static ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 // table, for they get records only when the pass ends. Then every element takes its final
 // numbers and value, and the lists, diagonals and packed form are made again in order.
 
-// A fill-in of the pass: its ids (positions once the pass is over) and its value.
+// A fill-in of the pass: its ids and its value.
 struct Fillin {
     int32_t row, col;
     double real, imag;
@@ -113,7 +113,8 @@ struct Active {
     LineStore cols, rows;
     MatrixElement **original;  // by handle, below `originals`
     Fillin *fill;              // by handle - originals
-    int32_t *start, *next;     // per column, for the end of the pass
+    int32_t *fill_next;        // by fill-in: the one made before it in its column, or NONE
+    int32_t *fill_last;        // per column id: its last fill-in, or NONE
     MatrixElement **by_id, **row_tail;  // per column id and per row, likewise
     Placement *column;         // one column, likewise
     int32_t originals, fills, fill_capacity;
@@ -146,7 +147,7 @@ static bool keys_init(PositionKeys *t, int32_t positions)
     t->diagonal = static_cast<uint32_t *>(vtmem_malloc(nodes * sizeof(uint32_t)));
     t->zero = static_cast<uint8_t *>(vtmem_malloc(nodes * sizeof(uint8_t)));
     t->changed = static_cast<int32_t *>(vtmem_malloc(size_t(positions) * sizeof(int32_t)));
-    t->is_changed = static_cast<uint8_t *>(vtmem_zero(size_t(positions), sizeof(uint8_t)));
+    t->is_changed = static_cast<uint8_t *>(vtmem_calloc(size_t(positions), sizeof(uint8_t)));
     return t->diagonal && t->zero && t->changed && t->is_changed;
 }
 
@@ -332,7 +333,7 @@ static bool store_init(LineStore *s, int32_t lines, int32_t from, const int32_t 
                        bool values, bool complex)
 {
     s->lines = lines;
-    s->line = static_cast<Line *>(vtmem_zero(size_t(lines), sizeof(Line)));
+    s->line = static_cast<Line *>(vtmem_calloc(size_t(lines), sizeof(Line)));
     if (!s->line)
         return false;
     size_t total = 0;
@@ -376,8 +377,8 @@ static void active_free(Active *a)
     vtmem_free(&a->col_at);
     vtmem_free(&a->original);
     vtmem_free(&a->fill);
-    vtmem_free(&a->start);
-    vtmem_free(&a->next);
+    vtmem_free(&a->fill_next);
+    vtmem_free(&a->fill_last);
     vtmem_free(&a->by_id);
     vtmem_free(&a->row_tail);
     vtmem_free(&a->column);
@@ -397,6 +398,10 @@ static bool fill_reserve(Active *a)
     if (!fill)
         return false;
     a->fill = fill;
+    int32_t *next = static_cast<int32_t *>(vtmem_realloc(a->fill_next, size_t(capacity) * sizeof(int32_t)));
+    if (!next)
+        return false;
+    a->fill_next = next;
     a->fill_capacity = int32_t(capacity);
     return true;
 }
@@ -452,7 +457,7 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     size_t n = size_t(size) + 1;
     a->complex = m->complex;
     auto take = [n](auto *&array) {
-        array = static_cast<std::remove_reference_t<decltype(array)>>(vtmem_zero(n, sizeof(*array)));
+        array = static_cast<std::remove_reference_t<decltype(array)>>(vtmem_calloc(n, sizeof(*array)));
         return array != nullptr;
     };
     int32_t longest = 0;
@@ -460,18 +465,17 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
         longest = std::max({longest, m->markowitz_row[i] + 1, m->markowitz_col[i] + 1});
     a->originals = m->element_count;
     a->original = static_cast<MatrixElement **>(vtmem_malloc(size_t(a->originals + 1) * sizeof(MatrixElement *)));
-    a->start = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
-    a->next = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
+    a->fill_last = static_cast<int32_t *>(vtmem_malloc(n * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
               take(a->diag_slot) && take(a->mark) && take(a->col_done) && take(a->by_id) &&
               take(a->row_tail) && take(a->column) &&
-              scratch_reserve(a, longest) && a->original && a->start && a->next && fill_reserve(a) &&
+              scratch_reserve(a, longest) && a->original && a->fill_last && fill_reserve(a) &&
               keys_init(&a->keys, size + 1) &&
               store_init(&a->cols, size + 1, step, m->markowitz_col, true, m->complex) &&
               store_init(&a->rows, size + 1, step, m->markowitz_row, false, false);
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
-        a->diag_slot[i] = NONE;
+        a->diag_slot[i] = a->fill_last[i] = NONE;
         if (i < step) {
             a->mark[i] = -1;
             a->col_done[i] = 1;
@@ -519,27 +523,6 @@ static void active_finish(SparseMatrix *m, Active *a)
     active_free_lines(a);
     vtmem_free(&a->original);
 
-    // the fill-ins by column position, counting and moving each into its column's run in place
-    int32_t *start = a->start, *next = a->next;
-    Fillin *fill = a->fill;
-    std::fill(start, start + size + 2, 0);
-    for (int32_t k = 0; k < a->fills; k++) {
-        fill[k].row = a->row_pos[fill[k].row];
-        fill[k].col = a->col_pos[fill[k].col];
-        start[fill[k].col + 1]++;
-    }
-    for (int32_t i = 1; i <= size + 1; i++)
-        start[i] += start[i - 1];
-    std::copy(start, start + size + 2, next);
-    for (int32_t c = 1; c <= size; c++)
-        while (next[c] < start[c + 1]) {
-            Fillin &x = fill[next[c]];
-            if (x.col == c)
-                next[c]++;
-            else
-                std::swap(x, fill[next[x.col]++]);
-        }
-
     // the lists by id are read before the final lists take their heads' places
     MatrixElement **by_id = a->by_id, **row_tail = a->row_tail;
     std::copy(m->first_in_col, m->first_in_col + size + 1, by_id);
@@ -549,17 +532,14 @@ static void active_finish(SparseMatrix *m, Active *a)
     int32_t count = m->element_count;
     bool pack = sparse_pack_reserve(m, count);
     int32_t missing = 0, k = 0;
+    const Fillin *fill = a->fill;
     for (int32_t c = 1; c <= size; c++) {
-        int32_t n = 0;
-        for (MatrixElement *e = by_id[a->col_at[c]]; e; e = e->next_in_col)
-            n++;
-        n += start[c + 1] - start[c];
         Placement *column = a->column;  // room for every row
-        n = 0;
-        for (MatrixElement *e = by_id[a->col_at[c]]; e; e = e->next_in_col)
+        int32_t n = 0, id = a->col_at[c];
+        for (MatrixElement *e = by_id[id]; e; e = e->next_in_col)
             column[n++] = {a->row_pos[e->row], NONE, e};
-        for (int32_t j = start[c]; j < start[c + 1]; j++)
-            column[n++] = {fill[j].row, j, nullptr};
+        for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
+            column[n++] = {a->row_pos[fill[f].row], f, nullptr};
         if (n > 16) {
             std::sort(column, column + n, [](const Placement &x, const Placement &y) { return x.row < y.row; });
         } else {
@@ -796,6 +776,8 @@ static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower
     if (!store_reserve(&a->cols, upper.id) || !store_reserve(&a->rows, lower.id) || !fill_reserve(a))
         return false;
     int32_t handle = a->originals + a->fills;
+    a->fill_next[a->fills] = a->fill_last[upper.id];
+    a->fill_last[upper.id] = a->fills;
     a->fill[a->fills++] = {lower.id, upper.id, 0.0, 0.0};
     int32_t k = store_push(&a->cols, upper.id, lower.id, handle, real, imag);
     store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
