@@ -2,7 +2,6 @@
 // and a preference for diagonal pivots, row and column exchanges, elimination with fill-ins.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
