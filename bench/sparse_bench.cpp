@@ -1,6 +1,8 @@
 // Times the sparse package on one square real Matrix Market matrix named on the command line, or
-// on a generated one ("mna-grid N": an N x N grid with voltage sources, "ladder N": an RC ladder).
-// Prints the fill-ins and the median seconds of order+factor, refactor and solve.
+// on a generated one ("mna-grid N": an N x N grid with voltage sources, "ladder N": an RC ladder,
+// "mos-chain N": a chain of N CMOS inverters).
+// Prints the fill-ins and the median seconds of order+factor, refactor and solve; built with KLU
+// (VX_HAVE_KLU), the same figures of KLU's analyse+factor, refactor and solve on the same matrix.
 #include <algorithm>
 #include <chrono>
 #include <cctype>
@@ -12,6 +14,10 @@
 
 #include "bench/sparsegen.h"
 #include "kernel/sparse/spmatrix.h"
+
+#ifdef VX_HAVE_KLU
+#include <klu.h>
+#endif
 
 namespace {
 
@@ -72,12 +78,13 @@ bool generate(const char *kind, const char *count, int *size, std::vector<Triple
     char *end = nullptr;
     long n = std::strtol(count, &end, 10);
     std::string which = kind;
-    if (*end || n < 1 || n > 100000000L || (which != "mna-grid" && which != "ladder")) {
+    if (*end || n < 1 || n > 100000000L || (which != "mna-grid" && which != "ladder" && which != "mos-chain")) {
         std::fprintf(stderr, "sparse_bench: unknown matrix %s %s\n", kind, count);
         return false;
     }
-    sparsegen::Circuit c = which == "ladder" ? sparsegen::rc_ladder(int(n))
-                                              : sparsegen::mna_grid(int(n));
+    sparsegen::Circuit c = which == "ladder"      ? sparsegen::rc_ladder(int(n))
+                           : which == "mos-chain" ? sparsegen::mos_chain(int(n))
+                                                  : sparsegen::mna_grid(int(n));
     for (const sparsegen::Stamp &s : c.stamps)
         entries->push_back({s.row, s.col, s.value});
     *size = c.size;
@@ -158,12 +165,76 @@ void report_failure(SparseMatrix *m, const char *what)
         std::fprintf(stderr, "sparse_bench: %s failed with status %d\n", what, sparse_error(m));
 }
 
+#ifdef VX_HAVE_KLU
+// KLU with its defaults (block triangular form, AMD, partial pivoting at 0.001) on the matrix
+// in compressed columns, duplicates summed, ground left out; 0-based. False when KLU fails.
+bool klu_compare(int size, const std::vector<Triplet> &entries)
+{
+    std::vector<Triplet> sorted;
+    for (const Triplet &t : entries)
+        if (t.row > 0 && t.col > 0)  // the generated circuits stamp ground too
+            sorted.push_back(t);
+    std::sort(sorted.begin(), sorted.end(), [](const Triplet &a, const Triplet &b) {
+        return a.col != b.col ? a.col < b.col : a.row < b.row;
+    });
+    std::vector<int> ap(size + 1, 0), ai;
+    std::vector<double> ax;
+    for (size_t k = 0; k < sorted.size(); k++) {
+        if (k > 0 && sorted[k].row == sorted[k - 1].row && sorted[k].col == sorted[k - 1].col) {
+            ax.back() += sorted[k].value;
+            continue;
+        }
+        ai.push_back(sorted[k].row - 1);
+        ax.push_back(sorted[k].value);
+        ap[sorted[k].col]++;
+    }
+    for (int j = 0; j < size; j++)
+        ap[j + 1] += ap[j];
+
+    klu_common common;
+    klu_defaults(&common);
+    klu_symbolic *symbolic = nullptr;
+    klu_numeric *numeric = nullptr;
+    bool failed = false;
+    double order_time = median_time(
+        [&] {
+            if (numeric)
+                klu_free_numeric(&numeric, &common);
+            if (symbolic)
+                klu_free_symbolic(&symbolic, &common);
+        },
+        [&] {
+            symbolic = klu_analyze(size, ap.data(), ai.data(), &common);
+            numeric = symbolic ? klu_factor(ap.data(), ai.data(), ax.data(), symbolic, &common) : nullptr;
+            return numeric != nullptr;
+        },
+        &failed);
+    if (failed) {
+        std::fprintf(stderr, "sparse_bench: klu failed with status %d\n", common.status);
+        return false;
+    }
+    double refactor_time = median_time(
+        [] {}, [&] { return klu_refactor(ap.data(), ai.data(), ax.data(), symbolic, numeric, &common) == 1; },
+        &failed);
+    std::vector<double> b(size, 1.0);
+    double solve_time = median_time(
+        [] {}, [&] { return klu_solve(symbolic, numeric, size, 1, b.data(), &common) == 1; }, &failed);
+    std::printf("klu_lnz_unz_nzoff %ld %ld %ld\n", (long)numeric->lnz, (long)numeric->unz, (long)numeric->nzoff);
+    std::printf("klu_order_factor_s %.9g\n", order_time);
+    std::printf("klu_refactor_s %.9g\n", refactor_time);
+    std::printf("klu_solve_s %.9g\n", solve_time);
+    klu_free_numeric(&numeric, &common);
+    klu_free_symbolic(&symbolic, &common);
+    return !failed;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: sparse_bench matrix.mtx | sparse_bench mna-grid|ladder N\n");
+        std::fprintf(stderr, "usage: sparse_bench matrix.mtx | sparse_bench mna-grid|ladder|mos-chain N\n");
         return 2;
     }
     int size = 0;
@@ -228,5 +299,9 @@ int main(int argc, char **argv)
     std::printf("order_factor_s %.9g\n", order_time);
     std::printf("refactor_s %.9g\n", refactor_time);
     std::printf("solve_s %.9g\n", solve_time);
+#ifdef VX_HAVE_KLU
+    if (!klu_compare(size, entries))
+        return 1;
+#endif
     return 0;
 }

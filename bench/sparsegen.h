@@ -1,5 +1,6 @@
-// Circuit-like matrices for the sparse benchmarks: stamps of an RC ladder, square resistor grids
-// and a grid with voltage-source branch rows, in the order a circuit's devices would make them.
+// Circuit-like matrices for the sparse benchmarks and tests: stamps of an RC ladder, square
+// resistor grids, a grid with voltage-source branch rows and a CMOS inverter chain, in the order
+// a circuit's devices would make them.
 #pragma once
 #include <vector>
 
@@ -66,6 +67,42 @@ inline Circuit mna_grid(int n)
     for (int r = 0; r < n; r += 10)
         for (int k = 0; k < n; k += 10)
             c.source(r * n + k + 1);
+    return c;
+}
+
+// n CMOS inverters in a chain: node 1 the supply, node 2 the input, node k + 2 the output of stage
+// k; each transistor stamps its output conductance and its transconductance (not symmetric),
+// each gate its capacitances to the output and to ground, for a 1 ns step
+inline Circuit mos_chain(int n)
+{
+    Circuit c;
+    c.size = n + 2;
+    auto stamp = [&c](int row, int col, double g) {
+        if (row && col)
+            c.stamps.push_back({row, col, g});
+    };
+    for (int k = 1; k <= n; k++) {
+        int in = k == 1 ? 2 : k + 1, out = k + 2;
+        // stages differ, as their biases would; most gain less than one, as settled stages do
+        double scale = 1.0 + 0.125 * (k % 7), gain = 0.25 * (1 + k % 5);
+        struct Side {
+            int source;
+            double gds, gm;
+        };
+        for (const Side &side : {Side{0, 2e-5 * scale, 2e-5 * scale * gain}, Side{1, 3e-5 * scale, 3e-5 * scale * gain}}) {
+            c.conductance(out, side.source, side.gds);
+            // the drain current gm (v_in - v_source) leaves the output and enters the source
+            stamp(out, in, side.gm);
+            stamp(out, side.source, -side.gm);
+            stamp(side.source, in, -side.gm);
+            stamp(side.source, side.source, side.gm);
+        }
+        c.conductance(in, out, 2e-15 / 1e-9);
+        stamp(in, in, 5e-15 / 1e-9);
+    }
+    stamp(n + 2, n + 2, 1e-14 / 1e-9);  // the last stage's load
+    c.source(1);
+    c.source(2);
     return c;
 }
 

@@ -548,6 +548,7 @@ WordList *ft_expanddevnames(const char *pattern)
     bool all = !std::strcmp(pattern, "all");
     WordList *result = nullptr;
     if (wild || all) {
+        inp_enter_card_keywords();
         const KeywordNode *tree = cp_kwroots[KW_DEVICES];
         if (!tree && ft_curckt)
             tree = ft_curckt->deviceKeywords;

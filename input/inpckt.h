@@ -34,6 +34,7 @@ struct LoadedCircuit {
     AnalysisJob *defaultOptions;
     AnalysisJob *specialOptions;
     AnalysisJob *currentOptions;
+    int32_t keywordsPending;      // the deck's names are not in the keyword trees yet
 };
 
 extern LoadedCircuit *ft_circuits;  // newest first
@@ -46,6 +47,10 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName);
 // Builds the circuit of an expanded deck; a nonzero reuse flag rebuilds into the current circuit.
 void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, int reuse,
                       DeckCard *optionCards, const char *fileName);
+
+// The device and node names of the current circuit's deck into completion classes 5 and 7,
+// when they are not there yet: they are entered only when something asks for those trees.
+void inp_enter_card_keywords();
 
 // Lists every card error as "Error on line %d : %s\n%s\n"; the number of cards listed.
 int inp_list_card_errors(DeckCard *deck);

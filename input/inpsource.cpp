@@ -234,6 +234,24 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
     vtmem_free(&title);
 }
 
+void inp_enter_card_keywords()
+{
+    LoadedCircuit *circuit = ft_curckt;
+    if (!circuit || !circuit->keywordsPending)
+        return;
+    circuit->keywordsPending = 0;
+    for (DeckCard *card = circuit->deck ? circuit->deck->next : nullptr; card; card = card->next) {
+        SimTimeSlice();
+        if (inp_front.addCardKeywords)
+            inp_front.addCardKeywords(card->text);
+    }
+    // installed, and kept by the record as well
+    circuit->deviceKeywords = inp_kw_swap(5, nullptr);
+    inp_kw_swap(5, circuit->deviceKeywords);
+    circuit->nodeKeywords = inp_kw_swap(7, nullptr);
+    inp_kw_swap(7, circuit->nodeKeywords);
+}
+
 int inp_list_card_errors(DeckCard *deck)
 {
     int count = 0;
@@ -288,11 +306,8 @@ void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, 
         AppFatalExit(1);
 
     if (!reuse) {
-        for (DeckCard *card = deck ? deck->next : nullptr; card; card = card->next) {
-            SimTimeSlice();
-            if (inp_front.addCardKeywords)
-                inp_front.addCardKeywords(card->text);
-        }
+        // the cards' names wait until a command asks for them (inp_enter_card_keywords)
+        circuit->keywordsPending = 1;
         // the new trees stay installed; the record keeps them too
         circuit->deviceKeywords = inp_kw_swap(5, nullptr);
         inp_kw_swap(5, circuit->deviceKeywords);

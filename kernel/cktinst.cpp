@@ -44,7 +44,8 @@ static void *find_record(SimCircuit *ckt, const void *owner, const void *name)
     return ckt && ckt->nameIndex ? find_slot(ckt->nameIndex, owner, name)->record : nullptr;
 }
 
-// Enters a new record, doubling the slots while they are more than half used.
+// Enters a new record, doubling the slots when more than three quarters are used: with the
+// mixed hash the probes stay short, and a large circuit's index half the size.
 static void index_record(SimCircuit *ckt, const void *owner, const void *name, void *record)
 {
     NameIndex *index = ckt->nameIndex;
@@ -53,7 +54,7 @@ static void index_record(SimCircuit *ckt, const void *owner, const void *name, v
         index->capacity = 64;
         index->slots = (NameSlot *)vtmem_calloc(index->capacity, sizeof(NameSlot));
     }
-    if (2 * (index->used + 1) > index->capacity) {
+    if (4 * (uint64_t(index->used) + 1) > 3 * uint64_t(index->capacity)) {  // three quarters full
         NameSlot *old = index->slots;
         uint32_t oldCapacity = index->capacity;
         index->capacity *= 2;

@@ -52,12 +52,16 @@ template <typename T> bool reserve(T *&block, int32_t &capacity, int32_t need)
 bool save_values(SparseMatrix *m)
 {
     if (!reserve(m->guard_scale, m->guard_scale_capacity, m->size + 1) ||
-        !reserve(m->guard_saved, m->guard_saved_capacity, m->element_count))
+        !reserve(m->guard_saved, m->guard_saved_capacity, m->element_count) ||
+        (m->complex && !reserve(m->guard_saved_imag, m->guard_imag_capacity, m->element_count)))
         return false;
     int32_t k = 0;
     for (int32_t col = 1; col <= m->size; col++)
-        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)
-            m->guard_saved[k++] = {e, e->real, e->imag};
+        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
+            if (m->complex)
+                m->guard_saved_imag[k] = e->imag;
+            m->guard_saved[k++] = {e, e->real};
+        }
     m->guard_count = k;
     return true;
 }
@@ -71,7 +75,7 @@ void scales_from_saved(SparseMatrix *m)
     for (int32_t k = 0; k < m->guard_count; k++) {
         const SparseSavedValue &saved = m->guard_saved[k];
         const int32_t col = saved.element->col;
-        const double v = magnitude(saved.real, saved.imag, m->complex);
+        const double v = magnitude(saved.real, m->complex ? m->guard_saved_imag[k] : 0.0, m->complex);
         if (col >= 1 && col <= m->size && v > m->guard_scale[col])
             m->guard_scale[col] = v;
     }
@@ -83,7 +87,8 @@ void restore_values(SparseMatrix *m)
     for (int32_t k = 0; k < m->guard_count; k++) {
         const SparseSavedValue &saved = m->guard_saved[k];
         saved.element->real = saved.real;
-        saved.element->imag = saved.imag;
+        if (m->complex)
+            saved.element->imag = m->guard_saved_imag[k];
     }
     m->needs_ordering = 1;
 }

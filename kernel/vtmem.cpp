@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernel/vtpool.h"
+#include "kernel/vtslab.h"
 #include "shell/shellsvc.h"
 
 #if defined(_WIN32)
@@ -24,7 +25,8 @@ int32_t vtmem_shared_mode = 0;
 
 // Heap back end: the C run time's heap. Each block carries a prefix with a mark, by which a
 // free knows the block is the heap's, and the size, by which a grown block is zero-filled.
-// 16 bytes keep the data as aligned as the run time's own blocks.
+// 16 bytes keep the data as aligned as the run time's own blocks. Small blocks, the most
+// numerous by far (names, cards, records), come from slabs instead, without a prefix.
 struct HeapPrefix {
     uint32_t mark;
     uint32_t reserved;
@@ -75,6 +77,8 @@ static void *heap_failure(const char *routine, size_t size)
 
 static void *heap_alloc(size_t size, const char *routine)
 {
+    if (void *small = SlabAlloc(size))
+        return small;
     if (size > HEAP_MAX_REQUEST)
         return heap_failure(routine, size);
     HeapPrefix *prefix = static_cast<HeapPrefix *>(std::calloc(1, sizeof(HeapPrefix) + size));
@@ -138,6 +142,17 @@ void *vtmem_realloc(void *block, size_t size)
         StreamPrintf(stderr, "vtmem_realloc: Internal Error: shared block resized in heap mode\n");
         return nullptr;
     }
+    if (SlabRegion(block)) {
+        if (void *same = SlabResize(block, size))
+            return same;
+        size_t old = SlabBlockSize(block);
+        if (!old)
+            return heap_failure("vtmem_realloc", size);
+        void *moved = heap_alloc(size, "vtmem_realloc");
+        std::memcpy(moved, block, old < size ? old : size);
+        SlabFree(block);
+        return moved;
+    }
     if (size > HEAP_MAX_REQUEST || !heap_knows(block))
         return heap_failure("vtmem_realloc", size);
     HeapPrefix *prefix = prefix_of(block);
@@ -170,6 +185,9 @@ void vtmem_free(void *pointerAddress)
             StreamPrintf(stderr, "vtmem_free: Internal Error: heap block freed in shared mode\n");
     } else if (PoolOwns(block)) {
         StreamPrintf(stderr, "vtmem_free: Internal Error: shared block freed in heap mode\n");
+    } else if (SlabRegion(block)) {
+        if (!SlabFree(block))
+            StreamPrintf(stderr, "vtmem_free: HeapFree failed\n");
     } else if (heap_knows(block)) {
         HeapPrefix *prefix = prefix_of(block);
         prefix->mark = 0;
@@ -188,6 +206,8 @@ size_t vtmem_size(void *block)
         return 0;
     if (PoolOwns(block))
         return PoolBlockSize(block);
+    if (SlabRegion(block))
+        return SlabBlockSize(block);
     return heap_knows(block) ? static_cast<size_t>(prefix_of(block)->size) : 0;
 }
 

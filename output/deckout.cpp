@@ -408,10 +408,7 @@ static void print_op_tables()
     out_page_text("***** SMALL SIGNAL BIAS SOLUTION - OP \n\n");
     out_page_text("    Node        Voltage\n\n");
     out_page_text("***\n");
-    // The vectors in the order the analysis made them (the plot keeps the newest first).
-    std::vector<DataVector *> vecs;
-    for (DataVector *v = plot_cur->vectors; v; v = v->next)
-        vecs.insert(vecs.begin(), v);
+    std::vector<DataVector *> vecs = vec_oldest_first(plot_cur);
     auto first_value = [](DataVector *v) { return v->length > 0 && v->realData ? v->realData[0] : 0.0; };
     for (int pass = 0; pass < 2; pass++) {
         if (pass == 1) {
@@ -445,10 +442,7 @@ static void print_op_tables()
 static void print_tf_table()
 {
     out_page_text("***** SMALL SIGNAL DC TRANSFER FUNCTION  \n\n");
-    std::vector<DataVector *> vecs;
-    for (DataVector *v = plot_cur->vectors; v; v = v->next)
-        vecs.insert(vecs.begin(), v);
-    for (DataVector *v : vecs) {
+    for (DataVector *v : vec_oldest_first(plot_cur)) {
         double value = v->length > 0 ? (isreal(v) ? v->realData[0] : v->complexData[0].real) : 0.0;
         out_page_printf("\t%s\t\t%s\n", v->name, ft_fmtnumber(value));
     }

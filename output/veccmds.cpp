@@ -604,10 +604,7 @@ void ft_noise_table()
     out_page_text("                            Integrated Noise - V^2 or A^2\n");
     out_page_text("Component                      Input           Output\n\n");
     if (plot_cur) {
-        std::vector<DataVector *> all;
-        for (DataVector *v = plot_cur->vectors; v; v = v->next)
-            all.insert(all.begin(), v);
-        for (DataVector *v : all) {
+        for (DataVector *v : vec_oldest_first(plot_cur)) {
             std::string line = out_format("%-24s :\t", v->name);
             if (v->name[0] == 'o')
                 line += out_format("%16s", "");

@@ -1,6 +1,7 @@
 // Vectors and plots: the records every result lives in, the plot list and the lookups by name.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct WordList;
 struct Variable;
@@ -105,6 +106,8 @@ void vec_unlet(const char *name);
 int vec_same(DataVector *a, DataVector *b);
 char *vec_base_name(DataVector *v);
 DataVector *vec_sort_chain(DataVector *chain);
+// The plot's vectors in the order they were made (the plot keeps the newest first).
+std::vector<DataVector *> vec_oldest_first(const Plot *plot);
 int name_compare_numeric(const char *a, const char *b);
 DataVector *vec_expand_dims(DataVector *v);
 

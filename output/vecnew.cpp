@@ -214,6 +214,15 @@ int name_compare_numeric(const char *a, const char *b)
     return *a ? 1 : -1;
 }
 
+std::vector<DataVector *> vec_oldest_first(const Plot *plot)
+{
+    std::vector<DataVector *> vectors;
+    for (DataVector *v = plot ? plot->vectors : nullptr; v; v = v->next)
+        vectors.push_back(v);
+    std::reverse(vectors.begin(), vectors.end());
+    return vectors;
+}
+
 DataVector *vec_sort_chain(DataVector *chain)
 {
     if (!chain || !chain->chain)

@@ -71,6 +71,20 @@ MatrixElement *sparse_alloc_fillin(SparseMatrix *m)
     return m->next_fillin++;
 }
 
+void sparse_reserve_fillins(SparseMatrix *m, int32_t count)
+{
+    if (m->fillins_remaining >= count)
+        return;
+    MatrixElement *block = static_cast<MatrixElement *>(vtmem_zero(count, sizeof(MatrixElement)));
+    if (!block)
+        return;
+    sparse_record_allocation(m, block);
+    if (m->error == E_NOMEM)
+        return;
+    m->next_fillin = block;
+    m->fillins_remaining = count;
+}
+
 void sparse_init_element_blocks(SparseMatrix *m, int32_t element_count, int32_t fillin_count)
 {
     MatrixElement *elements =
@@ -187,6 +201,7 @@ void sparse_destroy(SparseMatrix *m)
     vtmem_free(&m->do_complex_direct);
     vtmem_free(&m->work);
     vtmem_free(&m->guard_saved);
+    vtmem_free(&m->guard_saved_imag);
     vtmem_free(&m->guard_scale);
     sparse_free_packed(m);
 

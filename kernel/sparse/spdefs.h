@@ -94,6 +94,9 @@ inline void sparse_work_to(const double *w, const int32_t *int_to_ext, int32_t s
 // ---- spalloc ----
 MatrixElement *sparse_alloc_element(SparseMatrix *m);
 MatrixElement *sparse_alloc_fillin(SparseMatrix *m);
+// At least `count` fill-ins to hand out from one block, when memory allows; the rest of the
+// present block is left unused.
+void sparse_reserve_fillins(SparseMatrix *m, int32_t count);
 void sparse_record_allocation(SparseMatrix *m, void *block);
 void sparse_init_element_blocks(SparseMatrix *m, int32_t element_count, int32_t fillin_count);
 
@@ -121,6 +124,10 @@ void sparse_solve_linked(SparseMatrix *m, double *rhs, double *solution, double 
 // lists that are not a complete order, the packed form stays unused.
 void sparse_pack(SparseMatrix *m);
 void sparse_unpack(SparseMatrix *m);  // the structure changed: the packed form is dropped
+// For an ordering that lays the factor out itself: room for the positions (false: the packed
+// form stays unused), then, with every column's positions, pivot and values filled in, the rest.
+bool sparse_pack_reserve(SparseMatrix *m, int32_t positions);
+void sparse_pack_complete(SparseMatrix *m);
 void sparse_free_packed(SparseMatrix *m);
 // The packed values, taken from the elements if they are stale or of the other mode.
 void sparse_packed_take(SparseMatrix *m);

@@ -39,184 +39,568 @@ static ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 }
 
 // ---- the state of one ordering pass ----
-// While ordering, every column holds first its finished elements (rows before the current
-// step, in order) and then its active ones in no particular order; `col` gives the link where
-// the active part begins. Rows are kept the same way, except that elements left of the current
-// step stay among the active ones and are skipped there. Exchanges then only renumber, and the
-// finished parts grow at their end. Where the search or the elimination must see the active
-// elements in list order, it sorts them; at the end all lists are put back in order.
+// Rows and columns keep, for the whole pass, the numbers they had when it began (their ids);
+// an exchange moves only positions, which the maps translate, and the position-indexed arrays
+// (Markowitz numbers and products, translations). The active submatrix is kept in packed lines:
+// each active column lists its active elements with their values (row id, value, handle; in no
+// order), each active row its elements' column ids, where the ids of finished columns stay until
+// a walk of the row drops them. An element's value is final when it leaves the active part.
+// Elements are named by handles: those the matrix had by their records, which keep their ids
+// meanwhile (and their column lists by id); the pass's fill-ins by their entries of the fill-in
+// table, for they get records only when the pass ends. Then every element takes its final
+// numbers and value, and the lists, diagonals and packed form are made again in order.
 
-// Fill-ins made by one ordering pass live in these chunks until the pass ends; then they are
-// placed column by column, in row order, into the matrix's fill-in storage, so that the solves
-// and refactorisations walk them through memory in order. None of them can have been handed
-// out before that, so no address a caller holds ever changes.
-constexpr int FILLIN_CHUNKS = 64;
-constexpr int32_t FILLIN_CHUNK_MAX = 1 << 20;
-struct FillinPool {
-    MatrixElement *chunk[FILLIN_CHUNKS];
-    int32_t capacity[FILLIN_CHUNKS];
-    int32_t chunks;
-    int32_t used;  // of the last chunk
+// A fill-in of the pass: its ids and its value.
+struct Fillin {
+    int32_t row, col;
+    double real, imag;
+};
+constexpr int32_t NONE = -1;  // no element, as a handle
+
+// The lines of all rows, or of all columns, in one store: a line that outgrows its room moves to
+// the end with twice the room, and a full store is copied, live lines only, into a larger one.
+// Row lines keep only ids.
+struct Line {
+    uint32_t start;  // a store has fewer than 2^32 entries
+    int32_t count;
+    int32_t capacity;
+};
+struct LineStore {
+    Line *line;           // by id
+    int32_t *id;          // per entry: the other number's id
+    int32_t *handle;      // per entry, in column lines
+    double *real, *imag;  // per entry, in column lines; imag only for a complex matrix
+    size_t used, capacity, live;
+    int32_t lines;
+};
+
+// An element and where it stands: the pivot's lower elements with their values, the upper ones,
+// and a column of the entire search with its magnitudes.
+struct Placed {
+    int32_t pos;
+    int32_t id;      // of its row in the pivot column, of its column in the pivot row
+    int32_t handle;
+    double real, imag;
+};
+
+// An element of a column at the end of the pass: its final row, and its record or its fill-in.
+struct Placement {
+    int32_t row;
+    int32_t fill;           // index of the fill-in, or NONE
+    MatrixElement *element; // the record of an element the matrix had
+};
+
+// Per position two search keys, and over them a tree that finds the highest position in a range
+// whose key is at most a bound: the pivot searches visit positions from the top down and skip
+// all whose keys cannot matter. The searches look at the top positions and the current step
+// first, which often decides; the tree is made only when a search needs more, and then kept up
+// to date from the positions touched since.
+constexpr uint32_t NO_KEY = UINT32_MAX;  // above every product
+constexpr uint8_t NO_ZERO = 2;
+struct PositionKeys {
+    uint32_t *diagonal;  // node 1 is the root, the leaf of position p is leaves + p
+    uint8_t *zero;
+    int32_t leaves;
+    int32_t *changed;    // positions whose keys may differ from their leaves'
+    uint8_t *is_changed;
+    int32_t changed_count;
+    bool built;
 };
 
 // The ordering's view of the active part, and its scratch for one step.
 struct Active {
-    FillinPool pool;
-    MatrixElement ***col;
-    MatrixElement ***row;
-    MatrixElement **mark;   // per row: the pivot column's element in it, during a step
-    int32_t *seen;          // per row: the update that last met the row
-    MatrixElement **lower;  // the pivot column's active elements, by row
-    MatrixElement **upper;  // the pivot row's active elements, by column
-    int32_t lower_count, upper_count, stamp;
+    LineStore cols, rows;
+    MatrixElement **original;  // by handle, below `originals`
+    Fillin *fill;              // by handle - originals
+    int32_t *fill_next;        // by fill-in: the one made before it in its column, or NONE
+    int32_t *fill_last;        // per column id: its last fill-in, or NONE
+    MatrixElement **by_id, **row_tail;  // per column id and per row, likewise
+    Placement *column;         // one column, likewise
+    int32_t originals, fills, fill_capacity;
+    int32_t *row_pos, *row_at;  // row id -> position, position -> row id
+    int32_t *col_pos, *col_at;
+    int32_t *diag_slot;  // per column id: the diagonal's entry in its line, or NONE
+    int32_t *mark;       // per row id: k + 1 for lower[k] during a step, -1 once finished
+    uint8_t *col_done;   // per column id: finished
+    Placed *lower;       // the pivot column's active elements
+    Placed *upper;       // the pivot row's active elements
+    double *lower_real, *lower_imag;  // of lower[k] at k + 1; entry 0 stays 0
+    int32_t *met;        // at k + 1: the update that last met lower[k]
+    int32_t scratch;     // entries of the five above: more than the pivot's lines hold
+    uint64_t *hit;       // one column update's matches: lower index and entry
+    int32_t hit_capacity;
+    int32_t lower_count, upper_count, stamp, pivot_row;
+    int32_t step;        // the step being taken
+    int complex;
+    PositionKeys keys;
 };
+
+// ---- position keys ----
+
+static bool keys_init(PositionKeys *t, int32_t positions)
+{
+    t->leaves = 1;
+    while (t->leaves < positions)
+        t->leaves *= 2;
+    size_t nodes = 2 * size_t(t->leaves);
+    t->diagonal = static_cast<uint32_t *>(vtmem_malloc(nodes * sizeof(uint32_t)));
+    t->zero = static_cast<uint8_t *>(vtmem_malloc(nodes * sizeof(uint8_t)));
+    t->changed = static_cast<int32_t *>(vtmem_malloc(size_t(positions) * sizeof(int32_t)));
+    t->is_changed = static_cast<uint8_t *>(vtmem_calloc(size_t(positions), sizeof(uint8_t)));
+    return t->diagonal && t->zero && t->changed && t->is_changed;
+}
+
+static void keys_free(PositionKeys *t)
+{
+    vtmem_free(&t->diagonal);
+    vtmem_free(&t->zero);
+    vtmem_free(&t->changed);
+    vtmem_free(&t->is_changed);
+}
+
+// The product or the diagonal of a position changed.
+static void keys_touch(PositionKeys *t, int32_t p)
+{
+    if (t->built && !t->is_changed[p]) {
+        t->is_changed[p] = 1;
+        t->changed[t->changed_count++] = p;
+    }
+}
+
+static void tree_node(PositionKeys *t, int32_t i)
+{
+    t->diagonal[i] = std::min(t->diagonal[2 * i], t->diagonal[2 * i + 1]);
+    t->zero[i] = std::min(t->zero[2 * i], t->zero[2 * i + 1]);
+}
+
+// The highest position in lo..hi whose key is at most `bound`, or NONE.
+template <typename Key>
+static int32_t tree_last_at_most(const Key *node, int32_t leaves, int32_t lo, int32_t hi, Key bound)
+{
+    if (lo > hi)
+        return NONE;
+    int32_t i = leaves + hi;
+    for (;;) {
+        if (node[i] <= bound) {
+            while (i < leaves)
+                i = node[2 * i + 1] <= bound ? 2 * i + 1 : 2 * i;
+            int32_t p = i - leaves;
+            return p >= lo ? p : NONE;
+        }
+        // on to the subtree just left of this one
+        while ((i & 1) == 0)
+            i >>= 1;
+        if (i == 1)
+            return NONE;
+        i--;
+    }
+}
+
+// ---- line stores ----
+
+static void store_free(LineStore *s)
+{
+    vtmem_free(&s->line);
+    vtmem_free(&s->id);
+    vtmem_free(&s->handle);
+    vtmem_free(&s->real);
+    vtmem_free(&s->imag);
+}
+
+// Arrays of `capacity` entries: ids only, or with handles and values.
+static bool store_arrays(LineStore *fresh, size_t capacity, bool values, bool complex)
+{
+    if (capacity > UINT32_MAX)
+        return false;
+    fresh->id = static_cast<int32_t *>(vtmem_malloc(capacity * sizeof(int32_t)));
+    bool ok = fresh->id != nullptr;
+    if (values) {
+        fresh->handle = static_cast<int32_t *>(vtmem_malloc(capacity * sizeof(int32_t)));
+        fresh->real = static_cast<double *>(vtmem_malloc(capacity * sizeof(double)));
+        ok = ok && fresh->handle && fresh->real;
+    }
+    if (values && complex) {
+        fresh->imag = static_cast<double *>(vtmem_malloc(capacity * sizeof(double)));
+        ok = ok && fresh->imag;
+    }
+    if (!ok) {
+        vtmem_free(&fresh->id);
+        vtmem_free(&fresh->handle);
+        vtmem_free(&fresh->real);
+        vtmem_free(&fresh->imag);
+    }
+    return ok;
+}
+
+// Copies `count` entries from one place to another (of the same or other arrays).
+static void store_copy(const LineStore *from, size_t at, int32_t count, LineStore *to, size_t to_at)
+{
+    std::copy(from->id + at, from->id + at + count, to->id + to_at);
+    if (from->handle) {
+        std::copy(from->handle + at, from->handle + at + count, to->handle + to_at);
+        std::copy(from->real + at, from->real + at + count, to->real + to_at);
+    }
+    if (from->imag)
+        std::copy(from->imag + at, from->imag + at + count, to->imag + to_at);
+}
+
+// Moves the live lines, in id order, into fresh arrays of `capacity` entries.
+static bool store_repack(LineStore *s, size_t capacity)
+{
+    LineStore fresh{};
+    if (!store_arrays(&fresh, capacity, s->handle != nullptr, s->imag != nullptr))
+        return false;
+    size_t used = 0;
+    for (int32_t k = 1; k < s->lines; k++) {
+        Line *l = &s->line[k];
+        if (l->capacity == 0)
+            continue;
+        store_copy(s, l->start, l->count, &fresh, used);
+        l->start = uint32_t(used);
+        used += size_t(l->capacity);
+    }
+    fresh.line = s->line;
+    fresh.used = used;
+    fresh.capacity = capacity;
+    fresh.live = s->live;
+    fresh.lines = s->lines;
+    s->line = nullptr;
+    store_free(s);
+    *s = fresh;
+    return true;
+}
+
+// Room for one more entry in line k.
+static bool store_reserve(LineStore *s, int32_t k)
+{
+    Line *l = &s->line[k];
+    if (l->count < l->capacity)
+        return true;
+    int32_t room = l->capacity < 2 ? 4 : 2 * l->capacity;
+    if (s->used + size_t(room) > s->capacity) {
+        size_t live = s->live - size_t(l->capacity) + size_t(room);
+        if (!store_repack(s, 2 * live))
+            return false;
+    }
+    store_copy(s, l->start, l->count, s, s->used);
+    s->live += size_t(room - l->capacity);
+    l->start = uint32_t(s->used);
+    l->capacity = room;
+    s->used += size_t(room);
+    return true;
+}
+
+// Appends an entry to a line with room for it; the entry's index in its line.
+static int32_t store_push(LineStore *s, int32_t k, int32_t id, int32_t handle, double real,
+                          double imag)
+{
+    Line *l = &s->line[k];
+    size_t at = l->start + size_t(l->count);
+    s->id[at] = id;
+    if (s->handle) {
+        s->handle[at] = handle;
+        s->real[at] = real;
+    }
+    if (s->imag)
+        s->imag[at] = imag;
+    return l->count++;
+}
+
+// Takes entry k out of the line by moving the last entry into its place.
+static void store_remove(LineStore *s, int32_t line, int32_t k)
+{
+    Line *l = &s->line[line];
+    size_t last = l->start + size_t(--l->count), at = l->start + size_t(k);
+    s->id[at] = s->id[last];
+    if (s->handle) {
+        s->handle[at] = s->handle[last];
+        s->real[at] = s->real[last];
+    }
+    if (s->imag)
+        s->imag[at] = s->imag[last];
+}
+
+static void store_drop(LineStore *s, int32_t k)
+{
+    s->live -= size_t(s->line[k].capacity);
+    s->line[k].count = s->line[k].capacity = 0;
+}
+
+// Lines for from..lines - 1 with room for the counts of entries given (Markowitz numbers, one
+// short), and the store a quarter larger.
+static bool store_init(LineStore *s, int32_t lines, int32_t from, const int32_t *counts,
+                       bool values, bool complex)
+{
+    s->lines = lines;
+    s->line = static_cast<Line *>(vtmem_calloc(size_t(lines), sizeof(Line)));
+    if (!s->line)
+        return false;
+    size_t total = 0;
+    for (int32_t k = from; k < lines; k++) {
+        s->line[k].start = uint32_t(total);
+        s->line[k].capacity = counts[k] + 1;
+        total += size_t(s->line[k].capacity);
+    }
+    s->live = s->used = total;
+    s->capacity = total + total / 4 + 16;
+    return store_arrays(s, s->capacity, values, complex);
+}
+
+static double line_magnitude(const LineStore *s, size_t at)
+{
+    return std::fabs(s->real[at]) + (s->imag ? std::fabs(s->imag[at]) : 0.0);
+}
+
+// ---- the pass's state ----
+
+static void active_free_lines(Active *a)
+{
+    store_free(&a->cols);
+    store_free(&a->rows);
+    vtmem_free(&a->row_at);
+    vtmem_free(&a->diag_slot);
+    vtmem_free(&a->mark);
+    vtmem_free(&a->col_done);
+    vtmem_free(&a->lower);
+    vtmem_free(&a->upper);
+    vtmem_free(&a->lower_real);
+    vtmem_free(&a->lower_imag);
+    vtmem_free(&a->met);
+    vtmem_free(&a->hit);
+    keys_free(&a->keys);
+}
 
 static void active_free(Active *a)
 {
-    vtmem_free(&a->col);
-    vtmem_free(&a->row);
-    vtmem_free(&a->mark);
-    vtmem_free(&a->seen);
-    vtmem_free(&a->lower);
-    vtmem_free(&a->upper);
+    active_free_lines(a);
+    vtmem_free(&a->col_at);
+    vtmem_free(&a->original);
+    vtmem_free(&a->fill);
+    vtmem_free(&a->fill_next);
+    vtmem_free(&a->fill_last);
+    vtmem_free(&a->by_id);
+    vtmem_free(&a->row_tail);
+    vtmem_free(&a->column);
+    vtmem_free(&a->row_pos);
+    vtmem_free(&a->col_pos);
 }
 
-// The lists are in order when ordering starts.
+// Room for one more fill-in in the table.
+static bool fill_reserve(Active *a)
+{
+    if (a->fills < a->fill_capacity)
+        return true;
+    int64_t capacity = std::min(2 * int64_t(a->fill_capacity) + 1024, int64_t(INT32_MAX) - a->originals);
+    if (capacity <= a->fills)
+        return false;
+    Fillin *fill = static_cast<Fillin *>(vtmem_realloc(a->fill, size_t(capacity) * sizeof(Fillin)));
+    if (!fill)
+        return false;
+    a->fill = fill;
+    int32_t *next = static_cast<int32_t *>(vtmem_realloc(a->fill_next, size_t(capacity) * sizeof(int32_t)));
+    if (!next)
+        return false;
+    a->fill_next = next;
+    a->fill_capacity = int32_t(capacity);
+    return true;
+}
+
+static int32_t handle_row(const Active *a, int32_t h)
+{
+    return h < a->originals ? a->original[h]->row : a->fill[h - a->originals].row;
+}
+
+static int32_t handle_col(const Active *a, int32_t h)
+{
+    return h < a->originals ? a->original[h]->col : a->fill[h - a->originals].col;
+}
+
+// An element leaves the active part with its final value.
+static void set_value(Active *a, int32_t handle, double real, double imag)
+{
+    if (handle < a->originals) {
+        a->original[handle]->real = real;
+        if (a->complex)
+            a->original[handle]->imag = imag;
+    } else {
+        a->fill[handle - a->originals].real = real;
+        a->fill[handle - a->originals].imag = imag;
+    }
+}
+
+// Room in the step's scratch for a line of `count` entries.
+static bool scratch_reserve(Active *a, int32_t count)
+{
+    if (count < a->scratch)
+        return true;
+    int32_t entries = std::max(count + 1, 2 * a->scratch);
+    auto grow = [entries](auto *&array) {
+        auto *grown = static_cast<std::remove_reference_t<decltype(array)>>(
+            vtmem_realloc(array, size_t(entries) * sizeof(*array)));
+        if (grown)
+            array = grown;
+        return grown != nullptr;
+    };
+    if (!grow(a->lower) || !grow(a->upper) || !grow(a->lower_real) || !grow(a->lower_imag) ||
+        !grow(a->met))
+        return false;
+    a->scratch = entries;
+    return true;
+}
+
+// Handles for the elements the matrix has, the active ones into the lines (with room as the
+// Markowitz numbers, counted before, give).
 static bool active_init(SparseMatrix *m, Active *a, int32_t step)
 {
-    int32_t n = m->size + 1;
-    a->col = static_cast<MatrixElement ***>(vtmem_zero(n, sizeof(MatrixElement **)));
-    a->row = static_cast<MatrixElement ***>(vtmem_zero(n, sizeof(MatrixElement **)));
-    a->mark = static_cast<MatrixElement **>(vtmem_zero(n, sizeof(MatrixElement *)));
-    a->seen = static_cast<int32_t *>(vtmem_zero(n, sizeof(int32_t)));
-    a->lower = static_cast<MatrixElement **>(vtmem_zero(n, sizeof(MatrixElement *)));
-    a->upper = static_cast<MatrixElement **>(vtmem_zero(n, sizeof(MatrixElement *)));
-    if (!a->col || !a->row || !a->mark || !a->seen || !a->lower || !a->upper) {
+    int32_t size = m->size;
+    size_t n = size_t(size) + 1;
+    a->complex = m->complex;
+    auto take = [n](auto *&array) {
+        array = static_cast<std::remove_reference_t<decltype(array)>>(vtmem_calloc(n, sizeof(*array)));
+        return array != nullptr;
+    };
+    int32_t longest = 0;
+    for (int32_t i = step; i <= size; i++)
+        longest = std::max({longest, m->markowitz_row[i] + 1, m->markowitz_col[i] + 1});
+    a->originals = m->element_count;
+    a->original = static_cast<MatrixElement **>(vtmem_malloc(size_t(a->originals + 1) * sizeof(MatrixElement *)));
+    a->fill_last = static_cast<int32_t *>(vtmem_malloc(n * sizeof(int32_t)));
+    bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
+              take(a->diag_slot) && take(a->mark) && take(a->col_done) && take(a->by_id) &&
+              take(a->row_tail) && take(a->column) &&
+              scratch_reserve(a, longest) && a->original && a->fill_last && fill_reserve(a) &&
+              keys_init(&a->keys, size + 1) &&
+              store_init(&a->cols, size + 1, step, m->markowitz_col, true, m->complex) &&
+              store_init(&a->rows, size + 1, step, m->markowitz_row, false, false);
+    for (int32_t i = 1; ok && i <= size; i++) {
+        a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
+        a->diag_slot[i] = a->fill_last[i] = NONE;
+        if (i < step) {
+            a->mark[i] = -1;
+            a->col_done[i] = 1;
+        }
+    }
+    int32_t handle = 0;
+    for (int32_t col = 1; ok && col <= size; col++)
+        for (MatrixElement *e = m->first_in_col[col]; e && handle < a->originals; e = e->next_in_col) {
+            a->original[handle] = e;
+            e->col = col;
+            if (col < step || e->row < step) {
+                handle++;
+                continue;
+            }
+            int32_t k = store_push(&a->cols, col, e->row, handle++, e->real, e->imag);
+            if (e->row == col)
+                a->diag_slot[col] = k;
+            store_push(&a->rows, e->row, col, NONE, 0.0, 0.0);
+        }
+    a->originals = handle;
+    if (!ok) {
         active_free(a);
         m->error = E_NOMEM;
         return false;
     }
-    for (int32_t i = 1; i < n; i++) {
-        MatrixElement **link = &m->first_in_col[i];
-        while (*link && (*link)->row < step)
-            link = &(*link)->next_in_col;
-        a->col[i] = link;
-        link = &m->first_in_row[i];
-        while (*link && (*link)->col < step)
-            link = &(*link)->next_in_row;
-        a->row[i] = link;
-    }
     return true;
 }
 
-// Null when the chunks are used up; the fill-in then goes straight to the matrix's storage.
-static MatrixElement *pool_take(FillinPool *pool)
-{
-    if (pool->chunks == 0 || pool->used == pool->capacity[pool->chunks - 1]) {
-        if (pool->chunks == FILLIN_CHUNKS)
-            return nullptr;
-        int32_t size = pool->chunks == 0 ? 1024 : pool->capacity[pool->chunks - 1] * 2;
-        if (size > FILLIN_CHUNK_MAX)
-            size = FILLIN_CHUNK_MAX;
-        MatrixElement *chunk = static_cast<MatrixElement *>(vtmem_zero(size, sizeof(MatrixElement)));
-        if (!chunk)
-            return nullptr;
-        pool->chunk[pool->chunks] = chunk;
-        pool->capacity[pool->chunks++] = size;
-        pool->used = 0;
-    }
-    return &pool->chunk[pool->chunks - 1][pool->used++];
-}
-
-static bool pool_owns(const FillinPool *pool, const MatrixElement *e)
-{
-    uintptr_t address = reinterpret_cast<uintptr_t>(e);
-    for (int32_t k = 0; k < pool->chunks; k++) {
-        uintptr_t first = reinterpret_cast<uintptr_t>(pool->chunk[k]);
-        if (address >= first && address < first + pool->capacity[k] * sizeof(MatrixElement))
-            return true;
-    }
-    return false;
-}
-
-// Moves the element at *link (in column col's active part) to the end of the finished part.
-static void finish_in_col(Active *a, int32_t col, MatrixElement **link)
-{
-    MatrixElement *e = *link;
-    *link = e->next_in_col;
-    MatrixElement **end = a->col[col];
-    e->next_in_col = *end;
-    *end = e;
-    a->col[col] = &e->next_in_col;
-}
-
-static void finish_in_row(Active *a, int32_t row, MatrixElement **link)
-{
-    MatrixElement *e = *link;
-    *link = e->next_in_row;
-    MatrixElement **end = a->row[row];
-    e->next_in_row = *end;
-    *end = e;
-    a->row[row] = &e->next_in_row;
-}
-
-// The row lists from the column lists, each in column order.
-static void rows_from_cols(SparseMatrix *m)
+// The pass is over: the values still in the lines go to their elements and the lines are
+// freed; then column by column in the final order, from the column's list of the elements the
+// matrix had and its fill-ins, sorted by row: every element takes its final row, column and
+// value, each fill-in its record (taken in column order, so that solves and refactorisations
+// walk them through memory in order), and the lists, diagonals and packed form are made again.
+// Fill-ins that find no memory are left out.
+static void active_finish(SparseMatrix *m, Active *a)
 {
     int32_t size = m->size;
-    for (int32_t i = 1; i <= size; i++)
-        m->first_in_row[i] = nullptr;
-    for (int32_t col = size; col >= 1; col--)
-        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
-            e->next_in_row = m->first_in_row[e->row];
-            m->first_in_row[e->row] = e;
+    for (int32_t c = 1; c <= size; c++) {
+        const Line &l = a->cols.line[c];
+        for (int32_t k = 0; k < l.count; k++) {
+            size_t at = l.start + size_t(k);
+            set_value(a, a->cols.handle[at], a->cols.real[at], a->complex ? a->cols.imag[at] : 0.0);
         }
-}
+    }
+    active_free_lines(a);
+    vtmem_free(&a->original);
 
-// Every list in order again: the rows from the columns, then the columns from the rows.
-static void sparse_sort_lists(SparseMatrix *m)
-{
-    int32_t size = m->size;
-    rows_from_cols(m);
+    // the lists by id are read before the final lists take their heads' places
+    MatrixElement **by_id = a->by_id, **row_tail = a->row_tail;
+    std::copy(m->first_in_col, m->first_in_col + size + 1, by_id);
     for (int32_t i = 1; i <= size; i++)
-        m->first_in_col[i] = nullptr;
-    for (int32_t row = size; row >= 1; row--)
-        for (MatrixElement *e = m->first_in_row[row]; e; e = e->next_in_row) {
-            e->next_in_col = m->first_in_col[e->col];
-            m->first_in_col[e->col] = e;
+        m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
+    sparse_reserve_fillins(m, a->fills);
+    int32_t count = m->element_count;
+    bool pack = sparse_pack_reserve(m, count);
+    int32_t missing = 0, k = 0;
+    const Fillin *fill = a->fill;
+    for (int32_t c = 1; c <= size; c++) {
+        Placement *column = a->column;  // room for every row
+        int32_t n = 0, id = a->col_at[c];
+        for (MatrixElement *e = by_id[id]; e; e = e->next_in_col)
+            column[n++] = {a->row_pos[e->row], NONE, e};
+        for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
+            column[n++] = {a->row_pos[fill[f].row], f, nullptr};
+        if (n > 16) {
+            std::sort(column, column + n, [](const Placement &x, const Placement &y) { return x.row < y.row; });
+        } else {
+            for (Placement *p = column + 1; p < column + n; p++)
+                for (Placement *q = p; q > column && q[-1].row > q->row; q--)
+                    std::swap(q[-1], q[0]);
         }
-}
-
-// The pass's fill-ins into the matrix's own storage, column by column; lists are in order. If
-// memory runs out the remaining chunks are kept as blocks of the matrix.
-static void place_fillins(SparseMatrix *m, FillinPool *pool)
-{
-    bool placed = true;
-    for (int32_t col = 1; col <= m->size && placed; col++) {
-        for (MatrixElement **link = &m->first_in_col[col]; *link; link = &(*link)->next_in_col) {
-            MatrixElement *e = *link;
-            if (!pool_owns(pool, e))
-                continue;
-            MatrixElement *home = sparse_alloc_fillin(m);
-            if (!home) {
-                m->error = E_NOMEM;
-                placed = false;
-                break;
+        if (pack) {
+            m->packed_col_start[c] = k;
+            m->packed_diag[c] = -1;
+        }
+        MatrixElement **link = &m->first_in_col[c];
+        for (int32_t j = 0; j < n; j++) {
+            MatrixElement *e = column[j].element;
+            if (!e) {
+                e = missing ? nullptr : sparse_alloc_fillin(m);
+                if (!e) {
+                    missing++;
+                    continue;
+                }
+                e->real = fill[column[j].fill].real;
+                e->imag = fill[column[j].fill].imag;
             }
-            *home = *e;
-            if (m->diag[col] == e)
-                m->diag[col] = home;
-            *link = home;
+            int32_t row = column[j].row;
+            e->row = row;
+            e->col = c;
+            *link = e;
+            link = &e->next_in_col;
+            e->next_in_row = nullptr;
+            if (row_tail[row])
+                row_tail[row]->next_in_row = e;
+            else
+                m->first_in_row[row] = e;
+            row_tail[row] = e;
+            if (row == c)
+                m->diag[c] = e;
+            if (!pack)
+                continue;
+            if (row == c)
+                m->packed_diag[c] = k;
+            m->packed_row[k] = row;
+            m->packed_element[k] = e;
+            if (m->complex) {
+                m->packed_value[2 * k] = e->real;
+                m->packed_value[2 * k + 1] = e->imag;
+            } else {
+                m->packed_value[k] = e->real;
+            }
+            k++;
         }
+        *link = nullptr;
+        pack = pack && m->packed_diag[c] >= 0;
     }
-    rows_from_cols(m);
-    for (int32_t k = 0; k < pool->chunks; k++) {
-        if (placed)
-            vtmem_free(&pool->chunk[k]);
-        else
-            sparse_record_allocation(m, pool->chunk[k]);
+    if (missing) {
+        m->error = E_NOMEM;
+        m->fillin_count -= missing;
+        m->element_count -= missing;
+    } else if (pack) {
+        m->packed_col_start[size + 1] = k;
+        m->packed_count = k;
+        sparse_pack_complete(m);
     }
-    pool->chunks = 0;
 }
 
 // ---- Markowitz numbers ----
@@ -254,24 +638,122 @@ static void sparse_markowitz_products(SparseMatrix *m, int32_t step)
     }
 }
 
+// The diagonal of a position as a handle, or NONE; and its magnitude.
+static int32_t diag_handle(const Active *a, int32_t pos)
+{
+    int32_t col = a->col_at[pos];
+    return a->diag_slot[col] == NONE
+               ? NONE
+               : a->cols.handle[a->cols.line[col].start + size_t(a->diag_slot[col])];
+}
+
+static double diag_magnitude(const Active *a, int32_t pos)
+{
+    int32_t col = a->col_at[pos];
+    return line_magnitude(&a->cols, a->cols.line[col].start + size_t(a->diag_slot[col]));
+}
+
+// Where an active element stands in its column's line; the walk is needed only for elements
+// reached through their rows.
+static size_t entry_of(const Active *a, int32_t handle)
+{
+    int32_t row = handle_row(a, handle);
+    size_t at = a->cols.line[handle_col(a, handle)].start;
+    while (a->cols.id[at] != row)
+        at++;
+    return at;
+}
+
+// The search keys of a position: the product where a usable diagonal stands, and whether the
+// product is zero; an eliminated position has neither.
+static uint32_t diagonal_key(const SparseMatrix *m, const Active *a, int32_t p)
+{
+    if (p < a->step || a->diag_slot[a->col_at[p]] == NONE || diag_magnitude(a, p) <= m->abs_threshold)
+        return NO_KEY;
+    return uint32_t(m->markowitz_prod[p]);
+}
+
+static uint8_t zero_key(const SparseMatrix *m, const Active *a, int32_t p)
+{
+    return p < a->step ? NO_ZERO : m->markowitz_prod[p] == 0 ? 0 : 1;
+}
+
+// The tree brought up to date: made afresh when first needed or when many positions were
+// touched, else each touched leaf's path, up to where the minima stay.
+static void keys_ready(const SparseMatrix *m, Active *a)
+{
+    PositionKeys *t = &a->keys;
+    int32_t leaves = t->leaves, size = m->size;
+    if (!t->built || t->changed_count > leaves / 8) {
+        for (int32_t i = leaves; i < 2 * leaves; i++) {
+            int32_t p = i - leaves;
+            bool real = p >= 1 && p <= size;
+            t->diagonal[i] = real ? diagonal_key(m, a, p) : NO_KEY;
+            t->zero[i] = real ? zero_key(m, a, p) : NO_ZERO;
+        }
+        for (int32_t i = leaves - 1; i >= 1; i--)
+            tree_node(t, i);
+        t->built = true;
+    } else {
+        for (int32_t k = 0; k < t->changed_count; k++) {
+            int32_t p = t->changed[k];
+            int32_t i = leaves + p;
+            t->diagonal[i] = diagonal_key(m, a, p);
+            t->zero[i] = zero_key(m, a, p);
+            for (i >>= 1; i >= 1; i >>= 1) {
+                uint32_t d = t->diagonal[i];
+                uint8_t z = t->zero[i];
+                tree_node(t, i);
+                if (t->diagonal[i] == d && t->zero[i] == z)
+                    break;
+            }
+        }
+    }
+    for (int32_t k = 0; k < t->changed_count; k++)
+        t->is_changed[t->changed[k]] = 0;
+    t->changed_count = 0;
+}
+
+// The highest position in lo..hi whose key is at most `bound`, or NONE. The top few positions
+// are looked at directly: where the answer lies there (chains and ladders, eliminated from an
+// end), the tree is not needed at all.
+template <typename Key, typename KeyOf>
+static int32_t last_at_most(const SparseMatrix *m, Active *a, const Key *tree, int32_t lo,
+                            int32_t hi, Key bound, KeyOf key_of)
+{
+    for (int32_t k = 0; k < 8 && hi >= lo; k++, hi--)
+        if (key_of(m, a, hi) <= bound)
+            return hi;
+    if (hi < lo)
+        return NONE;
+    keys_ready(m, a);
+    return tree_last_at_most(tree, a->keys.leaves, lo, hi, bound);
+}
+
 // After the step: the pivot column's elements below it and the pivot row's right of it.
-static void sparse_update_markowitz(SparseMatrix *m, Active *a)
+static void sparse_update_markowitz(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t k = 0; k < a->lower_count; k++) {
-        int32_t row = a->lower[k]->row;
+        int32_t row = a->lower[k].pos;
         --mrow[row];
         m->markowitz_prod[row] = sparse_product(mrow[row], mcol[row]);
         if (mrow[row] == 0)
             m->singleton_count++;
     }
     for (int32_t k = 0; k < a->upper_count; k++) {
-        int32_t col = a->upper[k]->col;
+        int32_t col = a->upper[k].pos;
         --mcol[col];
         m->markowitz_prod[col] = sparse_product(mrow[col], mcol[col]);
         if (mcol[col] == 0 && mrow[col] != 0)
             m->singleton_count++;
     }
+    // the products, and the diagonals' values, changed only on these positions
+    for (int32_t k = 0; k < a->lower_count; k++)
+        keys_touch(&a->keys, a->lower[k].pos);
+    for (int32_t k = 0; k < a->upper_count; k++)
+        keys_touch(&a->keys, a->upper[k].pos);
+    keys_touch(&a->keys, step);
 }
 
 static void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
@@ -285,31 +767,28 @@ static void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
         m->singleton_count--;
 }
 
-// A fill-in during ordering: it joins the active parts of its row and column.
-static MatrixElement *sparse_create_fillin(SparseMatrix *m, Active *a, int32_t row, int32_t col)
+// A fill-in during ordering, with its first value, at the row of `lower` and the column of
+// `upper`: it joins both lines and the fill-in table.
+static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower,
+                                 const Placed &upper, double real, double imag)
 {
-    MatrixElement *e = pool_take(&a->pool);
-    if (!e)
-        e = sparse_alloc_fillin(m);
-    if (!e)
-        return nullptr;
+    if (!store_reserve(&a->cols, upper.id) || !store_reserve(&a->rows, lower.id) || !fill_reserve(a))
+        return false;
+    int32_t handle = a->originals + a->fills;
+    a->fill_next[a->fills] = a->fill_last[upper.id];
+    a->fill_last[upper.id] = a->fills;
+    a->fill[a->fills++] = {lower.id, upper.id, 0.0, 0.0};
+    int32_t k = store_push(&a->cols, upper.id, lower.id, handle, real, imag);
+    store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
+    if (lower.pos == upper.pos)
+        a->diag_slot[upper.id] = k;
     m->fillin_count++;
-    if (row == col)
-        m->diag[row] = e;
-    e->row = row;
-    e->col = col;
-    e->real = 0.0;
-    e->imag = 0.0;
-    e->next_in_col = *a->col[col];
-    *a->col[col] = e;
-    e->next_in_row = *a->row[row];
-    *a->row[row] = e;
     m->element_count++;
-    fillin_markowitz(m, row, col);
-    return e;
+    fillin_markowitz(m, lower.pos, upper.pos);
+    return true;
 }
 
-// ---- column scans ----
+// ---- line scans ----
 
 static double sparse_largest_in_col(MatrixElement *e)
 {
@@ -322,165 +801,200 @@ static double sparse_largest_in_col(MatrixElement *e)
     return largest;
 }
 
-// Largest magnitude in the element's active column, the element's own row left out.
-static double sparse_largest_in_col_except(Active *a, MatrixElement *pivot)
+// Largest magnitude in the element's active column, its own row left out; its own magnitude
+// goes to `own`.
+static double sparse_largest_in_col_except(const Active *a, int32_t handle, double *own)
 {
-    int32_t row = pivot->row;
+    int32_t row = handle_row(a, handle);
+    const Line &l = a->cols.line[handle_col(a, handle)];
     double largest = 0.0;
-    for (MatrixElement *e = *a->col[pivot->col]; e; e = e->next_in_col) {
-        double magnitude = sparse_magnitude(e);
-        if (magnitude > largest && e->row != row)
+    for (int32_t k = 0; k < l.count; k++) {
+        double magnitude = line_magnitude(&a->cols, l.start + size_t(k));
+        if (a->cols.id[l.start + k] == row)
+            *own = magnitude;
+        else if (magnitude > largest)
             largest = magnitude;
     }
     return largest;
 }
 
-static bool sparse_acceptable(SparseMatrix *m, Active *a, MatrixElement *pivot)
+static bool sparse_acceptable(SparseMatrix *m, Active *a, int32_t handle)
 {
-    double magnitude = sparse_magnitude(pivot);
-    return magnitude > m->abs_threshold &&
-           magnitude > m->rel_threshold * sparse_largest_in_col_except(a, pivot);
+    double magnitude = 0.0;
+    double largest = sparse_largest_in_col_except(a, handle, &magnitude);
+    return magnitude > m->abs_threshold && magnitude > m->rel_threshold * largest;
 }
 
-// The first element of a column (row) in list order after a given row (column), that is the
-// one of lowest row (column) above it among the active ones; `skip` leaves one element out.
-static MatrixElement *first_active_in_col(Active *a, int32_t col, int32_t after,
-                                          const MatrixElement *skip)
+// The active element of lowest row (column) position above `after` in the column (row) at
+// position `pos`; `skip` leaves one element out.
+static int32_t first_active_in_col(Active *a, int32_t pos, int32_t after, int32_t skip)
 {
-    MatrixElement *first = nullptr;
-    for (MatrixElement *e = *a->col[col]; e; e = e->next_in_col)
-        if (e != skip && e->row > after && (!first || e->row < first->row))
-            first = e;
+    const Line &l = a->cols.line[a->col_at[pos]];
+    int32_t first = NONE, first_pos = 0;
+    for (int32_t k = 0; k < l.count; k++) {
+        size_t at = l.start + size_t(k);
+        int32_t row = a->row_pos[a->cols.id[at]];
+        if (a->cols.handle[at] != skip && row > after && (first == NONE || row < first_pos)) {
+            first = a->cols.handle[at];
+            first_pos = row;
+        }
+    }
     return first;
 }
 
-// `after` is at least step - 1, which skips the finished elements among the row's active ones.
-static MatrixElement *first_active_in_row(Active *a, int32_t row, int32_t after,
-                                          const MatrixElement *skip)
+// `after` is at least step - 1, which skips the finished columns; the walk drops their ids.
+static int32_t first_active_in_row(Active *a, int32_t pos, int32_t after, int32_t skip)
 {
-    MatrixElement *first = nullptr;
-    for (MatrixElement *e = *a->row[row]; e; e = e->next_in_row)
-        if (e != skip && e->col > after && (!first || e->col < first->col))
-            first = e;
-    return first;
+    int32_t row = a->row_at[pos];
+    int32_t skip_col = skip == NONE ? 0 : handle_col(a, skip);
+    const Line &l = a->rows.line[row];
+    int32_t first = 0, first_pos = 0;
+    for (int32_t k = 0; k < l.count; k++) {
+        int32_t id = a->rows.id[l.start + k];
+        if (a->col_done[id]) {
+            store_remove(&a->rows, row, k--);
+            continue;
+        }
+        int32_t col = a->col_pos[id];
+        if (id != skip_col && col > after && (!first || col < first_pos)) {
+            first = id;
+            first_pos = col;
+        }
+    }
+    if (!first)
+        return NONE;
+    const Line &c = a->cols.line[first];
+    size_t at = c.start;
+    while (a->cols.id[at] != row)
+        at++;
+    return a->cols.handle[at];
 }
 
 // ---- pivot search ----
 // Scans run from the highest position down, with entry size + 1 standing for the current step,
-// so that the current diagonal is tried first and large products drift to the bottom.
+// so that the current diagonal is tried first and large products drift to the bottom. The
+// keys take the scans straight to the positions that can matter.
 
-static MatrixElement *sparse_search_singleton(SparseMatrix *m, Active *a, int32_t step)
+static int32_t sparse_search_singleton(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
     int32_t *prod = m->markowitz_prod;
-    prod[size + 1] = prod[step];
     int32_t singletons = m->singleton_count--;  // on the assumption that one will be taken
-    prod[step - 1] = 0;                          // stops the scan
 
+    // the next zero product at or below scan position j (size + 1 standing for the step);
+    // step - 1 when there is none
+    auto next_zero = [&](int32_t j) {
+        if (j == size + 1) {
+            if (prod[step] == 0)
+                return j;
+            j = size;
+        }
+        int32_t p = last_at_most<uint8_t>(m, a, a->keys.zero, step, j, 0, zero_key);
+        return p == NONE ? step - 1 : p;
+    };
     int32_t scan = size + 1;
     while (singletons-- > 0) {
-        while (prod[scan] != 0)
-            scan--;
+        scan = next_zero(scan);
         int32_t i = scan--;
         if (i < step)
             break;
         if (i > size)
             i = step;
 
-        MatrixElement *pivot = m->diag[i];
-        if (pivot) {
+        int32_t pivot = diag_handle(a, i);
+        if (pivot != NONE) {
             if (sparse_acceptable(m, a, pivot))
                 return pivot;
             continue;
         }
         if (m->markowitz_col[i] == 0) {
-            pivot = first_active_in_col(a, i, step - 1, nullptr);
-            if (!pivot)
+            pivot = first_active_in_col(a, i, step - 1, NONE);
+            if (pivot == NONE)
                 break;
             if (sparse_acceptable(m, a, pivot))
                 return pivot;
             if (m->markowitz_row[i] != 0)
                 continue;
         }
-        pivot = first_active_in_row(a, i, step - 1, nullptr);
-        if (!pivot)
+        pivot = first_active_in_row(a, i, step - 1, NONE);
+        if (pivot == NONE)
             break;
         if (sparse_acceptable(m, a, pivot))
             return pivot;
     }
     m->singleton_count++;
-    return nullptr;
+    return NONE;
 }
 
-static MatrixElement *sparse_quick_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
+// Each candidate has a smaller product than the one before it: the keys give the next one.
+// The highest position in step + 1..hi whose diagonal key is at most `bound`, or NONE.
+static int32_t next_diagonal(SparseMatrix *m, Active *a, int32_t step, int32_t hi, uint32_t bound)
 {
-    int32_t size = m->size;
-    int32_t *prod = m->markowitz_prod;
-    prod[size + 1] = prod[step];
-    prod[step - 1] = -1;
+    return last_at_most<uint32_t>(m, a, a->keys.diagonal, step + 1, hi, bound, diagonal_key);
+}
 
-    int32_t min_product = SP_MAX_PRODUCT;
-    MatrixElement *chosen = nullptr;
-    for (int32_t j = size + 1; j >= step; j--) {
-        if (prod[j] >= min_product)
-            continue;
-        int32_t i = j > size ? step : j;
-        MatrixElement *d = m->diag[i];
-        if (!d)
-            continue;
-        double magnitude = sparse_magnitude(d);
-        if (magnitude <= m->abs_threshold)
-            continue;
-
-        if (prod[j] == 1) {
+static int32_t sparse_quick_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
+{
+    uint32_t min_product = SP_MAX_PRODUCT;
+    int32_t chosen = NONE, hi = m->size;
+    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product - 1)) {
+        if (i != step)
+            hi = i - 1;
+        uint32_t product = diagonal_key(m, a, i);
+        if (product >= min_product)
+            continue;  // only the step itself comes here unasked
+        int32_t d = diag_handle(a, i);
+        if (product == 1) {
             // one other element in the row and one in the column: a symmetric pair that the
             // diagonal dominates is taken at once. The others are those next after the
             // diagonal in row and column order, or when both are absent the first ones.
-            MatrixElement *in_row = first_active_in_row(a, i, i, d);
-            MatrixElement *in_col = first_active_in_col(a, i, i, d);
-            if (!in_row && !in_col) {
+            int32_t in_row = first_active_in_row(a, i, i, d);
+            int32_t in_col = first_active_in_col(a, i, i, d);
+            if (in_row == NONE && in_col == NONE) {
                 in_row = first_active_in_row(a, i, step - 1, d);
                 in_col = first_active_in_col(a, i, step - 1, d);
             }
-            if (in_row && in_col && in_row->col == in_col->row) {
-                double off_row = sparse_magnitude(in_row), off_col = sparse_magnitude(in_col);
+            if (in_row != NONE && in_col != NONE &&
+                a->col_pos[handle_col(a, in_row)] == a->row_pos[handle_row(a, in_col)]) {
+                double magnitude = diag_magnitude(a, i);
+                double off_row = line_magnitude(&a->cols, entry_of(a, in_row));
+                double off_col = line_magnitude(&a->cols, entry_of(a, in_col));
                 if (magnitude >= (off_row > off_col ? off_row : off_col))
                     return d;
             }
         }
-        min_product = prod[j];
+        min_product = product;
         chosen = d;
+        if (min_product == 0)
+            break;
     }
-    if (chosen && sparse_magnitude(chosen) <= m->rel_threshold * sparse_largest_in_col_except(a, chosen))
-        chosen = nullptr;
+    if (chosen != NONE) {
+        double magnitude = 0.0;
+        double largest = sparse_largest_in_col_except(a, chosen, &magnitude);
+        if (magnitude <= m->rel_threshold * largest)
+            chosen = NONE;
+    }
     return chosen;
 }
 
 // A tie with no candidate yet (both at the saturated product) takes the element.
 static constexpr double NO_RATIO = HUGE_VAL;
 
-static MatrixElement *sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
+static int32_t sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
 {
-    int32_t size = m->size;
-    int32_t *prod = m->markowitz_prod;
-    prod[size + 1] = prod[step];
-
-    int32_t min_product = SP_MAX_PRODUCT;
-    MatrixElement *chosen = nullptr;
+    uint32_t min_product = SP_MAX_PRODUCT;
+    int32_t chosen = NONE, hi = m->size;
     double accepted_ratio = NO_RATIO;
     int64_t ties = 0;
-    for (int32_t j = size + 1; j > step; j--) {
-        int32_t product = prod[j];
+    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product)) {
+        if (i != step)
+            hi = i - 1;
+        uint32_t product = diagonal_key(m, a, i);
         if (product > min_product)
             continue;
-        int32_t i = j > size ? step : j;
-        MatrixElement *d = m->diag[i];
-        if (!d)
-            continue;
-        double magnitude = sparse_magnitude(d);
-        if (magnitude <= m->abs_threshold)
-            continue;
-        double largest = sparse_largest_in_col_except(a, d);
+        int32_t d = diag_handle(a, i);
+        double magnitude = 0.0;
+        double largest = sparse_largest_in_col_except(a, d, &magnitude);
         if (magnitude <= m->rel_threshold * largest)
             continue;
 
@@ -496,48 +1010,58 @@ static MatrixElement *sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t
                 chosen = d;
                 accepted_ratio = ratio;
             }
-            if (ties >= static_cast<int64_t>(min_product) * SP_TIES_MULTIPLIER)
+            if (ties >= int64_t(min_product) * SP_TIES_MULTIPLIER)
                 return chosen;
         }
     }
     return chosen;
 }
 
-static bool by_row(const MatrixElement *x, const MatrixElement *y)
+static void sort_by_pos(Placed *first, Placed *last)
 {
-    return x->row < y->row;
-}
-static bool by_col(const MatrixElement *x, const MatrixElement *y)
-{
-    return x->col < y->col;
+    if (last - first > 16) {
+        std::sort(first, last, [](const Placed &x, const Placed &y) { return x.pos < y.pos; });
+        return;
+    }
+    for (Placed *p = first + 1; p < last; p++)
+        for (Placed *q = p; q > first && q[-1].pos > q->pos; q--)
+            std::swap(q[-1], q[0]);
 }
 
 // Visits each active column's elements in row order.
-static MatrixElement *sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
+static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
     int32_t min_product = SP_MAX_PRODUCT;
-    MatrixElement *chosen = nullptr, *largest_element = nullptr;
+    int32_t chosen = NONE, largest_element = NONE;
     double largest_seen = 0.0, accepted_ratio = NO_RATIO;
     int64_t ties = 0;
-    MatrixElement **sorted = a->lower;  // free until the elimination
-
     for (int32_t col = step; col <= size; col++) {
-        int32_t count = 0;
-        for (MatrixElement *e = *a->col[col]; e; e = e->next_in_col)
-            sorted[count++] = e;
-        double largest_in_col = sparse_largest_in_col(*a->col[col]);
+        const Line &l = a->cols.line[a->col_at[col]];
+        if (!scratch_reserve(a, l.count)) {
+            m->error = E_NOMEM;
+            return NONE;
+        }
+        Placed *sorted = a->lower;  // free until the elimination; the magnitude as its value
+        double largest_in_col = 0.0;
+        for (int32_t k = 0; k < l.count; k++) {
+            size_t at = l.start + size_t(k);
+            double magnitude = line_magnitude(&a->cols, at);
+            sorted[k] = {a->row_pos[a->cols.id[at]], a->cols.id[at], a->cols.handle[at], magnitude, 0.0};
+            if (magnitude > largest_in_col)
+                largest_in_col = magnitude;
+        }
         if (largest_in_col == 0.0)
             continue;
-        std::sort(sorted, sorted + count, by_row);
-        for (int32_t k = 0; k < count; k++) {
-            MatrixElement *e = sorted[k];
-            double magnitude = sparse_magnitude(e);
+        sort_by_pos(sorted, sorted + l.count);
+        for (int32_t k = 0; k < l.count; k++) {
+            int32_t e = sorted[k].handle;
+            double magnitude = sorted[k].real;
             if (magnitude > largest_seen) {
                 largest_seen = magnitude;
                 largest_element = e;
             }
-            int32_t product = sparse_product(m->markowitz_row[e->row], m->markowitz_col[col]);
+            int32_t product = sparse_product(m->markowitz_row[sorted[k].pos], m->markowitz_col[col]);
             if (product <= min_product && magnitude > m->rel_threshold * largest_in_col &&
                 magnitude > m->abs_threshold) {
                 double ratio = largest_in_col / magnitude;
@@ -558,35 +1082,34 @@ static MatrixElement *sparse_search_entire(SparseMatrix *m, Active *a, int32_t s
             }
         }
     }
-    if (chosen)
+    if (chosen != NONE)
         return chosen;
     if (largest_seen == 0.0) {
         m->error = E_SINGULAR;
-        return nullptr;
+        return NONE;
     }
     m->error = OK;  // a small pivot is accepted
     return largest_element;
 }
 
-static MatrixElement *sparse_search_pivot(SparseMatrix *m, Active *a, int32_t step,
-                                          int diag_pivoting)
+static int32_t sparse_search_pivot(SparseMatrix *m, Active *a, int32_t step, int diag_pivoting)
 {
-    MatrixElement *pivot;
+    int32_t pivot;
     if (m->singleton_count > 0) {
         pivot = sparse_search_singleton(m, a, step);
-        if (pivot) {
+        if (pivot != NONE) {
             m->pivot_method = 's';
             return pivot;
         }
     }
     if (diag_pivoting) {
         pivot = sparse_quick_search_diagonal(m, a, step);
-        if (pivot) {
+        if (pivot != NONE) {
             m->pivot_method = 'q';
             return pivot;
         }
         pivot = sparse_search_diagonal(m, a, step);
-        if (pivot) {
+        if (pivot != NONE) {
             m->pivot_method = 'd';
             return pivot;
         }
@@ -597,27 +1120,15 @@ static MatrixElement *sparse_search_pivot(SparseMatrix *m, Active *a, int32_t st
 }
 
 // ---- exchanges ----
+// Only positions move: the elements keep their ids, the diagonals their entries by column id.
 
-// Swaps two head slots and the active links that pointed at them.
-static void swap_heads(MatrixElement **heads, MatrixElement ***links, int32_t i, int32_t j)
-{
-    std::swap(heads[i], heads[j]);
-    MatrixElement **li = links[i], **lj = links[j];
-    links[i] = lj == &heads[j] ? &heads[i] : lj;
-    links[j] = li == &heads[i] ? &heads[j] : li;
-}
-
-// Row `step` and a row below it trade numbers; no element of either is finished in a column,
-// so the columns need no relinking.
 static void sparse_swap_rows(SparseMatrix *m, Active *a, int32_t row1, int32_t row2)
 {
-    for (MatrixElement *e = m->first_in_row[row1]; e; e = e->next_in_row)
-        e->row = row2;
-    for (MatrixElement *e = m->first_in_row[row2]; e; e = e->next_in_row)
-        e->row = row1;
+    std::swap(a->row_at[row1], a->row_at[row2]);
+    a->row_pos[a->row_at[row1]] = row1;
+    a->row_pos[a->row_at[row2]] = row2;
     if (m->work_vectors_allocated)
         std::swap(m->markowitz_row[row1], m->markowitz_row[row2]);
-    swap_heads(m->first_in_row, a->row, row1, row2);
     std::swap(m->int_to_ext_row[row1], m->int_to_ext_row[row2]);
     m->ext_to_int_row[m->int_to_ext_row[row1]] = row1;
     m->ext_to_int_row[m->int_to_ext_row[row2]] = row2;
@@ -625,13 +1136,11 @@ static void sparse_swap_rows(SparseMatrix *m, Active *a, int32_t row1, int32_t r
 
 static void sparse_swap_cols(SparseMatrix *m, Active *a, int32_t col1, int32_t col2)
 {
-    for (MatrixElement *e = m->first_in_col[col1]; e; e = e->next_in_col)
-        e->col = col2;
-    for (MatrixElement *e = m->first_in_col[col2]; e; e = e->next_in_col)
-        e->col = col1;
+    std::swap(a->col_at[col1], a->col_at[col2]);
+    a->col_pos[a->col_at[col1]] = col1;
+    a->col_pos[a->col_at[col2]] = col2;
     if (m->work_vectors_allocated)
         std::swap(m->markowitz_col[col1], m->markowitz_col[col2]);
-    swap_heads(m->first_in_col, a->col, col1, col2);
     std::swap(m->int_to_ext_col[col1], m->int_to_ext_col[col2]);
     m->ext_to_int_col[m->int_to_ext_col[col1]] = col1;
     m->ext_to_int_col[m->int_to_ext_col[col2]] = col2;
@@ -648,18 +1157,22 @@ static void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_
     }
 }
 
-static MatrixElement *active_diag(Active *a, int32_t i)
+// Finds the diagonal of position i again.
+static void active_diag(Active *a, int32_t i)
 {
-    for (MatrixElement *e = *a->col[i]; e; e = e->next_in_col)
-        if (e->row == i)
-            return e;
-    return nullptr;
+    int32_t col = a->col_at[i], row = a->row_at[i];
+    const Line &l = a->cols.line[col];
+    a->diag_slot[col] = NONE;
+    for (int32_t k = 0; k < l.count; k++)
+        if (a->cols.id[l.start + k] == row) {
+            a->diag_slot[col] = k;
+            return;
+        }
 }
 
-static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, MatrixElement *pivot,
-                                      int32_t step)
+static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, int32_t pivot, int32_t step)
 {
-    int32_t row = pivot->row, col = pivot->col;
+    int32_t row = a->row_pos[handle_row(a, pivot)], col = a->col_pos[handle_col(a, pivot)];
     m->pivot_orig_row = row;
     m->pivot_orig_col = col;
     if (row == step && col == step)
@@ -667,137 +1180,181 @@ static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, MatrixElement 
 
     int32_t *prod = m->markowitz_prod;
     if (row == col) {
+        // the diagonals move with their rows and columns
         sparse_swap_rows(m, a, step, row);
         sparse_swap_cols(m, a, step, col);
         std::swap(prod[step], prod[row]);
-        std::swap(m->diag[row], m->diag[step]);
-        return;
+    } else {
+        int32_t old_step = prod[step], old_row = prod[row], old_col = prod[col];
+        if (row != step) {
+            sparse_swap_rows(m, a, step, row);
+            m->interchanges_odd = !m->interchanges_odd;
+            prod[row] = sparse_product(m->markowitz_row[row], m->markowitz_col[row]);
+            adjust_singletons(m, old_row, prod[row]);
+        }
+        if (col != step) {
+            sparse_swap_cols(m, a, step, col);
+            m->interchanges_odd = !m->interchanges_odd;
+            prod[col] = sparse_product(m->markowitz_row[col], m->markowitz_col[col]);
+            adjust_singletons(m, old_col, prod[col]);
+            active_diag(a, col);
+        }
+        if (row != step)
+            active_diag(a, row);
+        active_diag(a, step);
+        prod[step] = sparse_product(m->markowitz_row[step], m->markowitz_col[step]);
+        adjust_singletons(m, old_step, prod[step]);
     }
-
-    int32_t old_step = prod[step], old_row = prod[row], old_col = prod[col];
-    if (row != step) {
-        sparse_swap_rows(m, a, step, row);
-        m->interchanges_odd = !m->interchanges_odd;
-        prod[row] = sparse_product(m->markowitz_row[row], m->markowitz_col[row]);
-        adjust_singletons(m, old_row, prod[row]);
-    }
-    if (col != step) {
-        sparse_swap_cols(m, a, step, col);
-        m->interchanges_odd = !m->interchanges_odd;
-        prod[col] = sparse_product(m->markowitz_row[col], m->markowitz_col[col]);
-        adjust_singletons(m, old_col, prod[col]);
-        m->diag[col] = active_diag(a, col);
-    }
-    if (row != step)
-        m->diag[row] = active_diag(a, row);
-    m->diag[step] = active_diag(a, step);
-    prod[step] = sparse_product(m->markowitz_row[step], m->markowitz_col[step]);
-    adjust_singletons(m, old_step, prod[step]);
+    keys_touch(&a->keys, step);
+    keys_touch(&a->keys, row);
+    keys_touch(&a->keys, col);
 }
 
 // ---- elimination ----
 
-// Takes the pivot out of the active parts and gathers the elements below it (by row) and right
-// of it (by column).
-static void gather_pivot_lines(Active *a, MatrixElement *pivot, int32_t step)
+// Takes the pivot's row and column out of the active part and gathers the elements below the
+// pivot (with their values, which are final) and right of it, in no order: neither the values
+// nor the Markowitz numbers depend on the order of a step's updates. The pivot's value is
+// returned.
+static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 {
-    MatrixElement **pivot_link = nullptr;
+    int32_t pivot_row = handle_row(a, pivot), pivot_col = handle_col(a, pivot);
+    const LineStore &cols = a->cols;
+    const Line &col = cols.line[pivot_col];
+    if (!scratch_reserve(a, std::max(col.count, a->rows.line[pivot_row].count)))
+        return false;
     a->lower_count = 0;
-    for (MatrixElement **link = a->col[step]; *link; link = &(*link)->next_in_col) {
-        if (*link == pivot)
-            pivot_link = link;
-        else
-            a->lower[a->lower_count++] = *link;
+    for (int32_t k = 0; k < col.count; k++) {
+        size_t at = col.start + size_t(k);
+        int32_t id = cols.id[at], handle = cols.handle[at];
+        double re = cols.real[at], im = a->complex ? cols.imag[at] : 0.0;
+        if (id == pivot_row) {
+            *pr = re;
+            *pi = im;
+        } else {
+            set_value(a, handle, re, im);
+            a->lower[a->lower_count++] = {a->row_pos[id], id, handle, re, im};
+        }
     }
-    finish_in_col(a, step, pivot_link);
+    const Line &row = a->rows.line[pivot_row];
     a->upper_count = 0;
-    for (MatrixElement **link = a->row[step]; *link; link = &(*link)->next_in_row) {
-        if (*link == pivot)
-            pivot_link = link;
-        else if ((*link)->col > step)
-            a->upper[a->upper_count++] = *link;
+    for (int32_t k = 0; k < row.count; k++) {
+        int32_t id = a->rows.id[row.start + k];
+        if (id != pivot_col && !a->col_done[id])
+            a->upper[a->upper_count++] = {a->col_pos[id], id, NONE, 0.0, 0.0};
     }
-    finish_in_row(a, step, pivot_link);
-    std::sort(a->lower, a->lower + a->lower_count, by_row);
-    std::sort(a->upper, a->upper + a->upper_count, by_col);
+    store_drop(&a->cols, pivot_col);
+    store_drop(&a->rows, pivot_row);
+    a->mark[pivot_row] = -1;
+    a->col_done[pivot_col] = 1;
+    for (int32_t k = 0; k < a->lower_count; k++) {
+        a->lower_real[k + 1] = a->lower[k].real;
+        a->lower_imag[k + 1] = a->lower[k].imag;
+    }
+    a->pivot_row = pivot_row;
+    return true;
 }
 
-// Updates column `col` of the active part with the pivot row's element `upper` (already
-// scaled) and the marked pivot column: each row the column lacks gets a fill-in, created in
-// increasing row order.
+// Updates the active column of the pivot row's element `upper` with the marked pivot column:
+// the pivot row's entry leaves the line, scaled by the pivot's reciprocal (its final value),
+// every lower row the column has is updated, and every one it lacks gets a fill-in. A first walk without branches finds the pivot row's entry and the
+// lower rows' entries; the second updates these.
 template <bool Complex>
-static bool update_column(SparseMatrix *m, Active *a, MatrixElement *upper)
+static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, double pr, double pi)
 {
-    int32_t col = upper->col;
+    LineStore *cols = &a->cols;
+    const Line &l = cols->line[upper.id];
+    const int32_t *id = cols->id + l.start;
+    const int32_t *mark = a->mark;
+    int32_t hits = 0, own = 0, count = l.count;
+    if (count > a->hit_capacity) {
+        int32_t capacity = std::max(count, 2 * a->hit_capacity);
+        uint64_t *grown = static_cast<uint64_t *>(vtmem_realloc(a->hit, size_t(capacity) * sizeof(uint64_t)));
+        if (!grown)
+            return false;
+        a->hit = grown;
+        a->hit_capacity = capacity;
+    }
+    uint64_t *hit = a->hit;
+    for (int32_t k = 0; k < count; k++) {
+        int32_t s = mark[id[k]];
+        hit[hits] = uint64_t(uint32_t(s)) << 32 | uint32_t(k);
+        hits += s > 0;
+        own = s < 0 ? k : own;  // the pivot row
+    }
+    size_t at = l.start + size_t(own);
+    double ur, ui = 0.0;
+    if (Complex) {
+        double re = cols->real[at], im = cols->imag[at];
+        ur = re * pr - im * pi;
+        ui = re * pi + im * pr;
+    } else {
+        ur = cols->real[at] * pr;
+    }
+    set_value(a, cols->handle[at], ur, ui);
+
     int32_t stamp = ++a->stamp;
-    double ur = upper->real, ui = upper->imag;
-    MatrixElement **upper_link = nullptr;
-    for (MatrixElement **link = a->col[col]; *link; link = &(*link)->next_in_col) {
-        MatrixElement *e = *link;
-        if (e == upper) {
-            upper_link = link;
-            continue;
-        }
-        MatrixElement *lower = a->mark[e->row];
-        if (!lower)
-            continue;
-        a->seen[e->row] = stamp;
+    double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
+    const double *lr = a->lower_real, *li = a->lower_imag;
+    int32_t *met = a->met;
+    for (int32_t h = 0; h < hits; h++) {
+        int32_t k = int32_t(uint32_t(hit[h])), s = int32_t(hit[h] >> 32);
+        met[s] = stamp;
         if (Complex) {
-            e->real -= ur * lower->real - ui * lower->imag;
-            e->imag -= ur * lower->imag + ui * lower->real;
+            real[k] -= ur * lr[s] - ui * li[s];
+            imag[k] -= ur * li[s] + ui * lr[s];
         } else {
-            e->real -= ur * lower->real;
+            real[k] -= ur * lr[s];
         }
     }
-    finish_in_col(a, col, upper_link);
-    for (int32_t k = 0; k < a->lower_count; k++) {
-        MatrixElement *lower = a->lower[k];
-        if (a->seen[lower->row] == stamp)
+    if (a->diag_slot[upper.id] == l.count - 1)
+        a->diag_slot[upper.id] = own;
+    store_remove(cols, upper.id, own);
+    if (hits == a->lower_count)
+        return true;
+    for (int32_t k = 1; k <= a->lower_count; k++) {
+        if (met[k] == stamp)
             continue;
-        MatrixElement *e = sparse_create_fillin(m, a, lower->row, col);
-        if (!e)
-            return false;
+        double re, im = 0.0;
         if (Complex) {
-            e->real -= ur * lower->real - ui * lower->imag;
-            e->imag -= ur * lower->imag + ui * lower->real;
+            re = 0.0 - (ur * lr[k] - ui * li[k]);
+            im = 0.0 - (ur * li[k] + ui * lr[k]);
         } else {
-            e->real -= ur * lower->real;
+            re = 0.0 - ur * lr[k];
         }
+        if (!sparse_create_fillin(m, a, a->lower[k - 1], upper, re, im))
+            return false;
     }
     return true;
 }
 
 // One step of the ordering's elimination with the pivot at (step, step).
 template <bool Complex>
-static void sparse_eliminate_step(SparseMatrix *m, Active *a, MatrixElement *pivot, int32_t step)
+static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int32_t step)
 {
-    gather_pivot_lines(a, pivot, step);
-    if (Complex ? sparse_magnitude(pivot) == 0.0 : pivot->real == 0.0) {
-        sparse_singular(m, pivot->row);
+    double pr = 0.0, pi = 0.0;
+    if (!gather_pivot_lines(a, pivot, &pr, &pi)) {
+        m->error = E_NOMEM;
+        return;
+    }
+    if (Complex ? std::fabs(pr) + std::fabs(pi) == 0.0 : pr == 0.0) {
+        set_value(a, pivot, pr, pi);
+        sparse_singular(m, step);
         return;
     }
     if (Complex)
-        sparse_reciprocal(pivot->real, pivot->imag, &pivot->real, &pivot->imag);
+        sparse_reciprocal(pr, pi, &pr, &pi);
     else
-        pivot->real = 1.0 / pivot->real;
-    double pr = pivot->real, pi = pivot->imag;
+        pr = 1.0 / pr;
+    set_value(a, pivot, pr, pi);
 
     for (int32_t k = 0; k < a->lower_count; k++)
-        a->mark[a->lower[k]->row] = a->lower[k];
+        a->mark[a->lower[k].id] = k + 1;
     bool ok = true;
-    for (int32_t k = 0; k < a->upper_count && ok; k++) {
-        MatrixElement *upper = a->upper[k];
-        if (Complex) {
-            double ur = upper->real * pr - upper->imag * pi;
-            upper->imag = upper->real * pi + upper->imag * pr;
-            upper->real = ur;
-        } else {
-            upper->real *= pr;
-        }
-        ok = update_column<Complex>(m, a, upper);
-    }
+    for (int32_t k = 0; k < a->upper_count && ok; k++)
+        ok = update_column<Complex>(m, a, a->upper[k], pr, pi);
     for (int32_t k = 0; k < a->lower_count; k++)
-        a->mark[a->lower[k]->row] = nullptr;
+        a->mark[a->lower[k].id] = 0;
     if (!ok)
         m->error = E_NOMEM;
 }
@@ -855,9 +1412,11 @@ static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_piv
     if (!active_init(m, &a, step))
         return m->error;
     for (; step <= m->size; step++) {
-        MatrixElement *pivot = sparse_search_pivot(m, &a, step, diag_pivoting);
-        if (!pivot) {
-            sparse_singular(m, step);
+        a.step = step;
+        int32_t pivot = sparse_search_pivot(m, &a, step, diag_pivoting);
+        if (pivot == NONE) {
+            if (m->error != E_NOMEM)
+                sparse_singular(m, step);
             break;
         }
         sparse_exchange_rows_cols(m, &a, pivot, step);
@@ -867,12 +1426,10 @@ static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_piv
             sparse_eliminate_step<false>(m, &a, pivot, step);
         if (m->error == E_NOMEM || m->error == E_SINGULAR)
             break;
-        sparse_update_markowitz(m, &a);
+        sparse_update_markowitz(m, &a, step);
     }
+    active_finish(m, &a);
     active_free(&a);
-    sparse_sort_lists(m);
-    if (a.pool.chunks)
-        place_fillins(m, &a.pool);
     return m->error;
 }
 
@@ -918,6 +1475,7 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
     m->needs_ordering = 0;
     m->reordered = 1;
     m->factored = 1;
-    sparse_pack(m);
+    if (!m->packed_ready)
+        sparse_pack(m);
     return m->error;
 }

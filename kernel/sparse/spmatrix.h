@@ -30,11 +30,10 @@ struct SparseFillinNode {
     SparseFillinNode *next;
 };
 
-// An element's values as they stood before a factorisation.
+// An element's value as it stood before a factorisation (the imaginary part apart).
 struct SparseSavedValue {
     MatrixElement *element;
     double real;
-    double imag;
 };
 
 constexpr uint32_t SPARSE_IDENTITY = 0x772773;
@@ -94,8 +93,10 @@ struct SparseMatrix {
     // column's largest magnitude before it, which refactorisations check against.
     double guard_threshold;
     SparseSavedValue *guard_saved;
+    double *guard_saved_imag;     // in complex mode
     double *guard_scale;          // entries 0..size
     int32_t guard_saved_capacity;
+    int32_t guard_imag_capacity;
     int32_t guard_scale_capacity;
     int32_t guard_count;          // elements saved
     int32_t guard_ready;          // the scales belong to the present order

@@ -105,6 +105,19 @@ static void pack_upper_rows(SparseMatrix *m)
     start[1] = 0;
 }
 
+bool sparse_pack_reserve(SparseMatrix *m, int32_t positions)
+{
+    sparse_unpack(m);
+    return m->size > 0 && reserve_packed(m, m->size, positions > 0 ? positions : 1);
+}
+
+void sparse_pack_complete(SparseMatrix *m)
+{
+    pack_upper_rows(m);
+    m->packed_ready = 1;
+    m->packed_values = 1 + (m->complex ? 1 : 0);
+}
+
 void sparse_pack(SparseMatrix *m)
 {
     sparse_unpack(m);

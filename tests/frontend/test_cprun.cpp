@@ -138,11 +138,12 @@ TEST_F(Runs, ResetRebuildsTheCircuit)
     load(divider_deck);
     run({"stop after 2", "dc v1 0 4 1", "delete all"});
     EXPECT_EQ(ft_curckt->inProgress, 1);
-    SimCircuit *old = ft_curckt->ckt;
+    // an altered value that only a circuit built again from the deck forgets (the new record
+    // may well take the old one's place in memory)
+    run({"alter r1 = 3k"});
     run({"reset"});
     EXPECT_EQ(ft_curckt->inProgress, 0);
     ASSERT_TRUE(ft_curckt->ckt);
-    EXPECT_NE(ft_curckt->ckt, old);
     run({"run"});
     EXPECT_EQ(values("v(2)"), "0 0.5 1 1.5 2\n");
 }

@@ -195,4 +195,28 @@ TEST_F(Show, ExpandDeviceNames)
     }
 }
 
+// The names enter the trees only when asked for, and stay with their circuit across a switch.
+TEST_F(Show, ExpandDeviceNamesOfEachCircuit)
+{
+    load_quiet("first\nr1 1 0 1k\nc1 1 0 1p\n.end\n");
+    EXPECT_EQ(cp_kwroots[KW_DEVICES], nullptr);  // not yet
+    WordList *names = ft_expanddevnames("all");
+    EXPECT_EQ(words_of(names), std::vector<std::string>({"c1", "r1"}));
+    cp_wlfree(names);
+    load_quiet("second\nr7 1 0 1k\n.end\n");
+    struct Case {
+        const char *circuit;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{"first", {"c1", "r1"}}, {"second", {"r7"}}, {"first", {"c1", "r1"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.circuit);
+        cp_evloop((std::string("setcirc ") + c.circuit).c_str());
+        take_output();
+        names = ft_expanddevnames("all");
+        EXPECT_EQ(words_of(names), c.names);
+        cp_wlfree(names);
+    }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/vtpool.h"
+#include "kernel/vtslab.h"
 #include "shell/console/conshared.h"
 #include "shell/shellsvc.h"
 
@@ -80,6 +82,65 @@ TEST(HeapBackEndDeathTest, ExhaustionReportsAndEndsTheProgram)
     EXPECT_EXIT(vtmem_realloc(p, SIZE_MAX - 4), testing::ExitedWithCode(1),
                 "   --> Available Physical Memory: .* bytes   --> Available Page File: .* bytes");
     vtmem_free(&p);
+}
+
+// Small blocks come from slabs (not in a build with AddressSanitizer, which keeps them apart):
+// no header per block, yet the sizes asked for are kept, moves between size classes keep the
+// contents and zero-fill the rest, and a wrong or repeated free is refused.
+TEST(HeapBackEnd, SmallBlocksInSlabs)
+{
+    vtmem_shared_mode = 0;
+    std::vector<unsigned char *> blocks;
+    for (size_t size = 1; size <= 300; size++) {
+        auto *b = static_cast<unsigned char *>(vtmem_malloc(size));
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(all_equal(b, size, 0)) << size;
+        EXPECT_EQ(vtmem_size(b), size);
+        if (SlabRegion(b)) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u) << size;  // as the run time aligns
+        }
+        std::memset(b, int(size), size);
+        blocks.push_back(b);
+    }
+    for (size_t size = 1; size <= 300; size++)
+        EXPECT_TRUE(all_equal(blocks[size - 1], size, (unsigned char)size)) << size;
+
+    struct Case {
+        size_t from, to;
+    };
+    const Case cases[] = {{20, 30}, {30, 20}, {20, 200}, {200, 20}, {100, 3000}, {3000, 100}, {250, 257}, {10, 0}};
+    for (const Case &c : cases) {
+        auto *b = static_cast<unsigned char *>(vtmem_malloc(c.from));
+        std::memset(b, 0xA5, c.from);
+        b = static_cast<unsigned char *>(vtmem_realloc(b, c.to));
+        size_t kept = c.from < c.to ? c.from : c.to;
+        EXPECT_EQ(vtmem_size(b), c.to) << c.from << " -> " << c.to;
+        EXPECT_TRUE(all_equal(b, kept, 0xA5)) << c.from << " -> " << c.to;
+        EXPECT_TRUE(all_equal(b + kept, c.to - kept, 0)) << c.from << " -> " << c.to;
+        if (c.to) {  // back to the first size: what the shrink gave up reads zero
+            b = static_cast<unsigned char *>(vtmem_realloc(b, c.from));
+            EXPECT_TRUE(all_equal(b + kept, c.from - kept, 0)) << c.from << " -> " << c.to;
+        }
+        vtmem_free(&b);
+    }
+
+    unsigned char *b = blocks[47];
+    unsigned char *copy = b;
+    bool slab = SlabRegion(b);
+    testing::internal::CaptureStderr();
+    vtmem_free_block(b + 16);  // inside a block
+    vtmem_free(&b);
+    if (slab)
+        vtmem_free_block(copy);  // a second time (a heap block's header would be gone)
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              slab ? "vtmem_free: HeapFree failed\nvtmem_free: HeapFree failed\n"
+                   : "vtmem_free: HeapFree failed\n");
+    blocks[47] = nullptr;
+    void *again = vtmem_malloc(48);  // the freed block is used again, zero-filled
+    EXPECT_TRUE(all_equal(again, 48, 0));
+    vtmem_free(&again);
+    for (unsigned char *&block : blocks)
+        vtmem_free(&block);
 }
 
 // ---- pool back end ----

@@ -2,6 +2,11 @@
 // singular matrices and the Markowitz product rule.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "bench/sparsegen.h"
 #include "tests/sparse/sphelp.h"
 
 static ErrorCode order(SparseMatrix *m, double rel = 0.001, double abs = 0.0)
@@ -273,4 +278,214 @@ TEST(SparseFactor, ListsStayOrderedThroughExchanges)
         EXPECT_EQ(sparse_element(m.get(), entries[k].row, entries[k].col), handles[k]);
     EXPECT_EQ(m->element_count, elements);
     EXPECT_EQ(m->needs_ordering, 0);
+}
+
+// ---- the order, fill and factors of circuit-like matrices, to the bit ----
+// Each case's pivot order, fill-in positions and factor values are folded into fingerprints
+// recorded from the element-list ordering, so that any change to how the ordering keeps its
+// active submatrix must reproduce them exactly.
+namespace {
+
+// Fixed values on every build: a 64-bit linear congruential generator, no library distribution.
+struct Values {
+    uint64_t state;
+    double next()  // in [0.5, 1.5)
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return 0.5 + static_cast<double>(state >> 11) * 0x1p-53;
+    }
+};
+
+std::vector<Entry> from_stamps(const sparsegen::Circuit &c)
+{
+    std::vector<Entry> entries;
+    for (const sparsegen::Stamp &s : c.stamps)
+        entries.push_back({s.row, s.col, s.value, 0.0});
+    return entries;
+}
+
+// The generated circuit's values spread out (and given imaginary parts), keeping its signs.
+std::vector<Entry> spread(std::vector<Entry> entries, uint64_t seed, bool complex)
+{
+    Values v{seed};
+    for (Entry &e : entries) {
+        e.real *= v.next();
+        if (complex)
+            e.imag = 0.3 * e.real * v.next();
+    }
+    return entries;
+}
+
+// 2 x 2 blocks of equal products, chained so that eliminating them fills: ties everywhere, and
+// every first diagonal of a block too small for the quick search.
+std::vector<Entry> tied_blocks(int blocks)
+{
+    std::vector<Entry> e;
+    for (int b = 0; b < blocks; b++) {
+        int k = 2 * b + 1;
+        e.insert(e.end(), {{k, k, b % 3 == 0 ? 1e-6 : 2.0, 0}, {k, k + 1, 1, 0}, {k + 1, k, 1, 0},
+                           {k + 1, k + 1, 2.0 + (b % 4), 0}});
+        if (b + 1 < blocks)
+            e.insert(e.end(), {{k + 1, k + 3, 0.5, 0}, {k + 3, k + 1, 0.5, 0}});
+    }
+    return e;
+}
+
+// Rows with three random columns and diagonals present only now and then: the diagonal searches
+// often find nothing (or only diagonals too small) and the entire matrix is searched. With `matched`, each row also has an
+// element in a column of its own, so that the matrix is not structurally singular.
+std::vector<Entry> scattered(int size, uint64_t seed, bool matched)
+{
+    Values v{seed};
+    std::vector<Entry> e;
+    for (int row = 1; row <= size; row++) {
+        if (row % 3 == 0)
+            e.push_back({row, row, v.next() * (row % 2 ? 1e-5 : 1.0), 0});
+        if (matched)
+            e.push_back({row, 1 + (row * 37) % size, v.next(), 0});
+        for (int k = 0; k < 3; k++)
+            e.push_back({row, 1 + static_cast<int>((v.next() - 0.5) * size), v.next() - 1.0, 0});
+    }
+    return e;
+}
+
+struct Fingerprint {
+    ErrorCode status;
+    int32_t fillins;
+    uint64_t order;     // the pivot order and the last pivot's record
+    uint64_t fill;      // every element's position, column by column
+    uint64_t factors;   // every element's value, bit for bit, in the same order
+};
+
+void fold(uint64_t *hash, uint64_t word)
+{
+    for (int k = 0; k < 8; k++, word >>= 8)
+        *hash = (*hash ^ (word & 0xff)) * 1099511628211ULL;
+}
+
+uint64_t bits(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+Fingerprint fingerprint(SparseMatrix *m, ErrorCode status)
+{
+    Fingerprint f{status, m->fillin_count, 14695981039346656037ULL, 14695981039346656037ULL,
+                  14695981039346656037ULL};
+    int32_t row = 0, col = 0;
+    sparse_singular_at(m, &row, &col);
+    for (int64_t word : {int64_t(m->interchanges_odd), int64_t(m->pivot_method), int64_t(m->pivot_orig_row),
+                         int64_t(m->pivot_orig_col), int64_t(row), int64_t(col)})
+        fold(&f.order, word);
+    for (int i = 1; i <= m->size; i++) {
+        fold(&f.order, m->int_to_ext_row[i]);
+        fold(&f.order, m->int_to_ext_col[i]);
+        for (MatrixElement *e = m->first_in_col[i]; e; e = e->next_in_col) {
+            fold(&f.fill, (uint64_t(e->row) << 32) | uint32_t(e->col));
+            fold(&f.factors, bits(e->real));
+            fold(&f.factors, bits(e->imag));
+        }
+        fold(&f.fill, m->diag[i] ? uint64_t(m->diag[i]->row) : 0);
+    }
+    return f;
+}
+
+// The packed form the ordering laid out is the one packing its lists gives.
+void expect_packed_as_lists(SparseMatrix *m, const std::string &what)
+{
+    ASSERT_TRUE(m->packed_ready) << what;
+    int32_t n = m->size, count = m->packed_count, values = m->packed_values;
+    auto copy = [](const auto *from, int32_t entries) {
+        return std::vector<std::remove_const_t<std::remove_pointer_t<decltype(from)>>>(from, from + entries);
+    };
+    auto col_start = copy(m->packed_col_start, n + 2), diag = copy(m->packed_diag, n + 1);
+    auto row = copy(m->packed_row, count), upper_start = copy(m->packed_upper_start, n + 2);
+    auto element = copy(m->packed_element, count);
+    auto value = copy(m->packed_value, m->complex ? 2 * count : count);
+    int32_t uppers = m->packed_upper_start[n + 1];
+    auto upper_pos = copy(m->packed_upper_pos, uppers), upper_col = copy(m->packed_upper_col, uppers);
+    sparse_pack(m);
+    ASSERT_TRUE(m->packed_ready) << what;
+    EXPECT_EQ(m->packed_count, count) << what;
+    EXPECT_EQ(m->packed_values, values) << what;
+    EXPECT_EQ(copy(m->packed_col_start + 1, n + 1), std::vector<int32_t>(col_start.begin() + 1, col_start.end())) << what;
+    EXPECT_EQ(copy(m->packed_diag + 1, n), std::vector<int32_t>(diag.begin() + 1, diag.end())) << what;
+    EXPECT_EQ(copy(m->packed_row, count), row) << what;
+    EXPECT_EQ(copy(m->packed_element, count), element) << what;
+    EXPECT_EQ(copy(m->packed_upper_start + 1, n + 1), std::vector<int32_t>(upper_start.begin() + 1, upper_start.end())) << what;
+    EXPECT_EQ(copy(m->packed_upper_pos, uppers), upper_pos) << what;
+    EXPECT_EQ(copy(m->packed_upper_col, uppers), upper_col) << what;
+    EXPECT_EQ(std::memcmp(m->packed_value, value.data(), value.size() * sizeof(double)), 0) << what;
+}
+
+}  // namespace
+
+TEST(SparseFactor, OrderFillAndFactorsAreTheRecordedOnes)
+{
+    struct Case {
+        const char *name;
+        std::vector<Entry> entries;
+        bool complex;
+        bool preorder;
+        double abs;
+        Fingerprint expected;
+        // a second load (values only) that makes an old pivot fail: the ordering restarts there
+        std::vector<Entry> second;
+        Fingerprint expected_second;
+    };
+    using namespace sparsegen;
+    std::vector<Entry> mna = spread(from_stamps(mna_grid(30)), 3, false);
+    std::vector<Entry> mna_weak = mna;
+    for (Entry &e : mna_weak)
+        if (e.row == e.col && e.row % 97 == 0)
+            e.real *= 1e-9;
+    const Case cases[] = {
+        {"equal grid 30x30", from_stamps(grid(30)), false, false, 1e-13,
+         {0, 16340, 0xa7f8759e8143c3a6ULL, 0xd1fa2b5e4a935324ULL, 0x83bd3696ba6d81c6ULL}, {}, {}},
+        {"grid 24x24", spread(from_stamps(grid(24)), 1, false), false, false, 1e-13,
+         {0, 8816, 0x10bc9e467a0e5d16ULL, 0x63d12d60f3e6a133ULL, 0x9a2cb64ebdca593eULL}, {}, {}},
+        {"mna grid 30x30, then weak pivots", mna, false, true, 1e-13,
+         {0, 15346, 0x6bcd1755c194a0e6ULL, 0x6a746baff91cd749ULL, 0x082641f1af3ac480ULL}, mna_weak,
+         {0, 15374, 0xd0badb1cbed5aa76ULL, 0xced3b85ca26c6257ULL, 0x7df3e5f800a43c53ULL}},
+        {"complex mna grid 20x20", spread(from_stamps(mna_grid(20)), 5, true), true, true, 1e-13,
+         {0, 4987, 0xa2e095fe7e2fd3b6ULL, 0xc1a2bca2b24e0ec3ULL, 0x1049425cc66e77a3ULL}, {}, {}},
+        {"rc ladder 3000", from_stamps(rc_ladder(3000)), false, true, 1e-13,
+         {0, 0, 0x34e61a28f7a88b17ULL, 0xcb017aabc830fc44ULL, 0xac142b6091e6f10cULL}, {}, {}},
+        {"mos chain 300", from_stamps(mos_chain(300)), false, true, 1e-13,
+         {0, 0, 0xd47b1e61eb0ff436ULL, 0x6e83145b3a4a3077ULL, 0x722aef9a573bd72aULL}, {}, {}},
+        {"tied blocks", tied_blocks(60), false, false, 0.0,
+         {0, 110, 0xc4540a8b41d8d2f6ULL, 0x0bec52d635f1c4ddULL, 0xe8f67db6dceb43e7ULL}, {}, {}},
+        {"scattered 400, singular", scattered(400, 11, false), false, false, 0.0,
+         {102, 12049, 0x2f8eeeb57d70ecefULL, 0x51b7f2fa3443b914ULL, 0xc8c57344ad951db0ULL}, {}, {}},
+        {"scattered 400", scattered(400, 14, true), false, false, 0.0,
+         {0, 53578, 0x2894880765eb7cbaULL, 0x9e3d2b9f9782b5caULL, 0x20d325b892ae9c7cULL}, {}, {}},
+        {"scattered complex 300", spread(scattered(300, 12, true), 13, true), true, false, 0.0,
+         {0, 32368, 0x4f3e2aaa068f2a63ULL, 0x7f579b2c2fc69c65ULL, 0x5160950b01e40fe6ULL}, {}, {}},
+    };
+    auto expect = [](const Fingerprint &got, const Fingerprint &want, const std::string &what) {
+        EXPECT_EQ(got.status, want.status) << what;
+        EXPECT_EQ(got.fillins, want.fillins) << what;
+        EXPECT_EQ(got.order, want.order) << what << ": pivot order";
+        EXPECT_EQ(got.fill, want.fill) << what << ": fill";
+        EXPECT_EQ(got.factors, want.factors) << what << ": factors";
+    };
+    for (const Case &c : cases) {
+        MatrixPtr m = new_matrix(c.complex);
+        load(m.get(), c.entries);
+        if (c.preorder)
+            sparse_mna_preorder(m.get());
+        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected, c.name);
+        if (c.expected.status == OK)
+            expect_packed_as_lists(m.get(), c.name);
+        if (c.second.empty())
+            continue;
+        sparse_clear(m.get());
+        load(m.get(), c.second);
+        std::string second = c.name;
+        second += ", second";
+        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second, second);
+        expect_packed_as_lists(m.get(), second);
+    }
 }
