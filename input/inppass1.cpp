@@ -225,6 +225,8 @@ static ErrorCode set_model_params(SimCircuit *ckt, DeckModel *entry, SymbolTable
                 continue;
             }
             ErrorCode error = value ? sim->setModelParm(ckt, entry->model, row->id, value) : E_PARMVAL;
+            if (value && (row->type & PV_KINDMASK) == (PV_VECTOR | PV_REAL))
+                vtmem_free(&value->v.vec.rVec);  // models copy what they keep of a list
             if (error) {
                 vtmem_free(&token);
                 return error;
