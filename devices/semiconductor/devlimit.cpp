@@ -104,9 +104,11 @@ void DEVmeyerCapsOnPiece(int piece, double vgst, double vds, double vdsat, doubl
     }
 }
 
-void DEVmeyerCaps(double vgs, double vgd, double, double von, double vdsat, double *capgs, double *capgd,
-                  double *capgb, double phi, double cox)
+int DEVmeyerCaps(double vgs, double vgd, double, double von, double vdsat, double *capgs, double *capgd,
+                 double *capgb, double phi, double cox)
 {
     const double vgst = vgs - von, vds = vgs - vgd;
-    DEVmeyerCapsOnPiece(DEVmeyerPiece(vgst, vds, vdsat, phi), vgst, vds, vdsat, capgs, capgd, capgb, phi, cox);
+    const int piece = DEVmeyerPiece(vgst, vds, vdsat, phi);
+    DEVmeyerCapsOnPiece(piece, vgst, vds, vdsat, capgs, capgd, capgb, phi, cox);
+    return piece;
 }

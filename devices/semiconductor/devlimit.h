@@ -31,6 +31,6 @@ void DEVmeyerCapsOnPiece(int piece, double vgst, double vds, double vdsat, doubl
                          double *capgb, double phi, double cox);
 
 // Meyer gate capacitances from the bias; vgb only keeps the argument list uniform. All three
-// results are written on every call.
-void DEVmeyerCaps(double vgs, double vgd, double vgb, double von, double vdsat, double *capgs, double *capgd,
-                  double *capgb, double phi, double cox);
+// results are written on every call; gives the piece they come from.
+int DEVmeyerCaps(double vgs, double vgd, double vgb, double von, double vdsat, double *capgs, double *capgd,
+                 double *capgb, double phi, double cox);

@@ -276,15 +276,13 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 s0[q + MOS_VDS] = vds;
 
                 if (charges) {
-                    if (here->mode > 0)
-                        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &s0[q + MOS_CAPGS], &s0[q + MOS_CAPGD],
-                                     &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
-                    else
-                        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &s0[q + MOS_CAPGD], &s0[q + MOS_CAPGS],
-                                     &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
-                    // the piece of the capacitances just taken, from the same operands
-                    const double vgsOwn = here->mode > 0 ? vgs : vgd, vgdOwn = here->mode > 0 ? vgd : vgs;
-                    s0[q + MOS_MEYER] = here->mode * DEVmeyerPiece(vgsOwn - von, vgsOwn - vgdOwn, vdsat, here->tPhi);
+                    const int piece =
+                        here->mode > 0
+                            ? DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &s0[q + MOS_CAPGS], &s0[q + MOS_CAPGD],
+                                           &s0[q + MOS_CAPGB], here->tPhi, oxideCap)
+                            : DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &s0[q + MOS_CAPGD], &s0[q + MOS_CAPGS],
+                                           &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
+                    s0[q + MOS_MEYER] = here->mode * piece;
                     const double vgs1 = s1[q + MOS_VGS];
                     const double vgd1 = vgs1 - s1[q + MOS_VDS];
                     const double vgb1 = vgs1 - s1[q + MOS_VBS];
