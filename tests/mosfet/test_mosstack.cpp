@@ -1,8 +1,9 @@
 // Stacks of MOSFETs of the levels that share the frame's load, whose inner nodes have no
-// capacitance but the gate capacitances of their transistors: a three-transistor stack under a
-// large PMOS load, and a 3-input NAND without junction capacitances whose inputs rise one after
-// the other. The transients run to their ends, and the output crosses half the supply where a
-// run with a small maximum step has it.
+// capacitance but the gate capacitances of their transistors: the present half of a step's
+// capacitances is continuous where the Meyer pieces jump; a three-transistor stack under a large
+// PMOS load, and a 3-input NAND without junction capacitances whose inputs rise one after the
+// other, run to their ends, and the output crosses half the supply where a run with a small
+// maximum step has it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/mosfet/mosframe/mosload.h"
 #include "tests/mosfet/mos1bench.h"
 
 namespace {
@@ -74,7 +76,64 @@ template <class Build> std::vector<double> crossings(Build build, double stop, d
     return times;
 }
 
+// The present half at terminal vgs and vds (times the polarity) of a step started on `start`:
+// the point's own capacitances and piece in states 0, as the load leaves them.
+struct Half {
+    double gs, gd, gb;
+};
+Half step_half(int start, double vgs, double vds, double von, double vdsat)
+{
+    const double phi = 0.7, cox = 1e-14;
+    double s0[MOS_NUMSTATES] = {}, s1[MOS_NUMSTATES] = {};
+    const int mode = vds >= 0.0 ? 1 : -1;
+    const int piece = mode > 0 ? DEVmeyerCaps(vgs, vgs - vds, 0.0, von, vdsat, &s0[MOS_CAPGS], &s0[MOS_CAPGD],
+                                              &s0[MOS_CAPGB], phi, cox)
+                               : DEVmeyerCaps(vgs - vds, vgs, 0.0, von, vdsat, &s0[MOS_CAPGD], &s0[MOS_CAPGS],
+                                              &s0[MOS_CAPGB], phi, cox);
+    s0[MOS_MEYER] = mode * piece;
+    s1[MOS_MEYER] = start;
+    double caps[3] = {s0[MOS_CAPGS], s0[MOS_CAPGD], s0[MOS_CAPGB]};
+    if (start != 0) mos_step_caps(s0, s1, 0, vgs, vds, von, vdsat, phi, cox, caps);
+    return {caps[0], caps[1], caps[2]};
+}
+
 }  // namespace
+
+// Across vds = 0 below the threshold the capacitance changes sides, and across the saturation
+// voltage just above it the drain side turns on within millivolts: a step started on the piece
+// before the bound keeps a capacitance that moves by next to nothing between the sweep's points.
+TEST(MosStacks, StepCapacitanceIsContinuousWhereThePiecesJump)
+{
+    struct Case {
+        const char *what;
+        int start;        // the piece of the step's start, signed by its orientation
+        double vgs, von;  // vdsat = max(vgs - von, 0)
+        double from, to;  // the vds swept
+        double rawJump;   // the largest jump of the point's own capacitances over the sweep
+    };
+    const Case cases[] = {
+        {"weak inversion across vds = 0", MEYER_WEAK, 0.4, 0.5, -0.01, 0.01, 1e-15},
+        {"reversed weak inversion across vds = 0", -MEYER_WEAK, 0.4, 0.5, 0.01, -0.01, 1e-15},
+        {"saturation into the linear piece and across vds = 0", MEYER_SATURATION, 0.502, 0.5, 0.003, -0.003, 0.0},
+        {"linear piece across vds = 0", MEYER_LINEAR, 0.6, 0.5, 0.02, -0.02, 0.0},
+    };
+    for (const Case &k : cases) {
+        const double vdsat = std::max(k.vgs - k.von, 0.0);
+        const int steps = 2000;
+        double raw = 0.0, held = 0.0;
+        Half lastRaw = step_half(0, k.vgs, k.from, k.von, vdsat), lastHeld = step_half(k.start, k.vgs, k.from, k.von, vdsat);
+        for (int i = 1; i <= steps; i++) {
+            const double vds = k.from + (k.to - k.from) * i / steps;
+            const Half r = step_half(0, k.vgs, vds, k.von, vdsat), h = step_half(k.start, k.vgs, vds, k.von, vdsat);
+            raw = std::max({raw, std::fabs(r.gs - lastRaw.gs), std::fabs(r.gd - lastRaw.gd)});
+            held = std::max({held, std::fabs(h.gs - lastHeld.gs), std::fabs(h.gd - lastHeld.gd), std::fabs(h.gb - lastHeld.gb)});
+            lastRaw = r;
+            lastHeld = h;
+        }
+        EXPECT_GE(raw, k.rawJump) << k.what;
+        EXPECT_LT(held, 1e-17) << k.what;
+    }
+}
 
 TEST(MosStacks, RunToTheirEndsAndCrossWhereSmallStepsDo)
 {
