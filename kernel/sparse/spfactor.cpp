@@ -120,15 +120,13 @@ struct Active {
     int32_t *row_pos, *row_at;  // row id -> position, position -> row id
     int32_t *col_pos, *col_at;
     int32_t *diag_slot;  // per column id: the diagonal's entry in its line, or NONE
-    int32_t *mark;       // per row id: k + 1 for lower[k] during a step, -1 once finished
+    int32_t *mark;       // per row id: k + 1 for lower[k] during a step, else 0
     uint8_t *col_done;   // per column id: finished
     Placed *lower;       // the pivot column's active elements
     Placed *upper;       // the pivot row's active elements
-    double *lower_real, *lower_imag;  // of lower[k] at k + 1; entry 0 stays 0
+    double *lower_real, *lower_imag;  // of lower[k] at k + 1; entry 0 a zero for other rows
     int32_t *met;        // at k + 1: the update that last met lower[k]
     int32_t scratch;     // entries of the five above: more than the pivot's lines hold
-    uint64_t *hit;       // one column update's matches: lower index and entry
-    int32_t hit_capacity;
     int32_t lower_count, upper_count, stamp, pivot_row;
     int32_t step;        // the step being taken
     int complex;
@@ -366,7 +364,6 @@ static void active_free_lines(Active *a)
     vtmem_free(&a->lower_real);
     vtmem_free(&a->lower_imag);
     vtmem_free(&a->met);
-    vtmem_free(&a->hit);
     keys_free(&a->keys);
 }
 
@@ -475,10 +472,8 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
         a->diag_slot[i] = a->fill_last[i] = NONE;
-        if (i < step) {
-            a->mark[i] = -1;
+        if (i < step)
             a->col_done[i] = 1;
-        }
     }
     int32_t handle = 0;
     for (int32_t col = 1; ok && col <= size; col++)
@@ -1245,7 +1240,6 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
     }
     store_drop(&a->cols, pivot_col);
     store_drop(&a->rows, pivot_row);
-    a->mark[pivot_row] = -1;
     a->col_done[pivot_col] = 1;
     for (int32_t k = 0; k < a->lower_count; k++) {
         a->lower_real[k + 1] = a->lower[k].real;
@@ -1257,8 +1251,11 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 
 // Updates the active column of the pivot row's element `upper` with the marked pivot column:
 // the pivot row's entry leaves the line, scaled by the pivot's reciprocal (its final value),
-// every lower row the column has is updated, and every one it lacks gets a fill-in. A first walk without branches finds the pivot row's entry and the
-// lower rows' entries; the second updates these.
+// every lower row the column has is updated, and every one it lacks gets a fill-in. The walk
+// over the line has no branches: a row outside the pivot column meets entry 0 of the lower
+// values, a zero whose sign makes the product +0, and x - (+0) is x to the bit. Only products
+// that could be infinite or not a number (an upper value that is not finite) take a walk that
+// leaves those rows alone.
 template <bool Complex>
 static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, double pr, double pi)
 {
@@ -1266,22 +1263,9 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     const Line &l = cols->line[upper.id];
     const int32_t *id = cols->id + l.start;
     const int32_t *mark = a->mark;
-    int32_t hits = 0, own = 0, count = l.count;
-    if (count > a->hit_capacity) {
-        int32_t capacity = std::max(count, 2 * a->hit_capacity);
-        uint64_t *grown = static_cast<uint64_t *>(vtmem_realloc(a->hit, size_t(capacity) * sizeof(uint64_t)));
-        if (!grown)
-            return false;
-        a->hit = grown;
-        a->hit_capacity = capacity;
-    }
-    uint64_t *hit = a->hit;
-    for (int32_t k = 0; k < count; k++) {
-        int32_t s = mark[id[k]];
-        hit[hits] = uint64_t(uint32_t(s)) << 32 | uint32_t(k);
-        hits += s > 0;
-        own = s < 0 ? k : own;  // the pivot row
-    }
+    int32_t hits = 0, own = 0, count = l.count, pivot_row = a->pivot_row;
+    while (id[own] != pivot_row)
+        own++;
     size_t at = l.start + size_t(own);
     double ur, ui = 0.0;
     if (Complex) {
@@ -1295,16 +1279,34 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
 
     int32_t stamp = ++a->stamp;
     double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
-    const double *lr = a->lower_real, *li = a->lower_imag;
+    double *lr = a->lower_real, *li = a->lower_imag;
     int32_t *met = a->met;
-    for (int32_t h = 0; h < hits; h++) {
-        int32_t k = int32_t(uint32_t(hit[h])), s = int32_t(hit[h] >> 32);
-        met[s] = stamp;
-        if (Complex) {
-            real[k] -= ur * lr[s] - ui * li[s];
-            imag[k] -= ur * li[s] + ui * lr[s];
-        } else {
-            real[k] -= ur * lr[s];
+    if (std::isfinite(ur) && (!Complex || std::isfinite(ui))) {
+        lr[0] = li[0] = std::copysign(0.0, ur);
+        for (int32_t k = 0; k < count; k++) {
+            int32_t s = mark[id[k]];
+            met[s] = stamp;
+            hits += s != 0;
+            if (Complex) {
+                real[k] -= ur * lr[s] - ui * li[s];
+                imag[k] -= ur * li[s] + ui * lr[s];
+            } else {
+                real[k] -= ur * lr[s];
+            }
+        }
+    } else {
+        for (int32_t k = 0; k < count; k++) {
+            int32_t s = mark[id[k]];
+            if (s == 0)
+                continue;
+            met[s] = stamp;
+            hits++;
+            if (Complex) {
+                real[k] -= ur * lr[s] - ui * li[s];
+                imag[k] -= ur * li[s] + ui * lr[s];
+            } else {
+                real[k] -= ur * lr[s];
+            }
         }
     }
     if (a->diag_slot[upper.id] == l.count - 1)
