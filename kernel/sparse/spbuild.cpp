@@ -148,6 +148,132 @@ MatrixElement *sparse_create_element(SparseMatrix *m, int32_t row, int32_t col,
     return e;
 }
 
+// ---- the building's aids ----
+
+constexpr int32_t SP_SHORT_COLUMN = 8;  // a column this long is walked, a longer one hashed
+
+static uint32_t build_slot(int32_t row, int32_t col, int32_t capacity)
+{
+    uint64_t key = (uint64_t(uint32_t(row)) << 32 | uint32_t(col)) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(key >> 32) & uint32_t(capacity - 1);
+}
+
+static void build_insert(SparseMatrix *m, MatrixElement *e)
+{
+    uint32_t i = build_slot(e->row, e->col, m->build_hash_capacity);
+    while (m->build_hash[i])
+        i = (i + 1) & uint32_t(m->build_hash_capacity - 1);
+    m->build_hash[i] = e;
+    m->build_hash_count++;
+}
+
+void sparse_end_building(SparseMatrix *m)
+{
+    vtmem_free(&m->build_col);
+    vtmem_free(&m->build_hash);
+    m->build_col_capacity = m->build_hash_capacity = m->build_hash_count = 0;
+    m->build_over = 1;
+}
+
+// The column records cover `col`, made from the lists the first time; false (and the aids
+// dropped: lookups walk the columns) without memory.
+static bool build_ready(SparseMatrix *m, int32_t col)
+{
+    if (m->build_over || m->rows_linked)
+        return false;
+    if (col <= m->build_col_capacity)
+        return true;
+    int32_t capacity = m->allocated_size > col ? m->allocated_size : col;
+    auto *cols = static_cast<SparseBuildColumn *>(
+        vtmem_realloc(m->build_col, size_t(capacity + 1) * sizeof(SparseBuildColumn)));
+    if (!cols) {
+        sparse_end_building(m);
+        return false;
+    }
+    for (int32_t c = m->build_col_capacity + 1; c <= capacity; c++) {
+        cols[c] = {nullptr, 0};
+        for (MatrixElement *e = c <= m->size ? m->first_in_col[c] : nullptr; e; e = e->next_in_col)
+            cols[c] = {e, cols[c].count + 1};
+    }
+    m->build_col = cols;
+    m->build_col_capacity = capacity;
+    return true;
+}
+
+// Room in the hash for one more element, or for a column's elements on their way in.
+static bool build_hash_room(SparseMatrix *m, int32_t more)
+{
+    if (2 * (int64_t(m->build_hash_count) + more) <= m->build_hash_capacity)
+        return true;
+    int64_t capacity = m->build_hash_capacity ? 2 * int64_t(m->build_hash_capacity) : 1024;
+    while (capacity < 2 * (int64_t(m->build_hash_count) + more))
+        capacity *= 2;
+    auto *slots = capacity > INT32_MAX ? nullptr
+                                       : static_cast<MatrixElement **>(
+                                             vtmem_zero(size_t(capacity), sizeof(MatrixElement *)));
+    if (!slots)
+        return false;
+    MatrixElement **old = m->build_hash;
+    int32_t old_capacity = m->build_hash_capacity;
+    m->build_hash = slots;
+    m->build_hash_capacity = int32_t(capacity);
+    m->build_hash_count = 0;
+    for (int32_t i = 0; i < old_capacity; i++)
+        if (old[i])
+            build_insert(m, old[i]);
+    vtmem_free(&old);
+    return true;
+}
+
+static MatrixElement *build_find(const SparseMatrix *m, int32_t row, int32_t col)
+{
+    for (uint32_t i = build_slot(row, col, m->build_hash_capacity); m->build_hash[i];
+         i = (i + 1) & uint32_t(m->build_hash_capacity - 1)) {
+        MatrixElement *e = m->build_hash[i];
+        if (e->row == row && e->col == col)
+            return e;
+    }
+    return nullptr;
+}
+
+// The element found through the hash in a long column and by a short walk in another; a new
+// one goes after the column's last element or before its first without a walk, elsewhere
+// where a walk finds its place.
+static MatrixElement *build_element(SparseMatrix *m, int32_t row, int32_t col)
+{
+    SparseBuildColumn *c = &m->build_col[col];
+    bool hashed = c->count > SP_SHORT_COLUMN;
+    MatrixElement **link = &m->first_in_col[col];
+    if (hashed) {
+        if (MatrixElement *e = build_find(m, row, col))
+            return e;
+        if (c->last->row < row)
+            link = &c->last->next_in_col;
+    }
+    while (*link && (*link)->row < row)
+        link = &(*link)->next_in_col;
+    if (*link && (*link)->row == row)
+        return *link;
+    if (c->count == SP_SHORT_COLUMN || hashed) {
+        // the column becomes long: all its elements go into the hash
+        if (!build_hash_room(m, hashed ? 1 : c->count + 1)) {
+            sparse_end_building(m);
+            return sparse_find_in_col(m, &m->first_in_col[col], row, col, 1);
+        }
+        if (!hashed)
+            for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)
+                build_insert(m, e);
+    }
+    MatrixElement *e = sparse_create_element(m, row, col, link, 0);
+    if (!e)
+        return nullptr;
+    if (!e->next_in_col)
+        c->last = e;
+    if (++c->count > SP_SHORT_COLUMN)
+        build_insert(m, e);
+    return e;
+}
+
 MatrixElement *sparse_find_in_col(SparseMatrix *m, MatrixElement **link, int32_t row,
                                   int32_t col, int create)
 {
@@ -174,12 +300,17 @@ double *sparse_element(SparseMatrix *m, int32_t row, int32_t col)
         return nullptr;
     if (row == col && m->diag[row])
         return &m->diag[row]->real;
+    if (build_ready(m, col)) {
+        MatrixElement *e = build_element(m, row, col);
+        return e ? &e->real : nullptr;
+    }
     MatrixElement *e = sparse_find_in_col(m, &m->first_in_col[col], row, col, 1);
     return e ? &e->real : nullptr;
 }
 
 void sparse_link_rows(SparseMatrix *m)
 {
+    sparse_end_building(m);
     for (int32_t col = m->size; col >= 1; col--) {
         for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
             e->col = col;
