@@ -114,7 +114,8 @@ struct Active {
     Fillin *fill;              // by handle - originals
     int32_t *fill_next;        // by fill-in: the one made before it in its column, or NONE
     int32_t *fill_last;        // per column id: its last fill-in, or NONE
-    MatrixElement **by_id, **row_tail;  // per column id and per row, likewise
+    int32_t *first_handle;     // per column id and one more: its elements' first handle
+    MatrixElement **row_tail;  // per row, likewise
     Placement *column;         // one column, likewise
     int32_t originals, fills, fill_capacity;
     int32_t *row_pos, *row_at;  // row id -> position, position -> row id
@@ -324,32 +325,14 @@ static void store_drop(LineStore *s, int32_t k)
     s->line[k].count = s->line[k].capacity = 0;
 }
 
-// Lines for from..lines - 1 with room for the counts of entries given (Markowitz numbers, one
-// short), and the store a quarter larger.
-static bool store_init(LineStore *s, int32_t lines, int32_t from, const int32_t *counts,
-                       bool values, bool complex)
-{
-    s->lines = lines;
-    s->line = static_cast<Line *>(vtmem_calloc(size_t(lines), sizeof(Line)));
-    if (!s->line)
-        return false;
-    size_t total = 0;
-    for (int32_t k = from; k < lines; k++) {
-        s->line[k].start = uint32_t(total);
-        s->line[k].capacity = counts[k] + 1;
-        total += size_t(s->line[k].capacity);
-    }
-    s->live = s->used = total;
-    s->capacity = total + total / 4 + 16;
-    return store_arrays(s, s->capacity, values, complex);
-}
-
 static double line_magnitude(const LineStore *s, size_t at)
 {
     return std::fabs(s->real[at]) + (s->imag ? std::fabs(s->imag[at]) : 0.0);
 }
 
 // ---- the pass's state ----
+
+static void sparse_markowitz_products(SparseMatrix *m, int32_t step);
 
 static void active_free_lines(Active *a)
 {
@@ -375,7 +358,7 @@ static void active_free(Active *a)
     vtmem_free(&a->fill);
     vtmem_free(&a->fill_next);
     vtmem_free(&a->fill_last);
-    vtmem_free(&a->by_id);
+    vtmem_free(&a->first_handle);
     vtmem_free(&a->row_tail);
     vtmem_free(&a->column);
     vtmem_free(&a->row_pos);
@@ -445,8 +428,9 @@ static bool scratch_reserve(Active *a, int32_t count)
     return true;
 }
 
-// Handles for the elements the matrix has, the active ones into the lines (with room as the
-// Markowitz numbers, counted before, give).
+// Handles for the elements the matrix has and the Markowitz numbers, from one walk of the
+// column lists that lays the active elements out in the column lines one after another; the
+// row lines then from the column lines.
 static bool active_init(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
@@ -456,27 +440,35 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
         array = static_cast<std::remove_reference_t<decltype(array)>>(vtmem_calloc(n, sizeof(*array)));
         return array != nullptr;
     };
-    int32_t longest = 0;
-    for (int32_t i = step; i <= size; i++)
-        longest = std::max({longest, m->markowitz_row[i] + 1, m->markowitz_col[i] + 1});
     a->originals = m->element_count;
+    size_t room = size_t(a->originals) + size_t(a->originals) / 4 + 16;
     a->original = static_cast<MatrixElement **>(vtmem_malloc(size_t(a->originals + 1) * sizeof(MatrixElement *)));
     a->fill_last = static_cast<int32_t *>(vtmem_malloc(n * sizeof(int32_t)));
+    a->cols.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
+    a->rows.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
+    a->cols.lines = a->rows.lines = size + 1;
+    a->first_handle = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
-              take(a->diag_slot) && take(a->mark) && take(a->col_done) && take(a->by_id) &&
-              take(a->row_tail) && take(a->column) &&
-              scratch_reserve(a, longest) && a->original && a->fill_last && fill_reserve(a) &&
-              keys_init(&a->keys, size + 1) &&
-              store_init(&a->cols, size + 1, step, m->markowitz_col, true, m->complex) &&
-              store_init(&a->rows, size + 1, step, m->markowitz_row, false, false);
+              take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
+              take(a->row_tail) && take(a->column) && a->original && a->fill_last &&
+              a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) && keys_init(&a->keys, size + 1) &&
+              store_arrays(&a->cols, room, true, m->complex);
+    int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
         a->diag_slot[i] = a->fill_last[i] = NONE;
         if (i < step)
             a->col_done[i] = 1;
+        else
+            mrow[i] = -1;  // the pivot itself does not count
     }
     int32_t handle = 0;
-    for (int32_t col = 1; ok && col <= size; col++)
+    size_t used = 0;
+    LineStore *cols = &a->cols;
+    for (int32_t col = 1; ok && col <= size; col++) {
+        Line *l = &cols->line[col];
+        l->start = uint32_t(used);
+        a->first_handle[col] = handle;
         for (MatrixElement *e = m->first_in_col[col]; e && handle < a->originals; e = e->next_in_col) {
             a->original[handle] = e;
             e->col = col;
@@ -484,23 +476,57 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
                 handle++;
                 continue;
             }
-            int32_t k = store_push(&a->cols, col, e->row, handle++, e->real, e->imag);
+            cols->id[used] = e->row;
+            cols->handle[used] = handle++;
+            cols->real[used] = e->real;
+            if (cols->imag)
+                cols->imag[used] = e->imag;
             if (e->row == col)
-                a->diag_slot[col] = k;
-            store_push(&a->rows, e->row, col, NONE, 0.0, 0.0);
+                a->diag_slot[col] = int32_t(used - l->start);
+            mrow[e->row]++;
+            used++;
         }
+        l->count = l->capacity = int32_t(used - l->start);
+        if (col >= step)
+            mcol[col] = l->count - 1;
+    }
     a->originals = handle;
+    if (ok)
+        a->first_handle[size + 1] = handle;
+    cols->live = cols->used = used;
+    cols->capacity = room;
+
+    // the row lines, each entry in column order as the walk of the lists gave them
+    size_t total = 0;
+    for (int32_t row = step; ok && row <= size; row++) {
+        a->rows.line[row].start = uint32_t(total);
+        a->rows.line[row].capacity = mrow[row] + 1;
+        total += size_t(mrow[row] + 1);
+    }
+    a->rows.live = a->rows.used = total;
+    a->rows.capacity = total + total / 4 + 16;
+    ok = ok && store_arrays(&a->rows, a->rows.capacity, false, false);
+    for (int32_t col = step; ok && col <= size; col++) {
+        const Line &l = cols->line[col];
+        for (int32_t k = 0; k < l.count; k++)
+            store_push(&a->rows, cols->id[l.start + k], col, NONE, 0.0, 0.0);
+    }
+    int32_t longest = 0;
+    for (int32_t i = step; ok && i <= size; i++)
+        longest = std::max({longest, mrow[i] + 1, mcol[i] + 1});
+    ok = ok && scratch_reserve(a, longest);
     if (!ok) {
         active_free(a);
         m->error = E_NOMEM;
         return false;
     }
+    sparse_markowitz_products(m, step);
     return true;
 }
 
 // The pass is over: the values still in the lines go to their elements and the lines are
-// freed; then column by column in the final order, from the column's list of the elements the
-// matrix had and its fill-ins, sorted by row: every element takes its final row, column and
+// freed; then column by column in the final order, from the elements the column had (by their
+// handles) and its fill-ins, sorted by row: every element takes its final row, column and
 // value, each fill-in its record (taken in column order, so that solves and refactorisations
 // walk them through memory in order), and the lists, diagonals and packed form are made again.
 // Fill-ins that find no memory are left out.
@@ -515,11 +541,13 @@ static void active_finish(SparseMatrix *m, Active *a)
         }
     }
     active_free_lines(a);
-    vtmem_free(&a->original);
+    m->rows_linked = 1;
 
-    // the lists by id are read before the final lists take their heads' places
-    MatrixElement **by_id = a->by_id, **row_tail = a->row_tail;
-    std::copy(m->first_in_col, m->first_in_col + size + 1, by_id);
+    // a column's elements by their handles, which the walk of the lists gave in column order:
+    // no list is walked again, and the old heads can take the final lists at once
+    MatrixElement **row_tail = a->row_tail;
+    const int32_t *first_handle = a->first_handle;
+    MatrixElement *const *original = a->original;
     for (int32_t i = 1; i <= size; i++)
         m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
     sparse_reserve_fillins(m, a->fills);
@@ -530,8 +558,8 @@ static void active_finish(SparseMatrix *m, Active *a)
     for (int32_t c = 1; c <= size; c++) {
         Placement *column = a->column;  // room for every row
         int32_t n = 0, id = a->col_at[c];
-        for (MatrixElement *e = by_id[id]; e; e = e->next_in_col)
-            column[n++] = {a->row_pos[e->row], NONE, e};
+        for (int32_t h = first_handle[id]; h < first_handle[id + 1]; h++)
+            column[n++] = {a->row_pos[original[h]->row], NONE, original[h]};
         for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
             column[n++] = {a->row_pos[fill[f].row], f, nullptr};
         if (n > 16) {
@@ -599,29 +627,6 @@ static void active_finish(SparseMatrix *m, Active *a)
 }
 
 // ---- Markowitz numbers ----
-
-static void sparse_count_markowitz(SparseMatrix *m, int32_t step)
-{
-    int32_t size = m->size;
-    for (int32_t i = step; i <= size; i++) {
-        int32_t count = -1;  // the pivot itself does not count
-        MatrixElement *e = m->first_in_row[i];
-        while (e && e->col < step)
-            e = e->next_in_row;
-        for (; e; e = e->next_in_row)
-            count++;
-        m->markowitz_row[i] = count;
-    }
-    for (int32_t i = step; i <= size; i++) {
-        int32_t count = -1;
-        MatrixElement *e = m->first_in_col[i];
-        while (e && e->row < step)
-            e = e->next_in_col;
-        for (; e; e = e->next_in_col)
-            count++;
-        m->markowitz_col[i] = count;
-    }
-}
 
 static void sparse_markowitz_products(SparseMatrix *m, int32_t step)
 {
@@ -1406,8 +1411,6 @@ static void sparse_eliminate_in_order(SparseMatrix *m, MatrixElement *pivot)
 // Orders from `step` on: pivot search, exchange, elimination; the resulting status.
 static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_pivoting)
 {
-    sparse_count_markowitz(m, step);
-    sparse_markowitz_products(m, step);
     m->lower_row_count = -1;
 
     Active a{};
@@ -1462,8 +1465,8 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
             if (m->error == E_NOMEM)
                 return m->error;
         }
-    } else if (!m->rows_linked) {
-        sparse_link_rows(m);
+    } else {
+        sparse_end_building(m);  // the ordering makes the row lists
     }
     if (step <= size || m->needs_ordering) {
         if (!m->work_vectors_allocated)
