@@ -167,60 +167,99 @@ static void build_insert(SparseMatrix *m, MatrixElement *e)
     m->build_hash_count++;
 }
 
+// The tail slot of a long column: its own, or the free one where it goes.
+static SparseBuildTail *build_tail_of(const SparseMatrix *m, int32_t col)
+{
+    uint32_t i = build_slot(0, col, m->build_tail_capacity);
+    while (m->build_tail[i].col && m->build_tail[i].col != col)
+        i = (i + 1) & uint32_t(m->build_tail_capacity - 1);
+    return &m->build_tail[i];
+}
+
 void sparse_end_building(SparseMatrix *m)
 {
-    vtmem_free(&m->build_col);
+    vtmem_free(&m->build_count);
     vtmem_free(&m->build_hash);
-    m->build_col_capacity = m->build_hash_capacity = m->build_hash_count = 0;
+    vtmem_free(&m->build_tail);
+    m->build_count_capacity = m->build_hash_capacity = m->build_hash_count = 0;
+    m->build_tail_capacity = m->build_tail_count = 0;
     m->build_over = 1;
 }
 
-// The column records cover `col`, made from the lists the first time; false (and the aids
+// The column lengths cover `col`, counted from the lists the first time; false (and the aids
 // dropped: lookups walk the columns) without memory.
 static bool build_ready(SparseMatrix *m, int32_t col)
 {
     if (m->build_over || m->rows_linked)
         return false;
-    if (col <= m->build_col_capacity)
+    if (col <= m->build_count_capacity)
         return true;
     int32_t capacity = m->allocated_size > col ? m->allocated_size : col;
-    auto *cols = static_cast<SparseBuildColumn *>(
-        vtmem_realloc(m->build_col, size_t(capacity + 1) * sizeof(SparseBuildColumn)));
-    if (!cols) {
+    auto *count = static_cast<uint8_t *>(vtmem_realloc(m->build_count, size_t(capacity) + 1));
+    if (!count) {
         sparse_end_building(m);
         return false;
     }
-    for (int32_t c = m->build_col_capacity + 1; c <= capacity; c++) {
-        cols[c] = {nullptr, 0};
-        for (MatrixElement *e = c <= m->size ? m->first_in_col[c] : nullptr; e; e = e->next_in_col)
-            cols[c] = {e, cols[c].count + 1};
+    for (int32_t c = m->build_count_capacity + 1; c <= capacity; c++) {
+        count[c] = 0;
+        for (MatrixElement *e = c <= m->size ? m->first_in_col[c] : nullptr;
+             e && count[c] < SP_SHORT_COLUMN; e = e->next_in_col)
+            count[c]++;
     }
-    m->build_col = cols;
-    m->build_col_capacity = capacity;
+    m->build_count = count;
+    m->build_count_capacity = capacity;
     return true;
 }
 
-// Room in the hash for one more element, or for a column's elements on their way in.
+// Room for `more` entries in a table of slots that doubles at half full: the slots afresh,
+// zeroed, with the old ones handed back for entering again; false without memory.
+template <typename Slot>
+static bool build_room(Slot *&slots, int32_t &capacity, int32_t &count, int32_t more, Slot **old,
+                       int32_t *old_capacity)
+{
+    *old = nullptr;
+    *old_capacity = 0;
+    if (2 * (int64_t(count) + more) <= capacity)
+        return true;
+    int64_t grown = capacity ? 2 * int64_t(capacity) : 1024;
+    while (grown < 2 * (int64_t(count) + more))
+        grown *= 2;
+    Slot *fresh = grown > INT32_MAX ? nullptr
+                                    : static_cast<Slot *>(vtmem_zero(size_t(grown), sizeof(Slot)));
+    if (!fresh)
+        return false;
+    *old = slots;
+    *old_capacity = capacity;
+    slots = fresh;
+    capacity = int32_t(grown);
+    count = 0;
+    return true;
+}
+
 static bool build_hash_room(SparseMatrix *m, int32_t more)
 {
-    if (2 * (int64_t(m->build_hash_count) + more) <= m->build_hash_capacity)
-        return true;
-    int64_t capacity = m->build_hash_capacity ? 2 * int64_t(m->build_hash_capacity) : 1024;
-    while (capacity < 2 * (int64_t(m->build_hash_count) + more))
-        capacity *= 2;
-    auto *slots = capacity > INT32_MAX ? nullptr
-                                       : static_cast<MatrixElement **>(
-                                             vtmem_zero(size_t(capacity), sizeof(MatrixElement *)));
-    if (!slots)
+    MatrixElement **old;
+    int32_t old_capacity;
+    if (!build_room(m->build_hash, m->build_hash_capacity, m->build_hash_count, more, &old, &old_capacity))
         return false;
-    MatrixElement **old = m->build_hash;
-    int32_t old_capacity = m->build_hash_capacity;
-    m->build_hash = slots;
-    m->build_hash_capacity = int32_t(capacity);
-    m->build_hash_count = 0;
     for (int32_t i = 0; i < old_capacity; i++)
         if (old[i])
             build_insert(m, old[i]);
+    vtmem_free(&old);
+    return true;
+}
+
+static bool build_tail_room(SparseMatrix *m)
+{
+    SparseBuildTail *old;
+    int32_t old_capacity;
+    if (!build_room(m->build_tail, m->build_tail_capacity, m->build_tail_count, 1, &old, &old_capacity))
+        return false;
+    for (int32_t i = 0; i < old_capacity; i++)
+        if (old[i].col) {
+            *build_tail_of(m, old[i].col) = old[i];
+            m->build_tail_count++;
+        }
     vtmem_free(&old);
     return true;
 }
@@ -237,40 +276,54 @@ static MatrixElement *build_find(const SparseMatrix *m, int32_t row, int32_t col
 }
 
 // The element found through the hash in a long column and by a short walk in another; a new
-// one goes after the column's last element or before its first without a walk, elsewhere
+// one goes after a long column's last element or before its first without a walk, elsewhere
 // where a walk finds its place.
 static MatrixElement *build_element(SparseMatrix *m, int32_t row, int32_t col)
 {
-    SparseBuildColumn *c = &m->build_col[col];
-    bool hashed = c->count > SP_SHORT_COLUMN;
+    uint8_t *count = &m->build_count[col];
+    bool hashed = *count > SP_SHORT_COLUMN;
     MatrixElement **link = &m->first_in_col[col];
+    SparseBuildTail *tail = nullptr;
     if (hashed) {
         if (MatrixElement *e = build_find(m, row, col))
             return e;
-        if (c->last->row < row)
-            link = &c->last->next_in_col;
+        tail = build_tail_of(m, col);
+        if (tail->last->row < row)
+            link = &tail->last->next_in_col;
     }
     while (*link && (*link)->row < row)
         link = &(*link)->next_in_col;
     if (*link && (*link)->row == row)
         return *link;
-    if (c->count == SP_SHORT_COLUMN || hashed) {
-        // the column becomes long: all its elements go into the hash
-        if (!build_hash_room(m, hashed ? 1 : c->count + 1)) {
+    if (*count == SP_SHORT_COLUMN || hashed) {
+        // a column that becomes long has all its elements hashed and its last element kept
+        int32_t length = 1;
+        for (MatrixElement *e = hashed ? nullptr : m->first_in_col[col]; e; e = e->next_in_col)
+            length++;
+        if (!build_hash_room(m, length) || (!hashed && !build_tail_room(m))) {
             sparse_end_building(m);
             return sparse_find_in_col(m, &m->first_in_col[col], row, col, 1);
         }
-        if (!hashed)
-            for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)
+        if (!hashed) {
+            tail = build_tail_of(m, col);
+            *tail = {col, nullptr};
+            m->build_tail_count++;
+            for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
                 build_insert(m, e);
+                tail->last = e;
+            }
+        }
     }
     MatrixElement *e = sparse_create_element(m, row, col, link, 0);
     if (!e)
         return nullptr;
-    if (!e->next_in_col)
-        c->last = e;
-    if (++c->count > SP_SHORT_COLUMN)
+    if (*count <= SP_SHORT_COLUMN)
+        ++*count;
+    if (tail) {
         build_insert(m, e);
+        if (!e->next_in_col)
+            tail->last = e;
+    }
     return e;
 }
 

@@ -36,10 +36,10 @@ struct SparseSavedValue {
     double real;
 };
 
-// A column while the matrix is first built.
-struct SparseBuildColumn {
+// A long column's last element while the matrix is first built.
+struct SparseBuildTail {
+    int32_t col;  // 0: a free slot
     MatrixElement *last;
-    int32_t count;
 };
 
 constexpr uint32_t SPARSE_IDENTITY = 0x772773;
@@ -123,14 +123,17 @@ struct SparseMatrix {
     int32_t *packed_upper_pos;    // the positions of a row's upper part, in column order
     int32_t *packed_upper_col;
     // While the matrix is first built, before anything exchanges its rows or columns: each
-    // column's last element and length, and the elements of long columns hashed by internal row
-    // and column, so that a lookup never walks a long column and an insertion at either end of
-    // one does not either.
-    SparseBuildColumn *build_col; // entries 0..build_col_capacity
+    // column's length (up to one more than a short column's), the elements of long columns
+    // hashed by internal row and column, and the last element of each long column, so that a
+    // lookup never walks a long column and an insertion at either end of one does not either.
+    uint8_t *build_count;         // entries 0..build_count_capacity
     MatrixElement **build_hash;   // slots, a power of two of them; null until a column is long
-    int32_t build_col_capacity;
+    SparseBuildTail *build_tail;  // slots, a power of two of them
+    int32_t build_count_capacity;
     int32_t build_hash_capacity;
     int32_t build_hash_count;
+    int32_t build_tail_capacity;
+    int32_t build_tail_count;
     int32_t build_over;           // the building is over: nothing is kept for it again
 };
 
