@@ -440,7 +440,8 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         }
         const char *name = saves[s];
         // an empty name is the batch run's "keep nothing but the scale", never a missing node
-        bool quiet = name[0] == '\0' || std::strcmp(name, "inoise") == 0 || std::strcmp(name, "onoise") == 0 || keepAll ||
+        bool quiet = name[0] == '\0' || std::strcmp(name, "inoise") == 0 ||
+                     std::strcmp(name, "onoise") == 0 || keepAll ||
                      std::strncmp(plotName, "Noise", 5) == 0 || out_is_valias(name) || ViewHasVector(name);
         if (!quiet)
             StreamPrintf(ErrorStream,

@@ -240,7 +240,8 @@ static bool build_hash_room(SparseMatrix *m, int32_t more)
 {
     MatrixElement **old;
     int32_t old_capacity;
-    if (!build_room(m->build_hash, m->build_hash_capacity, m->build_hash_count, more, &old, &old_capacity))
+    if (!build_room(m->build_hash, m->build_hash_capacity, m->build_hash_count, more, &old,
+                    &old_capacity))
         return false;
     for (int32_t i = 0; i < old_capacity; i++)
         if (old[i])
@@ -253,7 +254,8 @@ static bool build_tail_room(SparseMatrix *m)
 {
     SparseBuildTail *old;
     int32_t old_capacity;
-    if (!build_room(m->build_tail, m->build_tail_capacity, m->build_tail_count, 1, &old, &old_capacity))
+    if (!build_room(m->build_tail, m->build_tail_capacity, m->build_tail_count, 1, &old,
+                    &old_capacity))
         return false;
     for (int32_t i = 0; i < old_capacity; i++)
         if (old[i].col) {

@@ -451,8 +451,8 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
               take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
               take(a->row_tail) && take(a->column) && a->original && a->fill_last &&
-              a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) && keys_init(&a->keys, size + 1) &&
-              store_arrays(&a->cols, room, true, m->complex);
+              a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) &&
+              keys_init(&a->keys, size + 1) && store_arrays(&a->cols, room, true, m->complex);
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
