@@ -120,19 +120,9 @@ void drop_saved(SparseMatrix *m)
     m->guard_saved_capacity = m->guard_imag_capacity = m->guard_count = 0;
 }
 
-ErrorCode order_once(SimCircuit *ckt, SparseMatrix *m, double rel, double abs);
-
-// The ordering's own arrays are freed by now; a large matrix's would otherwise stay resident.
-ErrorCode guarded_order(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
-{
-    ErrorCode err = order_once(ckt, m, rel, abs);
-    vtmem_return_free();
-    return err;
-}
-
 // Orders and factors. An order whose pivots grew is done again, once, with the raised threshold,
 // which then stays for the matrix.
-ErrorCode order_once(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
+ErrorCode order_checked(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
 {
     const double threshold = in_force(m, rel);
     const bool guarded = threshold < GUARD_THRESHOLD && save_values(m);
@@ -152,6 +142,14 @@ ErrorCode order_once(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
     restore_values(m);
     drop_saved(m);
     return sparse_order_and_factor(ckt, m, nullptr, GUARD_THRESHOLD, abs, 1);
+}
+
+// The ordering's own arrays are freed by now: a large matrix's would otherwise stay resident.
+ErrorCode guarded_order(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
+{
+    ErrorCode err = order_checked(ckt, m, rel, abs);
+    vtmem_return_free();
+    return err;
 }
 
 // Refactors in the old order. Pivots that grew give E_SINGULAR, on which every caller loads
