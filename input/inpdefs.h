@@ -14,6 +14,7 @@ struct DeckModel;
 // One card (logical line) of a deck. Cards, texts and error texts belong to the chain.
 struct DeckCard {
     int32_t lineNumber;     // physical line the card starts on, counted over non-empty lines
+    int32_t textBorrowed;   // the text belongs to the unexpanded copy of the deck: never freed here
     char *text;             // without its line end
     char *errorText;        // messages joined with '\n'; null while the card is sound
     DeckCard *next;
@@ -60,6 +61,7 @@ char *inp_read_line(FILE *stream);
 void inp_read_deck(FILE *stream, DeckCard **first);
 void inp_fold_case(char *text);
 void inp_free_cards(DeckCard **first);  // frees a chain with its texts and source lines
+void inp_set_card_text(DeckCard *card, char *text);  // takes an owned text, drops the old one
 
 // ---- symbol tables ----
 SymbolTables *inp_new_tables(int cardCount);

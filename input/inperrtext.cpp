@@ -97,8 +97,7 @@ void inp_refuse_card(DeckCard *card, char *text)
     size_t length = strlen(card->text) + 2;
     char *commented = (char *)vtmem_malloc(length);
     snprintf(commented, length, "*%s", card->text);
-    vtmem_free(&card->text);
-    card->text = commented;
+    inp_set_card_text(card, commented);
     inp_card_error(card, text);
     MarkRunError();
 }

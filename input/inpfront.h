@@ -25,7 +25,7 @@ struct InpFrontEnd {
     // rest of the netlist input and the code-model layer
     void (*polyConvert)(DeckCard *cards);          // inp_poly_convert; null: cards unchanged
     DeckCard *(*subcktExpand)(DeckCard *cards);    // inp_subckt_expand; null: cards unchanged
-    DeckCard *(*copyCards)(DeckCard *cards);       // inp_copy_cards; null: no unexpanded copy
+    DeckCard *(*copyCards)(DeckCard *cards);       // inp_copy_cards_lending; null: no unexpanded copy
     // parse_a_device; null: an A card is refused as an unknown device type
     void (*parseADevice)(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
 };

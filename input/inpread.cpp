@@ -393,11 +393,20 @@ void inp_free_cards(DeckCard **first)
     DeckCard *card = *first;
     while (card) {
         DeckCard *next = card->next;
-        vtmem_free(&card->text);
+        if (!card->textBorrowed)
+            vtmem_free(&card->text);
         vtmem_free(&card->errorText);
         inp_free_cards(&card->sourceLines);
         vtmem_free(&card);
         card = next;
     }
     *first = nullptr;
+}
+
+void inp_set_card_text(DeckCard *card, char *text)
+{
+    if (!card->textBorrowed)
+        vtmem_free(&card->text);
+    card->text = text;
+    card->textBorrowed = 0;
 }

@@ -93,6 +93,22 @@ void run_script(DeckCard *deck)
     }
 }
 
+// Folds a card's case; a borrowed text is replaced by a folded copy only when folding changes it,
+// so that the unexpanded deck keeps the line as it was read.
+void fold_card(DeckCard *card)
+{
+    if (!card->textBorrowed) {
+        inp_fold_case(card->text);
+        return;
+    }
+    char *folded = dup_string(card->text);
+    inp_fold_case(folded);
+    if (strcmp(folded, card->text) != 0)
+        inp_set_card_text(card, folded);
+    else
+        vtmem_free(&folded);
+}
+
 // Takes the control lines and output cards out of the cards after the title.
 void separate_cards(DeckCard *title, DeckCard **controls, WordList **outputCards)
 {
@@ -114,6 +130,8 @@ void separate_cards(DeckCard *title, DeckCard **controls, WordList **outputCards
             else
                 StreamPrintf(ErrorStream, "Warning: misplaced .endc card\n");
         } else if (inControl || prefix("*#", card->text)) {
+            if (card->textBorrowed)  // changed in place below
+                inp_set_card_text(card, dup_string(card->text));
             inp_fold_case(card->text);
             if (card->text[0] == '*')
                 memmove(card->text, card->text + 2, strlen(card->text + 2) + 1);
@@ -122,7 +140,7 @@ void separate_cards(DeckCard *title, DeckCard **controls, WordList **outputCards
             // dropped
         } else {
             char word[512];
-            inp_fold_case(card->text);
+            fold_card(card);
             first_word(card->text, word, sizeof word);
             remove = false;
             if (is_output_card(word)) {

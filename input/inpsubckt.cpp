@@ -70,8 +70,7 @@ bool is_call(const DeckCard *card) { return begins_nocase(card->text, words.invo
 
 void set_text(DeckCard *card, const std::string &text)
 {
-    vtmem_free(&card->text);
-    card->text = dup_string(text.c_str());
+    inp_set_card_text(card, dup_string(text.c_str()));
 }
 
 std::string read_word_variable(const char *name, const char *fallback)
@@ -580,21 +579,31 @@ bool expand_level(DeckCard **chain)
 
 }  // namespace
 
-DeckCard *inp_copy_cards(DeckCard *cards)
+static DeckCard *copy_cards(DeckCard *cards, bool lend)
 {
     DeckCard *first = nullptr;
     DeckCard **place = &first;
     for (DeckCard *card = cards; card; card = card->next) {
         DeckCard *copy = (DeckCard *)vtmem_calloc(1, sizeof(DeckCard));
         copy->lineNumber = card->lineNumber;
-        copy->text = dup_string(card->text);
+        if (lend) {
+            copy->text = card->text;
+            copy->textBorrowed = card->textBorrowed;
+            card->textBorrowed = 1;
+        } else {
+            copy->text = dup_string(card->text);
+        }
         copy->errorText = card->errorText ? dup_string(card->errorText) : nullptr;
-        copy->sourceLines = inp_copy_cards(card->sourceLines);
+        copy->sourceLines = copy_cards(card->sourceLines, lend);
         *place = copy;
         place = &copy->next;
     }
     return first;
 }
+
+DeckCard *inp_copy_cards(DeckCard *cards) { return copy_cards(cards, false); }
+
+DeckCard *inp_copy_cards_lending(DeckCard *cards) { return copy_cards(cards, true); }
 
 int inp_subckt_bind_formals(const char *formals, const char *actuals, const char *)
 {
@@ -701,5 +710,5 @@ void inp_install_rewrites()
 {
     inp_front.polyConvert = inp_poly_convert;
     inp_front.subcktExpand = inp_subckt_expand;
-    inp_front.copyCards = inp_copy_cards;
+    inp_front.copyCards = inp_copy_cards_lending;
 }

@@ -15,6 +15,9 @@ struct SubcktDef {
 DeckCard *inp_subckt_expand(DeckCard *cards);
 DeckCard *inp_subckt_pass(DeckCard *cards);
 DeckCard *inp_copy_cards(DeckCard *cards);
+// The same taking over the texts: the chain's cards keep reading them as borrowed (so a deck and
+// its unexpanded copy hold each line once); the copy must outlive the chain's reading of them.
+DeckCard *inp_copy_cards_lending(DeckCard *cards);
 int inp_subckt_bind_formals(const char *formals, const char *actuals, const char *subcktName);
 int inp_card_node_count(const char *text);
 int inp_letter_node_count(char letter);

@@ -30,8 +30,11 @@ ErrorCode ckt_accept(SimCircuit *ckt)
         ckt->timeIndex--;
     }
     drop_requested = nullptr;
-    double *oldest = ckt->savedSol[7];
-    for (int i = 7; i > 0; i--)
+    // The trapezoidal prediction reads the last two solutions only: the others are left alone,
+    // and a large circuit's vectors that no step needs are never written.
+    int last = ckt->method == 1 ? 1 : 7;
+    double *oldest = ckt->savedSol[last];
+    for (int i = last; i > 0; i--)
         ckt->savedSol[i] = ckt->savedSol[i - 1];
     ckt->savedSol[0] = oldest;
     if (oldest && ckt->rhs) {

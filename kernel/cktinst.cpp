@@ -13,58 +13,77 @@ static DeviceType *type_of(Model *model)
 
 // Open addressing over the models and instances made here, keyed by their owner (an instance's
 // model; for a model the head of its type's list) and name, both compared by identity, so that a
-// repeated name is found without walking a list.
-struct NameSlot {
-    const void *owner;
-    const void *name;
-    void *record;
-};
-
+// repeated name is found without walking a list. A slot holds only the record, its low bit set
+// for a model: owner and name are read from the record itself, which keeps a large circuit's
+// index at one word an entry.
 struct NameIndex {
-    NameSlot *slots;
+    uintptr_t *slots;
     uint32_t capacity;  // a power of two
     uint32_t used;
 };
 
-static NameSlot *find_slot(NameIndex *index, const void *owner, const void *name)
+constexpr uintptr_t MODEL_SLOT = 1;
+
+static const void *slot_owner(SimCircuit *ckt, uintptr_t slot)
 {
+    if (slot & MODEL_SLOT)
+        return &ckt->modelLists[((const Model *)(slot & ~MODEL_SLOT))->type];
+    return ((const Instance *)slot)->model;
+}
+
+static const void *slot_name(uintptr_t slot)
+{
+    if (slot & MODEL_SLOT)
+        return ((const Model *)(slot & ~MODEL_SLOT))->name;
+    return ((const Instance *)slot)->name;
+}
+
+static uintptr_t *find_slot(SimCircuit *ckt, const void *owner, const void *name, uintptr_t kind)
+{
+    NameIndex *index = ckt->nameIndex;
     uint64_t key = (uint64_t)(uintptr_t)owner * 0x9E3779B97F4A7C15ull ^ (uint64_t)(uintptr_t)name;
     key ^= key >> 29;
     key *= 0xBF58476D1CE4E5B9ull;
     key ^= key >> 32;
     uint32_t at = (uint32_t)key & (index->capacity - 1);
-    while (index->slots[at].record && (index->slots[at].owner != owner || index->slots[at].name != name))
-        at = (at + 1) & (index->capacity - 1);
-    return &index->slots[at];
+    for (;; at = (at + 1) & (index->capacity - 1)) {
+        uintptr_t slot = index->slots[at];
+        if (!slot || ((slot & MODEL_SLOT) == kind && slot_name(slot) == name &&
+                      slot_owner(ckt, slot) == owner))
+            return &index->slots[at];
+    }
 }
 
 // The record of that owner and name; none when there is none (or no circuit to keep an index).
-static void *find_record(SimCircuit *ckt, const void *owner, const void *name)
+static void *find_record(SimCircuit *ckt, const void *owner, const void *name, uintptr_t kind)
 {
-    return ckt && ckt->nameIndex ? find_slot(ckt->nameIndex, owner, name)->record : nullptr;
+    if (!ckt || !ckt->nameIndex)
+        return nullptr;
+    return (void *)(*find_slot(ckt, owner, name, kind) & ~MODEL_SLOT);
 }
 
 // Enters a new record, doubling the slots when more than three quarters are used: with the
 // mixed hash the probes stay short, and a large circuit's index half the size.
-static void index_record(SimCircuit *ckt, const void *owner, const void *name, void *record)
+static void index_record(SimCircuit *ckt, const void *owner, const void *name, void *record,
+                         uintptr_t kind)
 {
     NameIndex *index = ckt->nameIndex;
     if (!index) {
         index = ckt->nameIndex = (NameIndex *)vtmem_calloc(1, sizeof(NameIndex));
         index->capacity = 64;
-        index->slots = (NameSlot *)vtmem_calloc(index->capacity, sizeof(NameSlot));
+        index->slots = (uintptr_t *)vtmem_calloc(index->capacity, sizeof(uintptr_t));
     }
     if (4 * (uint64_t(index->used) + 1) > 3 * uint64_t(index->capacity)) {  // three quarters full
-        NameSlot *old = index->slots;
+        uintptr_t *old = index->slots;
         uint32_t oldCapacity = index->capacity;
         index->capacity *= 2;
-        index->slots = (NameSlot *)vtmem_calloc(index->capacity, sizeof(NameSlot));
+        index->slots = (uintptr_t *)vtmem_calloc(index->capacity, sizeof(uintptr_t));
         for (uint32_t i = 0; i < oldCapacity; i++)
-            if (old[i].record)
-                *find_slot(index, old[i].owner, old[i].name) = old[i];
+            if (old[i])
+                *find_slot(ckt, slot_owner(ckt, old[i]), slot_name(old[i]), old[i] & MODEL_SLOT) = old[i];
         vtmem_free(&old);
     }
-    *find_slot(index, owner, name) = NameSlot{owner, name, record};
+    *find_slot(ckt, owner, name, kind) = (uintptr_t)record | kind;
     index->used++;
 }
 
@@ -80,7 +99,7 @@ ErrorCode newModel(SimCircuit *ckt, int type, Model **out, void *name)
 {
     if (type < 0 || type >= ckt_type_count(ckt) || !DEVices[type])
         return E_BADPARM;
-    if (Model *model = (Model *)find_record(ckt, &ckt->modelLists[type], name)) {
+    if (Model *model = (Model *)find_record(ckt, &ckt->modelLists[type], name, MODEL_SLOT)) {
         if (out)
             *out = model;
         return E_EXISTS;
@@ -96,7 +115,7 @@ ErrorCode newModel(SimCircuit *ckt, int type, Model **out, void *name)
     model->name = name;
     model->next = ckt->modelLists[type];
     ckt->modelLists[type] = model;
-    index_record(ckt, &ckt->modelLists[type], name, model);
+    index_record(ckt, &ckt->modelLists[type], name, model, MODEL_SLOT);
     if (out)
         *out = model;
     return OK;
@@ -106,7 +125,7 @@ ErrorCode newInstance(SimCircuit *ckt, Model *model, Instance **out, void *name)
 {
     if (!model)
         return E_NOMOD;
-    Instance *same = (Instance *)find_record(ckt, model, name);
+    Instance *same = (Instance *)find_record(ckt, model, name, 0);
     if (!ckt)  // no circuit to keep an index: the model's list is all there is
         for (Instance *inst = model->instances; inst && !same; inst = inst->next)
             if (inst->name == name)
@@ -128,7 +147,7 @@ ErrorCode newInstance(SimCircuit *ckt, Model *model, Instance **out, void *name)
     inst->next = model->instances;
     model->instances = inst;
     if (ckt)
-        index_record(ckt, model, name, inst);
+        index_record(ckt, model, name, inst, 0);
     if (out)
         *out = inst;
     return OK;

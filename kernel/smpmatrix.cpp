@@ -112,24 +112,44 @@ double in_force(const SparseMatrix *m, double rel)
     return rel < m->guard_threshold ? m->guard_threshold : rel;
 }
 
+// The saved values serve one ordering only: a large matrix does not keep them through the run.
+void drop_saved(SparseMatrix *m)
+{
+    vtmem_free(&m->guard_saved);
+    vtmem_free(&m->guard_saved_imag);
+    m->guard_saved_capacity = m->guard_imag_capacity = m->guard_count = 0;
+}
+
 // Orders and factors. An order whose pivots grew is done again, once, with the raised threshold,
 // which then stays for the matrix.
-ErrorCode guarded_order(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
+ErrorCode order_checked(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
 {
     const double threshold = in_force(m, rel);
     const bool guarded = threshold < GUARD_THRESHOLD && save_values(m);
     m->guard_ready = 0;
     ErrorCode err = sparse_order_and_factor(ckt, m, nullptr, threshold, abs, 1);
-    if (err != OK || !guarded)
+    if (err != OK || !guarded) {
+        drop_saved(m);
         return err;
+    }
     scales_from_saved(m);
     if (!pivots_grew(m)) {
+        drop_saved(m);
         m->guard_ready = 1;
         return OK;
     }
     m->guard_threshold = GUARD_THRESHOLD;
     restore_values(m);
+    drop_saved(m);
     return sparse_order_and_factor(ckt, m, nullptr, GUARD_THRESHOLD, abs, 1);
+}
+
+// The ordering's own arrays are freed by now: a large matrix's would otherwise stay resident.
+ErrorCode guarded_order(SimCircuit *ckt, SparseMatrix *m, double rel, double abs)
+{
+    ErrorCode err = order_checked(ckt, m, rel, abs);
+    vtmem_return_free();
+    return err;
 }
 
 // Refactors in the old order. Pivots that grew give E_SINGULAR, on which every caller loads

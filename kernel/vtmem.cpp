@@ -20,6 +20,9 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 int32_t vtmem_shared_mode = 0;
 
@@ -236,6 +239,13 @@ uint64_t vtmem_process_bytes()
     }
 #endif
     return 0;
+}
+
+void vtmem_return_free()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // No supported system is Win32s, so the 16-bit thunk is never registered: the first user of

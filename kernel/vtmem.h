@@ -20,6 +20,9 @@ uint64_t vtmem_available();
 // Bytes of memory the process holds (its working or resident set) as the system reports it;
 // 0 when the system tells nothing.
 uint64_t vtmem_process_bytes();
+// Hands the heap's free pages back to the system, where the run time can: for after a phase
+// that freed much (a large matrix's ordering), so that its blocks do not stay resident.
+void vtmem_return_free();
 int RegisterMemoryThunk(void *instance, int reason, void *reserved);
 int null_routine();
 

@@ -6,6 +6,7 @@
 
 #include "input/inpdefs.h"
 #include "input/inpsubckt.h"
+#include "kernel/vtmem.h"
 #include "inptest.h"
 #include "shell/shellsvc.h"
 
@@ -207,6 +208,29 @@ TEST(Subckt, CopiesAreDeep)
     }
     inp_free_cards(&copy);
     inp_free_cards(&cards);
+}
+
+// The unexpanded copy takes the texts over: the chain reads them, a text the chain replaces is
+// its own, and the copy outlives the chain with every line as read.
+TEST(Subckt, LendingCopyKeepsTheLinesAsRead)
+{
+    DeckCard *cards = inptest::read_deck("t\nR1 A 0 1\n+ 2\nc1 a 0 1\n");
+    DeckCard *copy = inp_copy_cards_lending(cards);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->next, nullptr);
+    ASSERT_NE(copy->next->next, nullptr);
+    EXPECT_EQ(cards->next->text, copy->next->text);
+    EXPECT_TRUE(cards->next->textBorrowed);
+    EXPECT_FALSE(copy->next->textBorrowed);
+    inp_set_card_text(cards->next, dup_string("r1 a 0 1 2"));
+    EXPECT_FALSE(cards->next->textBorrowed);
+    EXPECT_STREQ(copy->next->text, "R1 A 0 1  2");  // as the reader joined it
+    if (cards->next->sourceLines)
+        EXPECT_EQ(cards->next->sourceLines->text, copy->next->sourceLines->text);
+    inp_free_cards(&cards);
+    EXPECT_STREQ(copy->text, "t");
+    EXPECT_STREQ(copy->next->next->text, "c1 a 0 1");
+    inp_free_cards(&copy);
 }
 
 }  // namespace

@@ -147,6 +147,20 @@ TEST_F(BreakTest, AcceptRotatesTheSavedSolutions)
         EXPECT_EQ(ckt.savedSol[i], arrays[i - 1]);
     EXPECT_EQ(std::vector<double>(ckt.savedSol[0], ckt.savedSol[0] + 3), rhs);
     EXPECT_EQ(saved[0][1], -1);
+
+    // trapezoidal: the two a prediction reads turn, the other six stay where they are
+    ckt.method = 1;
+    double *before[8];
+    for (int i = 0; i < 8; i++)
+        before[i] = ckt.savedSol[i];
+    rhs = {0, 3.5, 4.5};
+    ASSERT_EQ(ckt_accept(&ckt), OK);
+    EXPECT_EQ(ckt.savedSol[0], before[1]);
+    EXPECT_EQ(ckt.savedSol[1], before[0]);
+    for (int i = 2; i < 8; i++)
+        EXPECT_EQ(ckt.savedSol[i], before[i]);
+    EXPECT_EQ(std::vector<double>(ckt.savedSol[0], ckt.savedSol[0] + 3), rhs);
+    EXPECT_EQ(ckt.savedSol[1][1], 1.5);
 }
 
 }  // namespace

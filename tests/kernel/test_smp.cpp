@@ -240,6 +240,10 @@ TEST_F(SmpTest, ReorderFromAStaleOrderCatchesPivotGrowth)
     ASSERT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), OK);
     load_ring(ringGm);
     ASSERT_EQ(smp_reorder(ckt, ckt->matrix, 1e-13, 1e-3, 0.0), OK);
+    // the values saved for ordering again go with the ordering, the column scales stay
+    EXPECT_EQ(ckt->matrix->guard_saved, nullptr);
+    EXPECT_EQ(ckt->matrix->guard_count, 0);
+    EXPECT_NE(ckt->matrix->guard_scale, nullptr);
     for (int k = 1; k <= ringSize; k++) ckt->rhs[k] = ringInject;
     smp_solve(ckt, ckt->matrix, ckt->rhs, ckt->rhsSpare);
     for (int k = 1; k <= ringSize; k++) EXPECT_NEAR(ckt->rhs[k], v, 1e-12 * v) << "node " << k;
