@@ -1,15 +1,15 @@
 // The text output channel that every line of the program goes through: routing of the program
 // streams to files or windows, run-error marking, errorstop forwarding, setquery collection and
 // the time slice with the pause wait after each write. The same on both shells.
-#include "shell/chanlogic.h"
+#include "base/chanlogic.h"
 
 #include <cstdarg>
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "kernel/vtmem.h"
 
 FILE *ErrorStream = stderr;
 FILE *OutputStream = stdout;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 struct WordList;
 

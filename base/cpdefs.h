@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "kernel/errcode.h"
+#include "base/errcode.h"
 
 // ---- word lists ----
 // One word of a list. Code-model libraries receive the word-list routines through their core
@@ -46,7 +46,7 @@ extern int32_t cp_event;  // number of the next history event; starts at 1
 // The words of one line; none for a comment line or at end of input. An empty line gives one
 // node with no word.
 WordList *cp_readwords(const char *text);
-// cp_readwords, then the history and alias steps (see frontend/cpseams.h).
+// cp_readwords, then the history and alias steps (see base/cpseams.h).
 WordList *cp_parseline(const char *text);
 
 void cp_stripword(char *word);

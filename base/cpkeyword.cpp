@@ -1,11 +1,11 @@
 // Keyword trees: the sets of known words of each completion class, kept as character trees,
 // and the tree of command names.
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
 
 #include <cstring>
 
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 KeywordNode *cp_kwroots[KW_CLASSCOUNT];
 KeywordNode *cp_commandtree;

@@ -1,12 +1,12 @@
 // The command-line reader: the lexer that turns one line into words, the quote-bit routines
 // and the small error printers of the front end.
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
 
 #include <cstring>
 
-#include "frontend/cpseams.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/cpseams.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 int32_t cp_event = 1;
 

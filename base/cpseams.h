@@ -3,7 +3,7 @@
 // current circuit and the simulator glue. Each module fills its slots when the program starts;
 // an empty slot takes the plain path named beside it.
 #pragma once
-#include "kernel/errcode.h"
+#include "base/errcode.h"
 
 struct WordList;
 struct Variable;

@@ -1,17 +1,17 @@
 // The variables that are settings of the program: the switches they steer, the debug classes,
 // and cp_usrset, which decides whether a variable is recorded, refused, handled or passed to
 // the simulator as an option.
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/cpseams.h"
-#include "frontend/ftnumber.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/cpseams.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 int32_t cp_noglob = 1;
 int32_t cp_nonomatch = 0;

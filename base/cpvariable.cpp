@@ -1,6 +1,6 @@
 // Front-end variables: set, unset and shift, reading in the type the caller asks for, the
 // value as words, "$" substitution, the parsing of "set" words and the variable listing.
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/ftnumber.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 Variable *cp_variables = nullptr;
 

@@ -1,13 +1,13 @@
 // Word lists: the doubly linked lists of words that every command and substitution step passes
 // around. Code-model libraries call these routines too, so their odd cases are kept exactly.
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 static WordList *new_node(char *word)
 {

@@ -1,16 +1,16 @@
 // Number reading with engineering scale suffixes, in the deck's syntax (inp_readnumber) and in
 // the command language's (numparse), and the printing of numbers with the configured digits.
-#include "frontend/ftnumber.h"
+#include "base/ftnumber.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 int32_t ft_numdigits = 6;
 

@@ -1,6 +1,6 @@
 // Hooks of the tool windows and the live view that neither shell has built yet, and the run-state
 // words those windows own; both shells link them, so the core runs the same under either.
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 #include <cstring>
 

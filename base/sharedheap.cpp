@@ -1,11 +1,11 @@
 // The shared object's block heap: bump allocation from the top, then first fit over freed
 // blocks without splitting. The walk trusts no header it has not reached from the base by
 // consistent links below the top: a view mapped by an earlier process may hold anything.
-#include "shell/sharedheap.h"
+#include "base/sharedheap.h"
 
 #include <cstring>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 SharedBlockHeap sharedObject;
 int32_t g_shared_error = 0;

@@ -56,7 +56,7 @@ uint32_t SharedHeapAddress(const SharedBlockHeap *heap, const void *pointer);
 unsigned char *SharedHeapPointer(const SharedBlockHeap *heap, uint32_t address);
 
 // ---- the running shell's shared object ----
-// SharedAlloc and SharedFree (shell/shellsvc.h) work on this heap. Each shell maps its object
+// SharedAlloc and SharedFree (base/shellsvc.h) work on this heap. Each shell maps its object
 // on first use: the console an arena in the process, the Windows program the named mapping.
 extern SharedBlockHeap sharedObject;
 // 0 when sharedObject has a view (mapped now or before).

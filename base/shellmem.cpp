@@ -1,7 +1,7 @@
 // The memory figures of the resource report, the same under either shell: the free memory now and
 // the figure the shell took when it started.
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 uint64_t startFreeMemory = 0;
 

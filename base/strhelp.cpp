@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 
 static int fold(char c) { return std::tolower(static_cast<unsigned char>(c)); }
 static bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }

@@ -1,15 +1,15 @@
 // The allocator's front and its heap back end, the free-memory query, the math error hook,
 // the memory thunk registration and null_routine.
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "kernel/vtpool.h"
-#include "kernel/vtslab.h"
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
+#include "base/vtpool.h"
+#include "base/vtslab.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,10 +1,10 @@
 // Pool back end of the allocator: first-fit pools of 15,032 bytes cut from the shared object,
 // so that blocks handed out in shared mode lie in memory the sibling programs map.
-#include "kernel/vtpool.h"
+#include "base/vtpool.h"
 
 #include <cstring>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 #if UINTPTR_MAX != 0xffffffffu
 unsigned char *g_pool_anchor = nullptr;

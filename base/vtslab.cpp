@@ -1,6 +1,6 @@
 // Small blocks of the heap back end: slabs of equal blocks per size class, taken from the run
 // time's heap a megabyte at a time, with each block's requested size kept in the slab's table.
-#include "kernel/vtslab.h"
+#include "base/vtslab.h"
 
 #include <cstdint>
 #include <cstdlib>

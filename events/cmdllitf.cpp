@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/cmlimage.h"
+#include "events/evtkernel.h"
 #include "events/mifdefs.h"
 #include "events/mifinfo.h"
-#include "events/evtkernel.h"
 #include "events/platform/cmlplat.h"
 #include "events/udninfo.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
 #include "frontend/ftparse.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
-#include "kernel/vtmem.h"
 #include "output/cmath.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

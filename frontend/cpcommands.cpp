@@ -5,17 +5,17 @@
 
 #include <cstring>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
 #include "frontend/ftcmds.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftrun.h"
 #include "input/inplist.h"
 #include "output/plotcmd.h"
 #include "output/printcmd.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 #include "shell/siblingcmds.h"
 
 namespace {

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftnumber.h"
 #include "frontend/ftparse.h"
 #include "frontend/ftrun.h"
-#include "kernel/vtmem.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 DebugRecord *dbs = nullptr;
 int32_t debugnumber = 1;

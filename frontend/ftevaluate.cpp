@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpvariable.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 static int bp_eval = 0;
 

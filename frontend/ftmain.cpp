@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftcmds.h"
 #include "frontend/ftparse.h"
 #include "frontend/ftrun.h"
@@ -23,13 +25,11 @@
 #include "input/inpsubckt.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
 #include "output/graf.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 SimulatorInterface *ft_sim = nullptr;
 int ft_main_entered = 0;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftnumber.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 ParseSeams ft_parse_seams = {};
 

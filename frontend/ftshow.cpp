@@ -4,9 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftcmds.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftparse.h"
@@ -16,10 +18,8 @@
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/printcmd.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

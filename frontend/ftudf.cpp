@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/ftcmds.h"
 #include "frontend/ftparse.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

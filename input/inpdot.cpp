@@ -2,11 +2,11 @@
 // values, .options cards reach the options job, and obsolete or unknown cards are marked.
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

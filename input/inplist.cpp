@@ -7,17 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfevars.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <windows.h>
 #endif
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpfevars.h"
 #include "input/inpfront.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 static bool is_directory(const char *name)
 {

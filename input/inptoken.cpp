@@ -2,11 +2,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
 #include "input/ptree.h"
-#include "kernel/vtmem.h"
 
 static bool is_delimiter(char c)
 {

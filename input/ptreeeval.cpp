@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "input/ptree.h"
 #include "kernel/cktext.h"
 #include "kernel/devdefs.h"
-#include "shell/shellsvc.h"
 
 double ptree_lone = 3.5;
 double ptree_lzero = 0.3;

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <utility>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "kernel/acan.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 // The output run of the sweep in progress; it stays open while a sweep is paused.
 static void *ac_run = nullptr;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/errcode.h"
+#include "base/vtmem.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
-#include "kernel/vtmem.h"
 
 struct EvtCktData;
 struct NameIndex;

@@ -2,10 +2,10 @@
 // runs in the order of the analysis table.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "events/evtdefs.h"
 #include "kernel/simiface.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 int32_t ckt_min_break_flag;
 int32_t ckt_ole_switch;

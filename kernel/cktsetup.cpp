@@ -1,10 +1,10 @@
 // Set-up and its undoing, the temperature pass and the initial-condition pass of a circuit.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "events/evtdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/smpdefs.h"
-#include "shell/shellsvc.h"
 
 static int sens_mode;
 

@@ -1,9 +1,9 @@
 // Tasks and analysis jobs: creation, parameters through the analysis records, lookup and deletion.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "kernel/pzdefs.h"
 #include "kernel/simiface.h"
-#include "shell/shellsvc.h"
 
 ErrorCode newTask(SimCircuit *, Task **out, void *name)
 {

@@ -1,10 +1,10 @@
 // The DCOP analysis: one operating point handed to the output as a single point, and the
 // node-name helpers the analyses and messages use.
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 ErrorCode ckt_node_names(SimCircuit *ckt, int *count, void ***names)
 {

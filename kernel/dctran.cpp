@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/dctran.h"
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
 {

@@ -1,12 +1,12 @@
 // The DCTransfer analysis: sweeps the DC value of one source, or of two nested sources, and
 // hands one point per sweep value to the output. A paused sweep resumes where it stopped.
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 // The open run of a paused sweep: one sweep at a time.
 static void *s_run = nullptr;

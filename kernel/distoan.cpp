@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/acan.h"
@@ -12,9 +14,7 @@
 #include "kernel/distoan.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The table of routines through which the kernel reports to the front end: identifiers, the stop
 // test, the clock, messages and the output of every analysis. The front end hands it to SIMinit.
 #pragma once
+#include "base/errcode.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
 
 struct SimCircuit;
 struct CircuitNode;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/acan.h"
@@ -13,7 +14,6 @@
 #include "kernel/noisedefs.h"
 #include "kernel/smpdefs.h"
 #include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 // The record and density plot of a paused sweep, kept for its resumption.
 static NoiseData *paused_data;

@@ -1,8 +1,8 @@
 // The simulator interface table, SIMinit, the physical constants and the engine's pending message.
 #include <cmath>
 
+#include "base/vtmem.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 
 FrontEndCallbacks *ckt_front_end;
 

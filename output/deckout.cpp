@@ -7,21 +7,21 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftnumber.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 #include "output/outitf.h"
 #include "output/outpage.h"
 #include "output/plotcmd.h"
 #include "output/printcmd.h"
-#include "output/vecdefs.h"
 #include "output/veccmds.h"
-#include "shell/shellsvc.h"
+#include "output/vecdefs.h"
 
 DeckOutHooks ft_deckout_hooks = {com_save, nullptr, nullptr};
 char ft_acmode = 0;

@@ -12,12 +12,12 @@
 #include <share.h>
 #endif
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "kernel/fileclose.h"
-#include "kernel/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
-#include "shell/shellsvc.h"
 
 // Opens a hardcopy file for writing, truncating it; other processes may not share it while it
 // is written. On failure the system's text for the name goes to the standard error stream.

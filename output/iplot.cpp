@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
-#include "kernel/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static bool is_iplot(const DebugRecord *d) { return d->kind == DB_IPLOT || d->kind == DB_IPLOTALL; }
 

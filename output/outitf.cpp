@@ -6,11 +6,11 @@
 #include <ctime>
 #include <string>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
 #include "output/outhooks.h"
 #include "output/outsim.h"
-#include "shell/shellsvc.h"
 
 OutputHooks g_output_hooks = {};
 

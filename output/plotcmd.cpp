@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftnumber.h"
 #include "frontend/ftparse.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
-#include "kernel/vtmem.h"
 #include "output/cmath.h"
 #include "output/display.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

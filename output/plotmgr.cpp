@@ -7,11 +7,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outfe.h"
 #include "output/outitf.h"
 #include "output/rawfile.h"
-#include "shell/shellsvc.h"
 
 Plot constantplot = {
     const_cast<char *>("Constant values"),

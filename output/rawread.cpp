@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static int64_t file_tell(FILE *file)
 {

@@ -5,18 +5,18 @@
 #include <filesystem>
 #include <string>
 
+#include "base/chanlogic.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "kernel/simiface.h"
 #include "output/outitf.h"
 #include "shell/batchrun.h"
-#include "shell/chanlogic.h"
 #include "shell/console/conargs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/chanlogic.h"
+#include "base/cpdefs.h"
+#include "base/sharedheap.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
-#include "shell/sharedheap.h"
 #include "shell/siblingdispatch.h"
 #include "shell/siblingrecord.h"
 #include "shell/siblingsvc.h"

@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/chanlogic.h"
+#include "base/sharedheap.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
 #include "shell/idlestep.h"
-#include "shell/sharedheap.h"
 #include "shell/siblingcmds.h"
 #include "shell/siblingsvc.h"
 

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
 #include "shell/idlestep.h"
-#include "shell/shellsvc.h"
 
 SimCtrlWords simCtrl;
 

@@ -1,6 +1,6 @@
 // Console shell: no message loop, no windows. Time slices return at once, so the core runs the
 // same as under the GUI shell.
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 #include "frontend/ftrun.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 alignas(16) static unsigned char arena[SHARED_OBJECT_BYTES];
 

@@ -1,9 +1,9 @@
 // Console shell's stand-in for the 1 MB shared object: what tests need beyond SharedAlloc and
-// SharedFree (shell/shellsvc.h) to look at and restart the arena.
+// SharedFree (base/shellsvc.h) to look at and restart the arena.
 #pragma once
 #include <cstdint>
 
-#include "shell/sharedheap.h"
+#include "base/sharedheap.h"
 
 // First byte of the arena; in a 64-bit build the header's address fields count from here.
 unsigned char *SharedArenaBase();

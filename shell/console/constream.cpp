@@ -2,7 +2,7 @@
 // process's standard output and error, and there is no sibling program to send error lines to.
 #include "shell/console/constream.h"
 
-#include "shell/chanlogic.h"
+#include "base/chanlogic.h"
 
 static FILE *outputWindow = nullptr;
 static FILE *errorWindow = nullptr;

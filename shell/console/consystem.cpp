@@ -1,6 +1,6 @@
 // Console shell: programs started for the edit and shell commands run through the C run
 // time's command processor, sharing this console.
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 #include "shell/siblingdispatch.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The console program draws no live view: its hooks do nothing, and it prints no run banners.
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 int ViewBeginAnalysis(int, const char *) { return 0; }
 int ViewRunBanner(const char *) { return 0; }

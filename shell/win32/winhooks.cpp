@@ -1,10 +1,10 @@
 // The shell services the core calls, on Windows: the time slice and the message pump, the idle
 // step's host, the fatal exit, and the text windows as the output channel's sink.
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
+#include "base/chanlogic.h"
 #include "input/inpckt.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
 #include "shell/siblingcmds.h"

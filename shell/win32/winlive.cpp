@@ -2,9 +2,9 @@
 // the live-view hooks the core calls, and the repaint of the tiles.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
-#include "shell/shellsvc.h"
 #include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 

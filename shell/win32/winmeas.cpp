@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "shell/circuitquery.h"
 #include "shell/measstim.h"
-#include "shell/shellsvc.h"
 #include "shell/simctrl.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"

@@ -2,10 +2,10 @@
 // that the addresses in its block headers and records mean the same in each of them.
 #include "shell/win32/winlink.h"
 
-#include "kernel/vtpool.h"
+#include "base/sharedheap.h"
+#include "base/shellsvc.h"
+#include "base/vtpool.h"
 #include "shell/billboard.h"
-#include "shell/sharedheap.h"
-#include "shell/shellsvc.h"
 
 static_assert(sizeof(void *) == 4, "the family shares 32-bit addresses");
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
@@ -12,12 +13,10 @@
 #include "output/vecdefs.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/circuitquery.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
-#include "shell/shellsvc.h"
-#include "shell/circuitquery.h"
 #include "shell/simctrl.h"
-#include "shell/circuitquery.h"
 #include "shell/wfmscale.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"

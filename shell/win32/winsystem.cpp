@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 #include "shell/siblingdispatch.h"
 
 static std::string command_processor()

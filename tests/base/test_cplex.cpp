@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "frontend/cpseams.h"
+#include "base/cpseams.h"
 
 using Words = std::vector<std::string>;
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftnumber.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
 
 using Words = std::vector<std::string>;
 

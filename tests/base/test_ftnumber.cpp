@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "frontend/cpvariable.h"
-#include "frontend/ftnumber.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
 
 namespace {
 

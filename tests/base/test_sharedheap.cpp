@@ -1,6 +1,6 @@
 // The shared block heap over a buffer standing for a view mapped at a 32-bit address: header
 // contents, bump then first fit without splitting, and what it refuses to trust or free.
-#include "shell/sharedheap.h"
+#include "base/sharedheap.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 
 namespace {
 

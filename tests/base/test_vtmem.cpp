@@ -1,6 +1,6 @@
 // Allocator: heap and pool back ends, refusal of a free under the wrong mode, the exhaustion
 // report, and the module's small routines (math error hook, thunk registration).
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "kernel/vtpool.h"
-#include "kernel/vtslab.h"
+#include "base/shellsvc.h"
+#include "base/vtpool.h"
+#include "base/vtslab.h"
 #include "shell/console/conshared.h"
-#include "shell/shellsvc.h"
 
 static unsigned char *bytes(void *p) { return static_cast<unsigned char *>(p); }
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "ftexprtest.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

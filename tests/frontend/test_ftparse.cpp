@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "ftexprtest.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <map>
 
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
 #include "events/udninfo.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
-#include "input/inpckt.h"
-#include "input/inpfront.h"
 #include "inpbuild.h"
 #include "inpfake.h"
 #include "inptest.h"
+#include "input/inpckt.h"
+#include "input/inpfront.h"
 
 namespace {
 

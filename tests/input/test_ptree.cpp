@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/udninfo.h"
+#include "inpfake.h"
+#include "inptest.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
 #include "input/ptree.h"
-#include "inpfake.h"
-#include "inptest.h"
 #include "kernel/cktdefs.h"
 #include "kernel/cktext.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "inptest.h"
 #include "input/inpdefs.h"
 #include "input/inpsubckt.h"
-#include "inptest.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "events/udninfo.h"
+#include "inpbuild.h"
+#include "inpfake.h"
+#include "inptest.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
 #include "input/inpsubckt.h"
-#include "inpbuild.h"
-#include "inpfake.h"
-#include "inptest.h"
 #include "kernel/feback.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

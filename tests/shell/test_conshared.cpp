@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
 #include "shell/idlestep.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
