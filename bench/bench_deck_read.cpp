@@ -11,6 +11,7 @@
 #include "base/cpdefs.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
+#include "events/evtstart.h"
 #include "frontend/ftmain.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"

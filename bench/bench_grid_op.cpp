@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 
+#include "events/evtstart.h"
 #include "kernel/cktdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"

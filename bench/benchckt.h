@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "events/evtstart.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/feback.h"

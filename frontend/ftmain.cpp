@@ -13,6 +13,7 @@
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
+#include "events/evtstart.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
 #include "frontend/ftcmds.h"

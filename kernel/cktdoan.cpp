@@ -4,6 +4,7 @@
 
 #include "base/shellsvc.h"
 #include "events/evtdefs.h"
+#include "kernel/evthooks.h"
 #include "kernel/simiface.h"
 #include "output/vecdefs.h"
 
@@ -103,7 +104,7 @@ static ErrorCode run_job(SimCircuit *ckt, int type, AnalysisJob *job, int restar
     ckt->curJob = job;
     // every analysis of a fresh run starts from empty event queues, histories and counters, as
     // though it ran alone; a resumed one goes on from its own
-    ErrorCode error = restart ? EVTsetup(ckt) : OK;
+    ErrorCode error = restart ? evt_hooks.setup(ckt) : OK;
     // a job its set-up refuses is not run
     if (!error && analysis->setup)
         error = analysis->setup(ckt, job);

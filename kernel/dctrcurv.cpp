@@ -6,6 +6,7 @@
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
+#include "kernel/evthooks.h"
 #include "kernel/feback.h"
 
 // The open run of a paused sweep: one sweep at a time.
@@ -128,19 +129,19 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 const double sweep = *dc_value(job->source[0], job->type[0], vs);
                 g_mif_info.evalPoint = sweep;
                 if (first) {
-                    err = EVTop_alternation(ckt, firstMode, contMode, ckt->dcMaxIter, 1);
-                    EVTsend_ipc_data(ckt, 0, sweep);
-                    EVTsave_point(ckt, 0, sweep);
+                    err = evt_hooks.opAlternation(ckt, firstMode, contMode, ckt->dcMaxIter, 1);
+                    evt_hooks.sendIpcData(ckt, 0, sweep);
+                    evt_hooks.savePoint(ckt, 0, sweep);
                 } else {
                     err = ckt_newton(ckt, ckt->dcTrcvMaxIter);
-                    ErrorCode refused = EVTload_hybrids(ckt);
+                    ErrorCode refused = evt_hooks.loadHybrids(ckt);
                     // event nodes that moved with the analog solution need another alternation
                     if (refused != OK) {
                         err = refused;
                     } else if (err != OK || ckt->evt->output_queue.changed_count) {
-                        err = EVTop_alternation(ckt, firstMode, contMode, ckt->dcMaxIter, 0);
-                        EVTsend_ipc_data(ckt, 1, sweep);
-                        EVTsave_point(ckt, 0, sweep);
+                        err = evt_hooks.opAlternation(ckt, firstMode, contMode, ckt->dcMaxIter, 0);
+                        evt_hooks.sendIpcData(ckt, 1, sweep);
+                        evt_hooks.savePoint(ckt, 0, sweep);
                     }
                 }
             } else {

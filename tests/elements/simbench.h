@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/vtmem.h"
+#include "events/evtstart.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/feback.h"

@@ -7,6 +7,7 @@
 
 #include "base/cpseams.h"
 #include "base/cpvariable.h"
+#include "events/evtstart.h"
 #include "frontend/cpcommands.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/shellsvc.h"
+#include "events/evtstart.h"
 #include "frontend/ftmain.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"

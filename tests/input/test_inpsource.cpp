@@ -9,6 +9,7 @@
 #include "base/cpdefs.h"
 #include "base/cpseams.h"
 #include "base/cpvariable.h"
+#include "events/evtstart.h"
 #include "events/udninfo.h"
 #include "inpbuild.h"
 #include "inpfake.h"

@@ -9,6 +9,7 @@
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
+#include "events/evtstart.h"
 #include "events/udninfo.h"
 #include "inpfake.h"
 #include "inptest.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/shellsvc.h"
+#include "events/evtstart.h"
 #include "events/udninfo.h"
 #include "inpbuild.h"
 #include "inpfake.h"
