@@ -1,20 +1,44 @@
-// The console program draws no live view: its hooks do nothing, and it prints no run banners.
+// The shell services' table with the console program's routines: no message loop and no
+// windows, so time slices return at once and the windows' hooks do nothing.
 #include "base/shellsvc.h"
 
-int ViewBeginAnalysis(int, const char *) { return 0; }
-int ViewRunBanner(const char *) { return 0; }
-void ViewPlotBanner(const char *) {}
-WordList *ViewReadDeckCards() { return nullptr; }
-void ViewResetTiles() {}
-void ViewSetAnalysisType(int) {}
-void ViewSyncPlot() {}
-void ViewHideExpressionTiles() {}
-void ViewEvalExpressionTiles() {}
-int ViewHasVector(const char *) { return 0; }
-void ViewSetVscale(double) {}
-void ViewSetIscale(double) {}
-void ViewSetLogscale(double) {}
-void ViewUpdatePoint(Plot *, int) {}
-void com_view(WordList *) {}
-void com_points(WordList *) {}
-void com_nopoints(WordList *) {}
+#include <chrono>
+
+static uint32_t console_ticks()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    auto elapsed = duration_cast<microseconds>(steady_clock::now() - start).count();
+    return static_cast<uint32_t>(elapsed * 60 / 1000000);
+}
+
+ShellServices shell_services = {
+    .timeSlice = [] {},
+    .tickCount = console_ticks,
+    .markRunError = [] {},
+    .initErrorBox = [](const char *text) { StreamPrintf(ErrorStream, "%s\n", text); },
+    .measUpdateAll = [] {},
+    .measUpdateVectors = [] {},
+    .simCtrlAddPlot = [](const char *) { return 0; },
+    .simCtrlSelectCurrentPlot = [] {},
+    .simCtrlCheckAnalysisType = [](int) {},
+    .simCtrlNoteAnalysis = [](int) {},
+    .simCtrlRestoreAnalysis = [] {},
+    .viewBeginAnalysis = [](int, const char *) { return 0; },
+    .viewRunBanner = [](const char *) { return 0; },
+    .viewPlotBanner = [](const char *) {},
+    .viewReadDeckCards = []() -> WordList * { return nullptr; },
+    .viewResetTiles = [] {},
+    .viewSetAnalysisType = [](int) {},
+    .viewSyncPlot = [] {},
+    .viewHideExpressionTiles = [] {},
+    .viewEvalExpressionTiles = [] {},
+    .viewHasVector = [](const char *) { return 0; },
+    .viewSetVscale = [](double) {},
+    .viewSetIscale = [](double) {},
+    .viewSetLogscale = [](double) {},
+    .viewUpdatePoint = [](Plot *, int) {},
+    .comView = [](WordList *) {},
+    .comPoints = [](WordList *) {},
+    .comNopoints = [](WordList *) {},
+};

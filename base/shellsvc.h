@@ -39,10 +39,6 @@ void SetQueryRedirect(int on);   // "setquery": output-stream text is collected,
 // processor is there. The edit and shell commands start programs only through this.
 int ShellRunCommand(const char *command);
 
-// ---- time slicing and run control ----
-void SimTimeSlice();
-uint32_t TickCount();  // ticks of 1/60 s
-
 extern volatile int32_t stopRequest;  // set by Pause/Abort; the kernel's stop test reads and clears it
 extern volatile int32_t pauseState;   // -1 abort requested, 0 none, 1 paused
 extern int32_t replacePlots;          // 1 unless plots accumulate
@@ -54,13 +50,6 @@ extern int32_t g_simctrl_run;
 
 // Ends the process after one more idle step and the shutdown; it does not return.
 int AppFatalExit(int code);
-void MarkRunError();
-// A start-up error of the code-model libraries: a warning box in the Windows program, a line on
-// the error stream in the console program.
-void ShellInitErrorBox(const char *text);
-// The Measurements windows: every inquiry, or (per point of a run) only the vectors'.
-void MeasWinUpdateAll();
-void MeasWinUpdateVectors();
 
 // ---- memory figures of the resource report ----
 uint64_t GetFreeMemory();          // bytes available now
@@ -76,30 +65,77 @@ int AskPartParam(char **name, const char *keyword, ParmValue *result);
 
 // ---- Simulation Control window hooks ----
 int AnalysisTypeOfName(const char *plotTypeName);
-int SimCtrlAddPlot(const char *plotTypeName);
-void SimCtrlSelectCurrentPlot();
-void SimCtrlCheckAnalysisType(int code);
 int SimCtrlIsAnalysisTask(Task *task);
 void SimCtrlKeepAnalysisCard(const char *cardText);
-void SimCtrlNoteAnalysis(int letter);
-void SimCtrlRestoreAnalysis();
 
-// ---- live view hooks ----
-int ViewBeginAnalysis(int analysisIndex, const char *description);
-int ViewRunBanner(const char *text);
-void ViewPlotBanner(const char *plotName);
-WordList *ViewReadDeckCards();
-void ViewResetTiles();
-void ViewSetAnalysisType(int code);
-void ViewSyncPlot();
-void ViewHideExpressionTiles();
-void ViewEvalExpressionTiles();
-int ViewHasVector(const char *name);
-void ViewSetVscale(double value);
-void ViewSetIscale(double value);
-void ViewSetLogscale(double value);
-void ViewUpdatePoint(Plot *plot, int code);
-// The commands on tiles: "view", "points" and "nopoints".
-void com_view(WordList *args);
-void com_points(WordList *args);
-void com_nopoints(WordList *args);
+// ---- the windows' hooks: a table the core calls through ----
+// Its defaults are the console program's (no windows: the hooks do nothing); the Windows program
+// fills in its own routines at start.
+struct ShellServices {
+    void (*timeSlice)();
+    uint32_t (*tickCount)();  // ticks of 1/60 s
+    void (*markRunError)();
+    // A start-up error of the code-model libraries: a warning box in the Windows program, a
+    // line on the error stream in the console program.
+    void (*initErrorBox)(const char *text);
+    // The Measurements windows: every inquiry, or (per point of a run) only the vectors'.
+    void (*measUpdateAll)();
+    void (*measUpdateVectors)();
+    // Simulation Control
+    int (*simCtrlAddPlot)(const char *plotTypeName);
+    void (*simCtrlSelectCurrentPlot)();
+    void (*simCtrlCheckAnalysisType)(int code);
+    void (*simCtrlNoteAnalysis)(int letter);
+    void (*simCtrlRestoreAnalysis)();
+    // the live view, and its commands "view", "points" and "nopoints"
+    int (*viewBeginAnalysis)(int analysisIndex, const char *description);
+    int (*viewRunBanner)(const char *text);
+    void (*viewPlotBanner)(const char *plotName);
+    WordList *(*viewReadDeckCards)();
+    void (*viewResetTiles)();
+    void (*viewSetAnalysisType)(int code);
+    void (*viewSyncPlot)();
+    void (*viewHideExpressionTiles)();
+    void (*viewEvalExpressionTiles)();
+    int (*viewHasVector)(const char *name);
+    void (*viewSetVscale)(double value);
+    void (*viewSetIscale)(double value);
+    void (*viewSetLogscale)(double value);
+    void (*viewUpdatePoint)(Plot *plot, int code);
+    void (*comView)(WordList *args);
+    void (*comPoints)(WordList *args);
+    void (*comNopoints)(WordList *args);
+};
+extern ShellServices shell_services;
+
+inline void SimTimeSlice() { shell_services.timeSlice(); }
+inline uint32_t TickCount() { return shell_services.tickCount(); }
+inline void MarkRunError() { shell_services.markRunError(); }
+inline void ShellInitErrorBox(const char *text) { shell_services.initErrorBox(text); }
+inline void MeasWinUpdateAll() { shell_services.measUpdateAll(); }
+inline void MeasWinUpdateVectors() { shell_services.measUpdateVectors(); }
+inline int SimCtrlAddPlot(const char *plotTypeName) { return shell_services.simCtrlAddPlot(plotTypeName); }
+inline void SimCtrlSelectCurrentPlot() { shell_services.simCtrlSelectCurrentPlot(); }
+inline void SimCtrlCheckAnalysisType(int code) { shell_services.simCtrlCheckAnalysisType(code); }
+inline void SimCtrlNoteAnalysis(int letter) { shell_services.simCtrlNoteAnalysis(letter); }
+inline void SimCtrlRestoreAnalysis() { shell_services.simCtrlRestoreAnalysis(); }
+inline int ViewBeginAnalysis(int analysisIndex, const char *description)
+{
+    return shell_services.viewBeginAnalysis(analysisIndex, description);
+}
+inline int ViewRunBanner(const char *text) { return shell_services.viewRunBanner(text); }
+inline void ViewPlotBanner(const char *plotName) { shell_services.viewPlotBanner(plotName); }
+inline WordList *ViewReadDeckCards() { return shell_services.viewReadDeckCards(); }
+inline void ViewResetTiles() { shell_services.viewResetTiles(); }
+inline void ViewSetAnalysisType(int code) { shell_services.viewSetAnalysisType(code); }
+inline void ViewSyncPlot() { shell_services.viewSyncPlot(); }
+inline void ViewHideExpressionTiles() { shell_services.viewHideExpressionTiles(); }
+inline void ViewEvalExpressionTiles() { shell_services.viewEvalExpressionTiles(); }
+inline int ViewHasVector(const char *name) { return shell_services.viewHasVector(name); }
+inline void ViewSetVscale(double value) { shell_services.viewSetVscale(value); }
+inline void ViewSetIscale(double value) { shell_services.viewSetIscale(value); }
+inline void ViewSetLogscale(double value) { shell_services.viewSetLogscale(value); }
+inline void ViewUpdatePoint(Plot *plot, int code) { shell_services.viewUpdatePoint(plot, code); }
+inline void com_view(WordList *args) { shell_services.comView(args); }
+inline void com_points(WordList *args) { shell_services.comPoints(args); }
+inline void com_nopoints(WordList *args) { shell_services.comNopoints(args); }

@@ -8,6 +8,7 @@
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
 #include "shell/siblingcmds.h"
+#include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
 
@@ -61,12 +62,12 @@ WindowsIdleHost windowsHost;
 
 IdleHost &idleHost = windowsHost;
 
-void SimTimeSlice()
+static void time_slice()
 {
     TimeSlice(idleHost);
 }
 
-uint32_t TickCount()
+static uint32_t tick_count()
 {
     return static_cast<uint32_t>(static_cast<uint64_t>(GetTickCount()) * 3 / 50);
 }
@@ -121,14 +122,25 @@ void BusyCursorOff()
     idle.busyMark = 0;
 }
 
-void MarkRunError()
+static void mark_run_error()
 {
     BillboardMarkError();
 }
 
-void ShellInitErrorBox(const char *text)
+static void init_error_box(const char *text)
 {
     MessageBoxA(nullptr, text, "Voltrax Init Error", MB_OK | MB_ICONWARNING);
+}
+
+void WinInstallServices()
+{
+    shell_services.timeSlice = time_slice;
+    shell_services.tickCount = tick_count;
+    shell_services.markRunError = mark_run_error;
+    shell_services.initErrorBox = init_error_box;
+    MeasWinInstallHooks(shell_services);
+    SimCtrlInstallHooks(shell_services);
+    LiveInstallHooks(shell_services);
 }
 
 int OutputWindowText(const char *text)

@@ -295,6 +295,7 @@ void RunShutdown()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
+    WinInstallServices();
     ckt_simulator.version = " ver. 4f3.6";
     appInstance = instance;
     mainThread = GetCurrentThreadId();
