@@ -7,19 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform/osport.h"
 #include "base/shellsvc.h"
 #include "base/vtpool.h"
 #include "base/vtslab.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-// GetProcessMemoryInfo as the system's own kernel32 entry: no extra library
-#define PSAPI_VERSION 2
-#include <psapi.h>
-#elif defined(__linux__)
-#include <sys/sysinfo.h>
-#include <unistd.h>
-#endif
 
 int32_t vtmem_shared_mode = 0;
 
@@ -43,32 +34,13 @@ static HeapPrefix *prefix_of(void *block)
 
 static void *data_of(HeapPrefix *prefix) { return reinterpret_cast<unsigned char *>(prefix) + sizeof(HeapPrefix); }
 
-static void memory_status(uint64_t *physical, uint64_t *pageFile)
-{
-    *physical = *pageFile = 0;
-#if defined(_WIN32)
-    MEMORYSTATUSEX status;
-    status.dwLength = sizeof status;
-    if (GlobalMemoryStatusEx(&status)) {
-        *physical = status.ullAvailPhys;
-        *pageFile = status.ullAvailPageFile;
-    }
-#elif defined(__linux__)
-    struct sysinfo info;
-    if (sysinfo(&info) == 0) {
-        *physical = uint64_t(info.freeram) * info.mem_unit;
-        *pageFile = uint64_t(info.freeswap) * info.mem_unit;
-    }
-#endif
-}
-
 // Heap exhaustion: the report on the process's standard error stream, then the fatal exit.
 static void *heap_failure(const char *routine, size_t size)
 {
     uint64_t physical, pageFile;
     StreamPrintf(stderr, "%s: Heap Allocation error\n", routine);
     StreamPrintf(stderr, "%s: Internal Error: can't allocate %llu bytes.\n", routine, (unsigned long long)size);
-    memory_status(&physical, &pageFile);
+    os_memory_status(&physical, &pageFile);
     StreamPrintf(stderr, "   --> Available Physical Memory: %llu bytes", (unsigned long long)physical);
     StreamPrintf(stderr, "   --> Available Page File: %llu bytes", (unsigned long long)pageFile);
     AppFatalExit(1);
@@ -214,29 +186,11 @@ size_t vtmem_size(void *block)
 uint64_t vtmem_available()
 {
     uint64_t physical, pageFile;
-    memory_status(&physical, &pageFile);
+    os_memory_status(&physical, &pageFile);
     return physical + pageFile;
 }
 
-uint64_t vtmem_process_bytes()
-{
-#if defined(_WIN32)
-    PROCESS_MEMORY_COUNTERS counters;
-    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
-        return counters.WorkingSetSize;
-#elif defined(__linux__)
-    // the second figure of statm: resident pages
-    if (FILE *file = std::fopen("/proc/self/statm", "r")) {
-        unsigned long long size = 0, resident = 0;
-        int read = std::fscanf(file, "%llu %llu", &size, &resident);
-        std::fclose(file);
-        long page = sysconf(_SC_PAGESIZE);
-        if (read == 2 && page > 0)
-            return resident * uint64_t(page);
-    }
-#endif
-    return 0;
-}
+uint64_t vtmem_process_bytes() { return os_process_bytes(); }
 
 // No supported system is Win32s, so the 16-bit thunk is never registered: the first user of
 // reason 1 and the last of reason 0 have nothing to do beyond the count.
@@ -279,16 +233,3 @@ int MathErrorHook(MathError *error)
         return 0;
     }
 }
-
-#if defined(_WIN32)
-// The C run time calls the hook through its own record, which has the same fields.
-static int __cdecl math_error_adapter(struct _exception *e)
-{
-    MathError error{e->type, e->name, e->arg1, e->arg2, e->retval};
-    int handled = MathErrorHook(&error);
-    e->retval = error.retval;
-    return handled;
-}
-
-[[maybe_unused]] static const bool math_hook_registered = (__mingw_setusermatherr(math_error_adapter), true);
-#endif

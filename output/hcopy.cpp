@@ -8,11 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#if defined(_WIN32)
-#include <share.h>
-#endif
-
 #include "base/cpdefs.h"
+#include "base/platform/osport.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "kernel/fileclose.h"
@@ -23,11 +20,7 @@
 // is written. On failure the system's text for the name goes to the standard error stream.
 static FILE *open_hardcopy(const char *name, const char *mode)
 {
-#if defined(_WIN32)
-    FILE *file = _fsopen(name, mode, _SH_DENYRW);
-#else
-    FILE *file = std::fopen(name, mode);
-#endif
+    FILE *file = os_open_shared(name, mode);
     if (!file)
         StreamPrintf(stderr, "%s: %s\n", name, std::strerror(errno));
     return file;
