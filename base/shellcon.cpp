@@ -3,6 +3,7 @@
 #include "base/shellsvc.h"
 
 #include <chrono>
+#include <cstdlib>
 
 static uint32_t console_ticks()
 {
@@ -12,7 +13,19 @@ static uint32_t console_ticks()
     return static_cast<uint32_t>(elapsed * 60 / 1000000);
 }
 
+// The process ends here with the code; quitting (code 0) after a failed run still reports the
+// failure, as the end of the typed input does.
+static int console_fatal_exit(int code)
+{
+    fflush(OutputStream);
+    fflush(ErrorStream);
+    fflush(stdout);
+    fflush(stderr);
+    std::exit(code ? code : ft_runfailed ? 1 : 0);
+}
+
 ShellServices shell_services = {
+    .fatalExit = console_fatal_exit,
     .timeSlice = [] {},
     .tickCount = console_ticks,
     .markRunError = [] {},

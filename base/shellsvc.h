@@ -8,7 +8,6 @@
 struct WordList;
 struct Plot;
 struct Task;
-struct ParmValue;
 
 // ---- text output channel ----
 // Stream handles are C streams. While ErrorStream/OutputStream hold the process's standard
@@ -47,9 +46,7 @@ extern int32_t g_print_in_progress;
 extern int32_t g_batch_done;
 extern int32_t g_option_t;            // "-t": listings leave out run-specific text
 extern int32_t g_simctrl_run;
-
-// Ends the process after one more idle step and the shutdown; it does not return.
-int AppFatalExit(int code);
+extern int ft_runfailed;              // a run has aborted or failed since start-up
 
 // ---- memory figures of the resource report ----
 uint64_t GetFreeMemory();          // bytes available now
@@ -60,9 +57,6 @@ void *SharedAlloc(uint32_t size);
 void SharedFree(void *block);
 extern int32_t g_shared_error;  // -4097 no room, -4096 bad block
 
-// ---- part-parameter inquiry used by the expression function param ----
-int AskPartParam(char **name, const char *keyword, ParmValue *result);
-
 // ---- Simulation Control window hooks ----
 int AnalysisTypeOfName(const char *plotTypeName);
 int SimCtrlIsAnalysisTask(Task *task);
@@ -72,6 +66,9 @@ void SimCtrlKeepAnalysisCard(const char *cardText);
 // Its defaults are the console program's (no windows: the hooks do nothing); the Windows program
 // fills in its own routines at start.
 struct ShellServices {
+    // Ends the process (in the Windows program after one more idle step and the shutdown); it
+    // does not return.
+    int (*fatalExit)(int code);
     void (*timeSlice)();
     uint32_t (*tickCount)();  // ticks of 1/60 s
     void (*markRunError)();
@@ -108,6 +105,7 @@ struct ShellServices {
 };
 extern ShellServices shell_services;
 
+inline int AppFatalExit(int code) { return shell_services.fatalExit(code); }
 inline void SimTimeSlice() { shell_services.timeSlice(); }
 inline uint32_t TickCount() { return shell_services.tickCount(); }
 inline void MarkRunError() { shell_services.markRunError(); }

@@ -19,7 +19,6 @@
 
 FILE *ft_rawfp = nullptr;
 int ft_rawbinary = 0;
-int ft_runfailed = 0;
 
 void ft_runsim(const char *name, WordList *words)
 {

@@ -15,7 +15,6 @@ void ft_freecurckt();
 
 extern FILE *ft_rawfp;        // the rawfile of the "run" in progress, or none
 extern int ft_rawbinary;      // it is written in binary form
-extern int ft_runfailed;      // a run has aborted or failed since start-up
 
 void com_op(WordList *args);
 void com_dc(WordList *args);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/shellsvc.h"
+#include "input/inpaskpart.h"
 #include "input/ptree.h"
 #include "kernel/cktext.h"
 #include "kernel/devdefs.h"
@@ -164,7 +165,7 @@ double ptree_param(const char *device, const char *parameter)
 {
     ParmValue value{};
     char *name = const_cast<char *>(device);
-    AskPartParam(&name, parameter, &value);
+    inp_ask_part_param(&name, parameter, &value);
     return value.rValue;
 }
 

@@ -97,7 +97,7 @@ bool PumpMessages()
 // One more idle step, the main window closes, the shutdown runs and the process ends: callers
 // such as the allocator count on never seeing this return. A fatal exit met inside that last
 // idle step ends the process at once with the first code.
-int AppFatalExit(int code)
+static int fatal_exit(int code)
 {
     static bool closing = false;
     static int firstCode = 0;
@@ -134,6 +134,7 @@ static void init_error_box(const char *text)
 
 void WinInstallServices()
 {
+    shell_services.fatalExit = fatal_exit;
     shell_services.timeSlice = time_slice;
     shell_services.tickCount = tick_count;
     shell_services.markRunError = mark_run_error;
