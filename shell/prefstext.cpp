@@ -1,5 +1,5 @@
 // The preference file's text form: written whole, read line by line within fixed bounds.
-#include "shell/winprefs.h"
+#include "shell/prefstext.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The preference file's text: the exact form written, and the reading rules for foreign,
 // damaged and overlong files.
-#include "shell/winprefs.h"
+#include "shell/prefstext.h"
 
 #include <gtest/gtest.h>
 
