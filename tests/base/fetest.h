@@ -10,7 +10,7 @@
 #include "base/cpdefs.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "shell/console/constream.h"
+#include "base/chanconsole.h"
 
 // The text with bit 7 set on every character, as the lexer marks quoted characters.
 inline std::string quoted(const std::string &text)

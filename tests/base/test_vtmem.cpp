@@ -12,7 +12,7 @@
 #include "base/shellsvc.h"
 #include "base/vtpool.h"
 #include "base/vtslab.h"
-#include "shell/console/conshared.h"
+#include "base/sharedconsole.h"
 
 static unsigned char *bytes(void *p) { return static_cast<unsigned char *>(p); }
 

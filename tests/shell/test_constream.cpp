@@ -2,7 +2,7 @@
 // and the pause and interrupt behaviour of every writer.
 #include "base/chanlogic.h"
 #include "base/shellsvc.h"
-#include "shell/console/constream.h"
+#include "base/chanconsole.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "base/sharedheap.h"
 #include "base/vtmem.h"
 #include "shell/billboard.h"
-#include "shell/console/conshared.h"
+#include "base/sharedconsole.h"
 #include "shell/siblingcmds.h"
 #include "shell/siblingsvc.h"
 

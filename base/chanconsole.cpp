@@ -1,6 +1,6 @@
 // Console side of the text output channel: the "Output" and "Errors and Status" windows are the
 // process's standard output and error, and there is no sibling program to send error lines to.
-#include "shell/console/constream.h"
+#include "base/chanconsole.h"
 
 #include "base/chanlogic.h"
 

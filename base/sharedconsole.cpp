@@ -1,7 +1,7 @@
 // Console shell's 1 MB shared object, kept in the process: the shared block heap over a static
 // arena. Its header addresses are real addresses in a 32-bit build; a 64-bit build keeps the
 // header at 14 bytes with offsets from the arena's base.
-#include "shell/console/conshared.h"
+#include "base/sharedconsole.h"
 
 #include <cstring>
 
