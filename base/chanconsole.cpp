@@ -13,14 +13,14 @@ void ConsoleSetWindows(FILE *output, FILE *errors)
     errorWindow = errors;
 }
 
-int OutputWindowText(const char *text)
+int ConsoleOutputText(const char *text)
 {
     FILE *window = outputWindow ? outputWindow : stdout;
     std::fputs(text, window);
     return 1;
 }
 
-int ErrorWindowText(const char *text)
+int ConsoleErrorText(const char *text)
 {
     FILE *window = errorWindow ? errorWindow : stderr;
     // Before routing the text is also written to the error stream as a file; when that stream

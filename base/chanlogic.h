@@ -27,7 +27,5 @@ void QueryCollect(const char *text);
 // A new copy in which "\n" and a lone "\r" become "\r\n"; the caller frees it.
 char *ConvertLineEnds(const char *text);
 
-// ---- window side, one per shell ----
-int OutputWindowText(const char *text);
-int ErrorWindowText(const char *text);
+// ---- window side, one per shell: OutputWindowText and ErrorWindowText (base/shellsvc.h) ----
 void ErrorStopSend(char *line);  // sends one error line to the errorstop target and disarms

@@ -9,7 +9,7 @@
 
 alignas(16) static unsigned char arena[SHARED_OBJECT_BYTES];
 
-int SharedObjectMap(SharedBlockHeap *heap)
+int ConsoleSharedMap(SharedBlockHeap *heap)
 {
     if (!heap->view) {
         uint32_t base = sizeof(void *) == 4 ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(arena)) : 0;
@@ -24,6 +24,6 @@ void SharedArenaReset()
 {
     std::memset(arena, 0, sizeof arena);
     sharedObject.view = nullptr;
-    SharedObjectMap(&sharedObject);
+    ConsoleSharedMap(&sharedObject);
     g_shared_error = 0;
 }

@@ -5,6 +5,8 @@
 
 #include "base/sharedheap.h"
 
+// The console's SharedObjectMap: the arena becomes the heap's view on first use.
+int ConsoleSharedMap(SharedBlockHeap *heap);
 // First byte of the arena; in a 64-bit build the header's address fields count from here.
 unsigned char *SharedArenaBase();
 // Empties the arena: every block is forgotten and the top goes back to the base.

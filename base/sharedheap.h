@@ -59,8 +59,7 @@ unsigned char *SharedHeapPointer(const SharedBlockHeap *heap, uint32_t address);
 // SharedAlloc and SharedFree (base/shellsvc.h) work on this heap. Each shell maps its object
 // on first use: the console an arena in the process, the Windows program the named mapping.
 extern SharedBlockHeap sharedObject;
-// 0 when sharedObject has a view (mapped now or before).
-int SharedObjectMap(SharedBlockHeap *heap);
+// SharedObjectMap (base/shellsvc.h) gives it a view on first use.
 // The family's 32-bit address of a byte in the object, and back; 0 and none outside it.
 uint32_t SharedAddress(const void *pointer);
 unsigned char *SharedPointer(uint32_t address);

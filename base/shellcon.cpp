@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "base/chanconsole.h"
+#include "base/sharedconsole.h"
+
 static uint32_t console_ticks()
 {
     using namespace std::chrono;
@@ -27,6 +30,9 @@ static int console_fatal_exit(int code)
 ShellServices shell_services = {
     .fatalExit = console_fatal_exit,
     .timeSlice = [] {},
+    .outputWindowText = ConsoleOutputText,
+    .errorWindowText = ConsoleErrorText,
+    .sharedObjectMap = ConsoleSharedMap,
     .tickCount = console_ticks,
     .markRunError = [] {},
     .initErrorBox = [](const char *text) { StreamPrintf(ErrorStream, "%s\n", text); },

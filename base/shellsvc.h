@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+struct SharedBlockHeap;
 struct WordList;
 struct Plot;
 struct Task;
@@ -70,6 +71,11 @@ struct ShellServices {
     // does not return.
     int (*fatalExit)(int code);
     void (*timeSlice)();
+    // the "Output" and "Errors and Status" windows' text (base/chanlogic.h)
+    int (*outputWindowText)(const char *text);
+    int (*errorWindowText)(const char *text);
+    // maps the shared object on first use: 0 when the heap has a view (base/sharedheap.h)
+    int (*sharedObjectMap)(SharedBlockHeap *heap);
     uint32_t (*tickCount)();  // ticks of 1/60 s
     void (*markRunError)();
     // A start-up error of the code-model libraries: a warning box in the Windows program, a
@@ -106,6 +112,9 @@ struct ShellServices {
 extern ShellServices shell_services;
 
 inline int AppFatalExit(int code) { return shell_services.fatalExit(code); }
+inline int OutputWindowText(const char *text) { return shell_services.outputWindowText(text); }
+inline int ErrorWindowText(const char *text) { return shell_services.errorWindowText(text); }
+inline int SharedObjectMap(SharedBlockHeap *heap) { return shell_services.sharedObjectMap(heap); }
 inline void SimTimeSlice() { shell_services.timeSlice(); }
 inline uint32_t TickCount() { return shell_services.tickCount(); }
 inline void MarkRunError() { shell_services.markRunError(); }

@@ -8,6 +8,7 @@
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
 #include "shell/siblingcmds.h"
+#include "shell/win32/winlink.h"
 #include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
@@ -132,25 +133,28 @@ static void init_error_box(const char *text)
     MessageBoxA(nullptr, text, "Voltrax Init Error", MB_OK | MB_ICONWARNING);
 }
 
+static int output_window_text(const char *text)
+{
+    return AppendEditText(text, outputWindow);
+}
+
+static int error_window_text(const char *text)
+{
+    return AppendEditText(text, errorsWindow);
+}
+
 void WinInstallServices()
 {
     shell_services.fatalExit = fatal_exit;
     shell_services.timeSlice = time_slice;
+    shell_services.outputWindowText = output_window_text;
+    shell_services.errorWindowText = error_window_text;
+    shell_services.sharedObjectMap = WinSharedObjectMap;
     shell_services.tickCount = tick_count;
     shell_services.markRunError = mark_run_error;
     shell_services.initErrorBox = init_error_box;
     MeasWinInstallHooks(shell_services);
     SimCtrlInstallHooks(shell_services);
     LiveInstallHooks(shell_services);
-}
-
-int OutputWindowText(const char *text)
-{
-    return AppendEditText(text, outputWindow);
-}
-
-int ErrorWindowText(const char *text)
-{
-    return AppendEditText(text, errorsWindow);
 }
 

@@ -61,7 +61,7 @@ int SharedMemMap(uint32_t preferredOffset, DWORD sizeHigh, DWORD sizeLow, DWORD 
     return 0;
 }
 
-int SharedObjectMap(SharedBlockHeap *)
+int WinSharedObjectMap(SharedBlockHeap *)
 {
     return SharedMemMap(SHARED_PREFERRED_OFFSET, 0, SHARED_OBJECT_BYTES, FILE_MAP_ALL_ACCESS);
 }
