@@ -1,5 +1,6 @@
-// Services of the shell that the portable core calls. Two implementations link against this
-// header: the console one (shell/console, native program and tests) and the Win32 one.
+// Services of the shell that the portable core calls. The windows' hooks are a table of routines
+// (ShellServices, below) with the console's routines as its defaults; the rest are defined once
+// for both programs, or by each program's shell (shell/console, shell/win32).
 #pragma once
 #include <cstdarg>
 #include <cstdint>

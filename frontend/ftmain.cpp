@@ -42,14 +42,6 @@ FILE *cp_std_out = nullptr;
 FILE *cp_std_err = nullptr;
 FtCommandSeams ft_cmd_seams = {};
 
-char *ft_exec_dir = nullptr;
-char *ft_lib_dir = nullptr;
-char *ft_news_file = nullptr;
-char *ft_mfbcap_file = nullptr;
-char *ft_help_dir = nullptr;
-char *ft_script_dir = nullptr;
-char *ft_program_path = nullptr;
-char *ft_editor = nullptr;
 int ft_asciirawfile = 0;
 
 namespace {
@@ -289,20 +281,6 @@ void ft_pushckt(LoadedCircuit *circuit)
         return;
     circuit->next = ft_circuits;
     ft_circuits = circuit;
-}
-
-char *ft_tempname(const char *prefix)
-{
-    // numbered from the clock and checked, so that no file of the user's is taken over
-    unsigned number = TickCount();
-    for (int tries = 0; tries < 10000; tries++, number++) {
-        std::string name = std::string(prefix ? prefix : "sp") + std::to_string(number) + ".tmp";
-        FILE *existing = std::fopen(name.c_str(), "r");
-        if (!existing)
-            return dup_string(name.c_str());
-        std::fclose(existing);
-    }
-    return dup_string(prefix ? prefix : "sp");
 }
 
 void ft_mkpath(char **place, const char *directory, const char *name, const char *)

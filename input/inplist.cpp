@@ -10,6 +10,7 @@
 #include "base/cpdefs.h"
 #include "base/cpseams.h"
 #include "base/cpvariable.h"
+#include "base/ftpaths.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "frontend/cpcommands.h"

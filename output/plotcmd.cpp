@@ -11,6 +11,7 @@
 
 #include "base/cpdefs.h"
 #include "base/cpvariable.h"
+#include "base/ftpaths.h"
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
