@@ -1,8 +1,9 @@
 // Times the sparse package on one square real Matrix Market matrix named on the command line, or
 // on a generated one ("mna-grid N": an N x N grid with voltage sources, "ladder N": an RC ladder,
 // "mos-chain N": a chain of N CMOS inverters).
-// Prints the fill-ins and the median seconds of order+factor, refactor and solve; built with KLU
-// (VX_HAVE_KLU), the same figures of KLU's analyse+factor, refactor and solve on the same matrix.
+// Prints the fill-ins and the median seconds of building, order+factor, refactor and solve; built
+// with KLU (VX_HAVE_KLU), the same figures of KLU's analyse+factor, refactor and solve on the
+// same matrix.
 #include <algorithm>
 #include <chrono>
 #include <cctype>
@@ -243,9 +244,22 @@ int main(int argc, char **argv)
                   : !generate(argv[1], argv[2], &size, &entries))
         return 1;
 
-    // ordering: a fresh matrix every run
+    // building: every element asked for under its external numbers, as devices do
     Loaded l{};
     bool failed = false;
+    double build_time = median_time(
+        [&] {
+            if (l.matrix)
+                sparse_destroy(l.matrix);
+            l.matrix = nullptr;
+        },
+        [&] { return load(entries, &l); }, &failed);
+    if (failed) {
+        std::fprintf(stderr, "sparse_bench: out of memory\n");
+        return 1;
+    }
+
+    // ordering: a fresh matrix every run
     int fillins = 0;
     double order_time = median_time(
         [&] {
@@ -296,6 +310,7 @@ int main(int argc, char **argv)
     sparse_destroy(l.matrix);
 
     std::printf("fillins %d\n", fillins);
+    std::printf("build_s %.9g\n", build_time);
     std::printf("order_factor_s %.9g\n", order_time);
     std::printf("refactor_s %.9g\n", refactor_time);
     std::printf("solve_s %.9g\n", solve_time);

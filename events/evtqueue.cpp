@@ -1,5 +1,6 @@
 // The event-driven kernel: per-analysis set-up, the instance-call and output queues, event passes
 // and the event-side calls of code-model instances.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -388,8 +389,9 @@ ErrorCode EVTsetup(SimCircuit *ckt)
 
 // In a transient a call must come later than the present time by at least the minimum time step:
 // one that does not would be made again and again at the same point for ever. An operating point
-// or sweep makes no queued call, and keeps those from time 0 on for the transient. The first
-// refusal is kept as the pending message; the run stops at its end.
+// or sweep makes no queued call, and keeps those from time 0 on for the transient. A time that is
+// not finite (a model that divides by a zero period) is no time to call at. The first refusal is
+// kept as the pending message; the run stops at its end.
 static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
 {
     EvtCktData *evt = ckt->evt;
@@ -401,12 +403,16 @@ static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
     }
     const bool tran = transient();
     const double now = tran ? g_mif_info.evalPoint : 0.0;
-    if (tran ? eventTime - now >= ckt->delMin && eventTime > now : eventTime >= now)
+    const bool finite = std::isfinite(eventTime);
+    if (finite && (tran ? eventTime - now >= ckt->delMin && eventTime > now : eventTime >= now))
         return true;
     if (!evt->refused_call) {
         const char *name = (const char *)evt->inst_by_index[instIndex]->inst->name;
         char text[256];
-        if (eventTime >= now)
+        if (!finite)
+            std::snprintf(text, sizeof text, "Error: instance %.100s asks to be called at a time that is not finite",
+                          name);
+        else if (eventTime >= now)
             std::snprintf(text, sizeof text,
                           "Error: instance %.100s asks to be called at time %g, less than the minimum time step "
                           "%g after the present time %g",

@@ -439,7 +439,9 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
             continue;
         }
         const char *name = saves[s];
-        bool quiet = std::strcmp(name, "inoise") == 0 || std::strcmp(name, "onoise") == 0 || keepAll ||
+        // an empty name is the batch run's "keep nothing but the scale", never a missing node
+        bool quiet = name[0] == '\0' || std::strcmp(name, "inoise") == 0 ||
+                     std::strcmp(name, "onoise") == 0 || keepAll ||
                      std::strncmp(plotName, "Noise", 5) == 0 || out_is_valias(name) || ViewHasVector(name);
         if (!quiet)
             StreamPrintf(ErrorStream,

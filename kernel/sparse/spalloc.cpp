@@ -200,6 +200,7 @@ void sparse_destroy(SparseMatrix *m)
     vtmem_free(&m->do_real_direct);
     vtmem_free(&m->do_complex_direct);
     vtmem_free(&m->work);
+    sparse_end_building(m);
     vtmem_free(&m->guard_saved);
     vtmem_free(&m->guard_saved_imag);
     vtmem_free(&m->guard_scale);

@@ -148,6 +148,187 @@ MatrixElement *sparse_create_element(SparseMatrix *m, int32_t row, int32_t col,
     return e;
 }
 
+// ---- the building's aids ----
+
+constexpr int32_t SP_SHORT_COLUMN = 8;  // a column this long is walked, a longer one hashed
+
+static uint32_t build_slot(int32_t row, int32_t col, int32_t capacity)
+{
+    uint64_t key = (uint64_t(uint32_t(row)) << 32 | uint32_t(col)) * 0x9E3779B97F4A7C15ull;
+    return uint32_t(key >> 32) & uint32_t(capacity - 1);
+}
+
+static void build_insert(SparseMatrix *m, MatrixElement *e)
+{
+    uint32_t i = build_slot(e->row, e->col, m->build_hash_capacity);
+    while (m->build_hash[i])
+        i = (i + 1) & uint32_t(m->build_hash_capacity - 1);
+    m->build_hash[i] = e;
+    m->build_hash_count++;
+}
+
+// The tail slot of a long column: its own, or the free one where it goes.
+static SparseBuildTail *build_tail_of(const SparseMatrix *m, int32_t col)
+{
+    uint32_t i = build_slot(0, col, m->build_tail_capacity);
+    while (m->build_tail[i].col && m->build_tail[i].col != col)
+        i = (i + 1) & uint32_t(m->build_tail_capacity - 1);
+    return &m->build_tail[i];
+}
+
+void sparse_end_building(SparseMatrix *m)
+{
+    vtmem_free(&m->build_count);
+    vtmem_free(&m->build_hash);
+    vtmem_free(&m->build_tail);
+    m->build_count_capacity = m->build_hash_capacity = m->build_hash_count = 0;
+    m->build_tail_capacity = m->build_tail_count = 0;
+    m->build_over = 1;
+}
+
+// The column lengths cover `col`, counted from the lists the first time; false (and the aids
+// dropped: lookups walk the columns) without memory.
+static bool build_ready(SparseMatrix *m, int32_t col)
+{
+    if (m->build_over || m->rows_linked)
+        return false;
+    if (col <= m->build_count_capacity)
+        return true;
+    int32_t capacity = m->allocated_size > col ? m->allocated_size : col;
+    auto *count = static_cast<uint8_t *>(vtmem_realloc(m->build_count, size_t(capacity) + 1));
+    if (!count) {
+        sparse_end_building(m);
+        return false;
+    }
+    for (int32_t c = m->build_count_capacity + 1; c <= capacity; c++) {
+        count[c] = 0;
+        for (MatrixElement *e = c <= m->size ? m->first_in_col[c] : nullptr;
+             e && count[c] < SP_SHORT_COLUMN; e = e->next_in_col)
+            count[c]++;
+    }
+    m->build_count = count;
+    m->build_count_capacity = capacity;
+    return true;
+}
+
+// Room for `more` entries in a table of slots that doubles at half full: the slots afresh,
+// zeroed, with the old ones handed back for entering again; false without memory.
+template <typename Slot>
+static bool build_room(Slot *&slots, int32_t &capacity, int32_t &count, int32_t more, Slot **old,
+                       int32_t *old_capacity)
+{
+    *old = nullptr;
+    *old_capacity = 0;
+    if (2 * (int64_t(count) + more) <= capacity)
+        return true;
+    int64_t grown = capacity ? 2 * int64_t(capacity) : 1024;
+    while (grown < 2 * (int64_t(count) + more))
+        grown *= 2;
+    Slot *fresh = grown > INT32_MAX ? nullptr
+                                    : static_cast<Slot *>(vtmem_zero(size_t(grown), sizeof(Slot)));
+    if (!fresh)
+        return false;
+    *old = slots;
+    *old_capacity = capacity;
+    slots = fresh;
+    capacity = int32_t(grown);
+    count = 0;
+    return true;
+}
+
+static bool build_hash_room(SparseMatrix *m, int32_t more)
+{
+    MatrixElement **old;
+    int32_t old_capacity;
+    if (!build_room(m->build_hash, m->build_hash_capacity, m->build_hash_count, more, &old,
+                    &old_capacity))
+        return false;
+    for (int32_t i = 0; i < old_capacity; i++)
+        if (old[i])
+            build_insert(m, old[i]);
+    vtmem_free(&old);
+    return true;
+}
+
+static bool build_tail_room(SparseMatrix *m)
+{
+    SparseBuildTail *old;
+    int32_t old_capacity;
+    if (!build_room(m->build_tail, m->build_tail_capacity, m->build_tail_count, 1, &old,
+                    &old_capacity))
+        return false;
+    for (int32_t i = 0; i < old_capacity; i++)
+        if (old[i].col) {
+            *build_tail_of(m, old[i].col) = old[i];
+            m->build_tail_count++;
+        }
+    vtmem_free(&old);
+    return true;
+}
+
+static MatrixElement *build_find(const SparseMatrix *m, int32_t row, int32_t col)
+{
+    for (uint32_t i = build_slot(row, col, m->build_hash_capacity); m->build_hash[i];
+         i = (i + 1) & uint32_t(m->build_hash_capacity - 1)) {
+        MatrixElement *e = m->build_hash[i];
+        if (e->row == row && e->col == col)
+            return e;
+    }
+    return nullptr;
+}
+
+// The element found through the hash in a long column and by a short walk in another; a new
+// one goes after a long column's last element or before its first without a walk, elsewhere
+// where a walk finds its place.
+static MatrixElement *build_element(SparseMatrix *m, int32_t row, int32_t col)
+{
+    uint8_t *count = &m->build_count[col];
+    bool hashed = *count > SP_SHORT_COLUMN;
+    MatrixElement **link = &m->first_in_col[col];
+    SparseBuildTail *tail = nullptr;
+    if (hashed) {
+        if (MatrixElement *e = build_find(m, row, col))
+            return e;
+        tail = build_tail_of(m, col);
+        if (tail->last->row < row)
+            link = &tail->last->next_in_col;
+    }
+    while (*link && (*link)->row < row)
+        link = &(*link)->next_in_col;
+    if (*link && (*link)->row == row)
+        return *link;
+    if (*count == SP_SHORT_COLUMN || hashed) {
+        // a column that becomes long has all its elements hashed and its last element kept
+        int32_t length = 1;
+        for (MatrixElement *e = hashed ? nullptr : m->first_in_col[col]; e; e = e->next_in_col)
+            length++;
+        if (!build_hash_room(m, length) || (!hashed && !build_tail_room(m))) {
+            sparse_end_building(m);
+            return sparse_find_in_col(m, &m->first_in_col[col], row, col, 1);
+        }
+        if (!hashed) {
+            tail = build_tail_of(m, col);
+            *tail = {col, nullptr};
+            m->build_tail_count++;
+            for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
+                build_insert(m, e);
+                tail->last = e;
+            }
+        }
+    }
+    MatrixElement *e = sparse_create_element(m, row, col, link, 0);
+    if (!e)
+        return nullptr;
+    if (*count <= SP_SHORT_COLUMN)
+        ++*count;
+    if (tail) {
+        build_insert(m, e);
+        if (!e->next_in_col)
+            tail->last = e;
+    }
+    return e;
+}
+
 MatrixElement *sparse_find_in_col(SparseMatrix *m, MatrixElement **link, int32_t row,
                                   int32_t col, int create)
 {
@@ -174,12 +355,17 @@ double *sparse_element(SparseMatrix *m, int32_t row, int32_t col)
         return nullptr;
     if (row == col && m->diag[row])
         return &m->diag[row]->real;
+    if (build_ready(m, col)) {
+        MatrixElement *e = build_element(m, row, col);
+        return e ? &e->real : nullptr;
+    }
     MatrixElement *e = sparse_find_in_col(m, &m->first_in_col[col], row, col, 1);
     return e ? &e->real : nullptr;
 }
 
 void sparse_link_rows(SparseMatrix *m)
 {
+    sparse_end_building(m);
     for (int32_t col = m->size; col >= 1; col--) {
         for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
             e->col = col;

@@ -114,21 +114,20 @@ struct Active {
     Fillin *fill;              // by handle - originals
     int32_t *fill_next;        // by fill-in: the one made before it in its column, or NONE
     int32_t *fill_last;        // per column id: its last fill-in, or NONE
-    MatrixElement **by_id, **row_tail;  // per column id and per row, likewise
+    int32_t *first_handle;     // per column id and one more: its elements' first handle
+    MatrixElement **row_tail;  // per row, likewise
     Placement *column;         // one column, likewise
     int32_t originals, fills, fill_capacity;
     int32_t *row_pos, *row_at;  // row id -> position, position -> row id
     int32_t *col_pos, *col_at;
     int32_t *diag_slot;  // per column id: the diagonal's entry in its line, or NONE
-    int32_t *mark;       // per row id: k + 1 for lower[k] during a step, -1 once finished
+    int32_t *mark;       // per row id: k + 1 for lower[k] during a step, else 0
     uint8_t *col_done;   // per column id: finished
     Placed *lower;       // the pivot column's active elements
     Placed *upper;       // the pivot row's active elements
-    double *lower_real, *lower_imag;  // of lower[k] at k + 1; entry 0 stays 0
+    double *lower_real, *lower_imag;  // of lower[k] at k + 1; entry 0 a zero for other rows
     int32_t *met;        // at k + 1: the update that last met lower[k]
     int32_t scratch;     // entries of the five above: more than the pivot's lines hold
-    uint64_t *hit;       // one column update's matches: lower index and entry
-    int32_t hit_capacity;
     int32_t lower_count, upper_count, stamp, pivot_row;
     int32_t step;        // the step being taken
     int complex;
@@ -326,32 +325,14 @@ static void store_drop(LineStore *s, int32_t k)
     s->line[k].count = s->line[k].capacity = 0;
 }
 
-// Lines for from..lines - 1 with room for the counts of entries given (Markowitz numbers, one
-// short), and the store a quarter larger.
-static bool store_init(LineStore *s, int32_t lines, int32_t from, const int32_t *counts,
-                       bool values, bool complex)
-{
-    s->lines = lines;
-    s->line = static_cast<Line *>(vtmem_calloc(size_t(lines), sizeof(Line)));
-    if (!s->line)
-        return false;
-    size_t total = 0;
-    for (int32_t k = from; k < lines; k++) {
-        s->line[k].start = uint32_t(total);
-        s->line[k].capacity = counts[k] + 1;
-        total += size_t(s->line[k].capacity);
-    }
-    s->live = s->used = total;
-    s->capacity = total + total / 4 + 16;
-    return store_arrays(s, s->capacity, values, complex);
-}
-
 static double line_magnitude(const LineStore *s, size_t at)
 {
     return std::fabs(s->real[at]) + (s->imag ? std::fabs(s->imag[at]) : 0.0);
 }
 
 // ---- the pass's state ----
+
+static void sparse_markowitz_products(SparseMatrix *m, int32_t step);
 
 static void active_free_lines(Active *a)
 {
@@ -366,7 +347,6 @@ static void active_free_lines(Active *a)
     vtmem_free(&a->lower_real);
     vtmem_free(&a->lower_imag);
     vtmem_free(&a->met);
-    vtmem_free(&a->hit);
     keys_free(&a->keys);
 }
 
@@ -378,7 +358,7 @@ static void active_free(Active *a)
     vtmem_free(&a->fill);
     vtmem_free(&a->fill_next);
     vtmem_free(&a->fill_last);
-    vtmem_free(&a->by_id);
+    vtmem_free(&a->first_handle);
     vtmem_free(&a->row_tail);
     vtmem_free(&a->column);
     vtmem_free(&a->row_pos);
@@ -448,8 +428,9 @@ static bool scratch_reserve(Active *a, int32_t count)
     return true;
 }
 
-// Handles for the elements the matrix has, the active ones into the lines (with room as the
-// Markowitz numbers, counted before, give).
+// Handles for the elements the matrix has and the Markowitz numbers, from one walk of the
+// column lists that lays the active elements out in the column lines one after another; the
+// row lines then from the column lines.
 static bool active_init(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
@@ -459,29 +440,35 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
         array = static_cast<std::remove_reference_t<decltype(array)>>(vtmem_calloc(n, sizeof(*array)));
         return array != nullptr;
     };
-    int32_t longest = 0;
-    for (int32_t i = step; i <= size; i++)
-        longest = std::max({longest, m->markowitz_row[i] + 1, m->markowitz_col[i] + 1});
     a->originals = m->element_count;
+    size_t room = size_t(a->originals) + size_t(a->originals) / 4 + 16;
     a->original = static_cast<MatrixElement **>(vtmem_malloc(size_t(a->originals + 1) * sizeof(MatrixElement *)));
     a->fill_last = static_cast<int32_t *>(vtmem_malloc(n * sizeof(int32_t)));
+    a->cols.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
+    a->rows.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
+    a->cols.lines = a->rows.lines = size + 1;
+    a->first_handle = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
-              take(a->diag_slot) && take(a->mark) && take(a->col_done) && take(a->by_id) &&
-              take(a->row_tail) && take(a->column) &&
-              scratch_reserve(a, longest) && a->original && a->fill_last && fill_reserve(a) &&
-              keys_init(&a->keys, size + 1) &&
-              store_init(&a->cols, size + 1, step, m->markowitz_col, true, m->complex) &&
-              store_init(&a->rows, size + 1, step, m->markowitz_row, false, false);
+              take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
+              take(a->row_tail) && take(a->column) && a->original && a->fill_last &&
+              a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) &&
+              keys_init(&a->keys, size + 1) && store_arrays(&a->cols, room, true, m->complex);
+    int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
         a->diag_slot[i] = a->fill_last[i] = NONE;
-        if (i < step) {
-            a->mark[i] = -1;
+        if (i < step)
             a->col_done[i] = 1;
-        }
+        else
+            mrow[i] = -1;  // the pivot itself does not count
     }
     int32_t handle = 0;
-    for (int32_t col = 1; ok && col <= size; col++)
+    size_t used = 0;
+    LineStore *cols = &a->cols;
+    for (int32_t col = 1; ok && col <= size; col++) {
+        Line *l = &cols->line[col];
+        l->start = uint32_t(used);
+        a->first_handle[col] = handle;
         for (MatrixElement *e = m->first_in_col[col]; e && handle < a->originals; e = e->next_in_col) {
             a->original[handle] = e;
             e->col = col;
@@ -489,23 +476,57 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
                 handle++;
                 continue;
             }
-            int32_t k = store_push(&a->cols, col, e->row, handle++, e->real, e->imag);
+            cols->id[used] = e->row;
+            cols->handle[used] = handle++;
+            cols->real[used] = e->real;
+            if (cols->imag)
+                cols->imag[used] = e->imag;
             if (e->row == col)
-                a->diag_slot[col] = k;
-            store_push(&a->rows, e->row, col, NONE, 0.0, 0.0);
+                a->diag_slot[col] = int32_t(used - l->start);
+            mrow[e->row]++;
+            used++;
         }
+        l->count = l->capacity = int32_t(used - l->start);
+        if (col >= step)
+            mcol[col] = l->count - 1;
+    }
     a->originals = handle;
+    if (ok)
+        a->first_handle[size + 1] = handle;
+    cols->live = cols->used = used;
+    cols->capacity = room;
+
+    // the row lines, each entry in column order as the walk of the lists gave them
+    size_t total = 0;
+    for (int32_t row = step; ok && row <= size; row++) {
+        a->rows.line[row].start = uint32_t(total);
+        a->rows.line[row].capacity = mrow[row] + 1;
+        total += size_t(mrow[row] + 1);
+    }
+    a->rows.live = a->rows.used = total;
+    a->rows.capacity = total + total / 4 + 16;
+    ok = ok && store_arrays(&a->rows, a->rows.capacity, false, false);
+    for (int32_t col = step; ok && col <= size; col++) {
+        const Line &l = cols->line[col];
+        for (int32_t k = 0; k < l.count; k++)
+            store_push(&a->rows, cols->id[l.start + k], col, NONE, 0.0, 0.0);
+    }
+    int32_t longest = 0;
+    for (int32_t i = step; ok && i <= size; i++)
+        longest = std::max({longest, mrow[i] + 1, mcol[i] + 1});
+    ok = ok && scratch_reserve(a, longest);
     if (!ok) {
         active_free(a);
         m->error = E_NOMEM;
         return false;
     }
+    sparse_markowitz_products(m, step);
     return true;
 }
 
 // The pass is over: the values still in the lines go to their elements and the lines are
-// freed; then column by column in the final order, from the column's list of the elements the
-// matrix had and its fill-ins, sorted by row: every element takes its final row, column and
+// freed; then column by column in the final order, from the elements the column had (by their
+// handles) and its fill-ins, sorted by row: every element takes its final row, column and
 // value, each fill-in its record (taken in column order, so that solves and refactorisations
 // walk them through memory in order), and the lists, diagonals and packed form are made again.
 // Fill-ins that find no memory are left out.
@@ -520,11 +541,13 @@ static void active_finish(SparseMatrix *m, Active *a)
         }
     }
     active_free_lines(a);
-    vtmem_free(&a->original);
+    m->rows_linked = 1;
 
-    // the lists by id are read before the final lists take their heads' places
-    MatrixElement **by_id = a->by_id, **row_tail = a->row_tail;
-    std::copy(m->first_in_col, m->first_in_col + size + 1, by_id);
+    // a column's elements by their handles, which the walk of the lists gave in column order:
+    // no list is walked again, and the old heads can take the final lists at once
+    MatrixElement **row_tail = a->row_tail;
+    const int32_t *first_handle = a->first_handle;
+    MatrixElement *const *original = a->original;
     for (int32_t i = 1; i <= size; i++)
         m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
     sparse_reserve_fillins(m, a->fills);
@@ -535,8 +558,8 @@ static void active_finish(SparseMatrix *m, Active *a)
     for (int32_t c = 1; c <= size; c++) {
         Placement *column = a->column;  // room for every row
         int32_t n = 0, id = a->col_at[c];
-        for (MatrixElement *e = by_id[id]; e; e = e->next_in_col)
-            column[n++] = {a->row_pos[e->row], NONE, e};
+        for (int32_t h = first_handle[id]; h < first_handle[id + 1]; h++)
+            column[n++] = {a->row_pos[original[h]->row], NONE, original[h]};
         for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
             column[n++] = {a->row_pos[fill[f].row], f, nullptr};
         if (n > 16) {
@@ -604,29 +627,6 @@ static void active_finish(SparseMatrix *m, Active *a)
 }
 
 // ---- Markowitz numbers ----
-
-static void sparse_count_markowitz(SparseMatrix *m, int32_t step)
-{
-    int32_t size = m->size;
-    for (int32_t i = step; i <= size; i++) {
-        int32_t count = -1;  // the pivot itself does not count
-        MatrixElement *e = m->first_in_row[i];
-        while (e && e->col < step)
-            e = e->next_in_row;
-        for (; e; e = e->next_in_row)
-            count++;
-        m->markowitz_row[i] = count;
-    }
-    for (int32_t i = step; i <= size; i++) {
-        int32_t count = -1;
-        MatrixElement *e = m->first_in_col[i];
-        while (e && e->row < step)
-            e = e->next_in_col;
-        for (; e; e = e->next_in_col)
-            count++;
-        m->markowitz_col[i] = count;
-    }
-}
 
 static void sparse_markowitz_products(SparseMatrix *m, int32_t step)
 {
@@ -1245,7 +1245,6 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
     }
     store_drop(&a->cols, pivot_col);
     store_drop(&a->rows, pivot_row);
-    a->mark[pivot_row] = -1;
     a->col_done[pivot_col] = 1;
     for (int32_t k = 0; k < a->lower_count; k++) {
         a->lower_real[k + 1] = a->lower[k].real;
@@ -1257,8 +1256,11 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 
 // Updates the active column of the pivot row's element `upper` with the marked pivot column:
 // the pivot row's entry leaves the line, scaled by the pivot's reciprocal (its final value),
-// every lower row the column has is updated, and every one it lacks gets a fill-in. A first walk without branches finds the pivot row's entry and the
-// lower rows' entries; the second updates these.
+// every lower row the column has is updated, and every one it lacks gets a fill-in. The walk
+// over the line has no branches: a row outside the pivot column meets entry 0 of the lower
+// values, a zero whose sign makes the product +0, and x - (+0) is x to the bit. Only products
+// that could be infinite or not a number (an upper value that is not finite) take a walk that
+// leaves those rows alone.
 template <bool Complex>
 static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, double pr, double pi)
 {
@@ -1266,22 +1268,9 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     const Line &l = cols->line[upper.id];
     const int32_t *id = cols->id + l.start;
     const int32_t *mark = a->mark;
-    int32_t hits = 0, own = 0, count = l.count;
-    if (count > a->hit_capacity) {
-        int32_t capacity = std::max(count, 2 * a->hit_capacity);
-        uint64_t *grown = static_cast<uint64_t *>(vtmem_realloc(a->hit, size_t(capacity) * sizeof(uint64_t)));
-        if (!grown)
-            return false;
-        a->hit = grown;
-        a->hit_capacity = capacity;
-    }
-    uint64_t *hit = a->hit;
-    for (int32_t k = 0; k < count; k++) {
-        int32_t s = mark[id[k]];
-        hit[hits] = uint64_t(uint32_t(s)) << 32 | uint32_t(k);
-        hits += s > 0;
-        own = s < 0 ? k : own;  // the pivot row
-    }
+    int32_t hits = 0, own = 0, count = l.count, pivot_row = a->pivot_row;
+    while (id[own] != pivot_row)
+        own++;
     size_t at = l.start + size_t(own);
     double ur, ui = 0.0;
     if (Complex) {
@@ -1295,16 +1284,34 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
 
     int32_t stamp = ++a->stamp;
     double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
-    const double *lr = a->lower_real, *li = a->lower_imag;
+    double *lr = a->lower_real, *li = a->lower_imag;
     int32_t *met = a->met;
-    for (int32_t h = 0; h < hits; h++) {
-        int32_t k = int32_t(uint32_t(hit[h])), s = int32_t(hit[h] >> 32);
-        met[s] = stamp;
-        if (Complex) {
-            real[k] -= ur * lr[s] - ui * li[s];
-            imag[k] -= ur * li[s] + ui * lr[s];
-        } else {
-            real[k] -= ur * lr[s];
+    if (std::isfinite(ur) && (!Complex || std::isfinite(ui))) {
+        lr[0] = li[0] = std::copysign(0.0, ur);
+        for (int32_t k = 0; k < count; k++) {
+            int32_t s = mark[id[k]];
+            met[s] = stamp;
+            hits += s != 0;
+            if (Complex) {
+                real[k] -= ur * lr[s] - ui * li[s];
+                imag[k] -= ur * li[s] + ui * lr[s];
+            } else {
+                real[k] -= ur * lr[s];
+            }
+        }
+    } else {
+        for (int32_t k = 0; k < count; k++) {
+            int32_t s = mark[id[k]];
+            if (s == 0)
+                continue;
+            met[s] = stamp;
+            hits++;
+            if (Complex) {
+                real[k] -= ur * lr[s] - ui * li[s];
+                imag[k] -= ur * li[s] + ui * lr[s];
+            } else {
+                real[k] -= ur * lr[s];
+            }
         }
     }
     if (a->diag_slot[upper.id] == l.count - 1)
@@ -1404,8 +1411,6 @@ static void sparse_eliminate_in_order(SparseMatrix *m, MatrixElement *pivot)
 // Orders from `step` on: pivot search, exchange, elimination; the resulting status.
 static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_pivoting)
 {
-    sparse_count_markowitz(m, step);
-    sparse_markowitz_products(m, step);
     m->lower_row_count = -1;
 
     Active a{};
@@ -1460,8 +1465,8 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
             if (m->error == E_NOMEM)
                 return m->error;
         }
-    } else if (!m->rows_linked) {
-        sparse_link_rows(m);
+    } else {
+        sparse_end_building(m);  // the ordering makes the row lists
     }
     if (step <= size || m->needs_ordering) {
         if (!m->work_vectors_allocated)

@@ -36,6 +36,12 @@ struct SparseSavedValue {
     double real;
 };
 
+// A long column's last element while the matrix is first built.
+struct SparseBuildTail {
+    int32_t col;  // 0: a free slot
+    MatrixElement *last;
+};
+
 constexpr uint32_t SPARSE_IDENTITY = 0x772773;
 
 struct SparseMatrix {
@@ -116,6 +122,19 @@ struct SparseMatrix {
     int32_t *packed_upper_start;  // entries 1..size + 1: where each row's upper part begins
     int32_t *packed_upper_pos;    // the positions of a row's upper part, in column order
     int32_t *packed_upper_col;
+    // While the matrix is first built, before anything exchanges its rows or columns: each
+    // column's length (up to one more than a short column's), the elements of long columns
+    // hashed by internal row and column, and the last element of each long column, so that a
+    // lookup never walks a long column and an insertion at either end of one does not either.
+    uint8_t *build_count;         // entries 0..build_count_capacity
+    MatrixElement **build_hash;   // slots, a power of two of them; null until a column is long
+    SparseBuildTail *build_tail;  // slots, a power of two of them
+    int32_t build_count_capacity;
+    int32_t build_hash_capacity;
+    int32_t build_hash_count;
+    int32_t build_tail_capacity;
+    int32_t build_tail_count;
+    int32_t build_over;           // the building is over: nothing is kept for it again
 };
 
 // ---- creation, queries and element access ----

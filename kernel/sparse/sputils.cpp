@@ -46,6 +46,7 @@ void sparse_mna_preorder(SparseMatrix *m)
     SPARSE_CHECK(SP_UTILS, sparse_is_valid(m) && !m->factored);
     if (m->rows_linked)
         return;
+    sparse_end_building(m);
     int32_t size = m->size;
     m->reordered = 1;
 

@@ -117,3 +117,59 @@ TEST(SparseBuild, NewStructureAfterOrderingNeedsOrdering)
     EXPECT_EQ(m->first_in_row[2], reinterpret_cast<MatrixElement *>(e));
     EXPECT_EQ(m->first_in_row[2]->next_in_row, m->diag[2]);
 }
+
+TEST(SparseBuild, DenseRowAndColumnInAnyOrder)
+{
+    // an arrow matrix: node 1 meets every other node, as a supply does. Whatever order asks for
+    // its elements, every lookup finds the one element, the lists stay in order and it solves.
+    const int n = 60;
+    struct Case {
+        const char *name;
+        int (*node)(int k);  // the k-th node asked for, k = 0 .. n - 2, among 2 .. n
+    };
+    const Case cases[] = {
+        {"ascending", [](int k) { return 2 + k; }},
+        {"descending", [](int k) { return n - k; }},
+        {"scattered", [](int k) { return 2 + (k * 37) % (n - 1); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MatrixPtr m = new_matrix();
+        std::vector<double *> row(n + 1), col(n + 1), diag(n + 1);
+        for (int k = 0; k < n - 1; k++) {
+            int j = c.node(k);
+            row[j] = sparse_element(m.get(), 1, j);
+            col[j] = sparse_element(m.get(), j, 1);
+            diag[j] = sparse_element(m.get(), j, j);
+        }
+        diag[1] = sparse_element(m.get(), 1, 1);
+        EXPECT_EQ(m->element_count, 3 * (n - 1) + 1);
+        for (int j = 2; j <= n; j++) {
+            EXPECT_EQ(sparse_element(m.get(), 1, j), row[j]);
+            EXPECT_EQ(sparse_element(m.get(), j, 1), col[j]);
+            EXPECT_EQ(sparse_element(m.get(), j, j), diag[j]);
+        }
+        EXPECT_EQ(m->element_count, 3 * (n - 1) + 1);
+        for (int internal = 1; internal <= m->size; internal++) {
+            int last = 0;
+            for (MatrixElement *e = m->first_in_col[internal]; e; e = e->next_in_col) {
+                EXPECT_GT(e->row, last);
+                last = e->row;
+            }
+        }
+        // 1 on the off-diagonals, n on the diagonal; x_j = j
+        std::vector<double> b(n + 1, 0.0), x(n + 1);
+        for (int j = 2; j <= n; j++) {
+            *row[j] = *col[j] = 1.0;
+            *diag[j] = n;
+            b[1] += j;
+            b[j] = n * j + 1.0;
+        }
+        *diag[1] = n;
+        b[1] += n;
+        ASSERT_EQ(sparse_order_and_factor(nullptr, m.get(), nullptr, 0.001, 0.0, 1), OK);
+        sparse_solve(m.get(), b.data(), x.data(), nullptr, nullptr);
+        for (int j = 1; j <= n; j++)
+            EXPECT_NEAR(x[j], j, 1e-9 * j);
+    }
+}

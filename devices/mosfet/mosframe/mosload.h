@@ -54,15 +54,38 @@ inline void mos_junction_charge(double v, double c0, double csw, double pb, doub
     }
 }
 
-// The states whose half-capacitances join the step start's (states 1) in a step's gate charges:
-// this point's (states 0), or the start's again when drain and source changed places within the
-// step. Below the threshold the whole gate capacitance sits on the source side; at vds = 0 it
-// moves to the other node, and this point's capacitance would then decide which node takes the
-// charge, each choice pushing vds back across: Newton would have no solution to find.
-inline const double *mos_step_caps(uint32_t mode, const double *s0, const double *s1, int q, double vds)
+// The present half of a transient step's gate capacitances. Each Meyer piece is smooth, but the
+// pieces meet with jumps (below the threshold the capacitance sits on the source side, so it
+// changes sides where vds changes sign; at the threshold with a small vds it jumps) and just above
+// the threshold the drain side turns on over millivolts, while a node between two stacked
+// transistors may have no other capacitance: charges whose present half follows the iterate may
+// then have no solution in the step, or one Newton cannot reach. The present half therefore stays
+// on the piece, and in the orientation, of the step's start (states 1), at voltages clamped to
+// that piece's bounds: a step's charges are continuous in its voltages and no steeper than one
+// piece. The point's own piece (states 0) starts the next step, and the step control judges what
+// the change of piece moved (mos_frame_trunc). Voltages are terminal values times the polarity;
+// von and vdsat are the device's.
+inline void mos_step_caps(const double *s0, const double *s1, int q, double vgs, double vds, double von,
+                          double vdsat, double phi, double cox, double caps[3])
 {
-    const bool flipped = (mode & MODE_TRAN) && (s1[q + MOS_VDS] >= 0.0) != (vds >= 0.0);
-    return flipped ? s1 : s0;
+    const int code = mos_meyer_code(s1[q + MOS_MEYER]);
+    if (code == 0 || code == mos_meyer_code(s0[q + MOS_MEYER])) return;
+    const bool normal = code > 0;
+    int piece = normal ? code : -code;
+    double vgst = (normal ? vgs : vgs - vds) - von;
+    double vdsOwn = normal ? vds : -vds;
+    if (piece == MEYER_DEPLETION) vgst = std::clamp(vgst, -phi, -phi / 2.0);
+    if (piece == MEYER_WEAK) vgst = std::clamp(vgst, -phi / 2.0, 0.0);
+    if (piece == MEYER_LINEAR) {
+        if (vdsat > 0.0)
+            vdsOwn = std::clamp(vdsOwn, 0.0, vdsat);
+        else
+            piece = MEYER_SATURATION;  // the linear piece's end at vds = vdsat
+    }
+    double cgs, cgd;
+    DEVmeyerCapsOnPiece(piece, vgst, vdsOwn, vdsat, &cgs, &cgd, &caps[2], phi, cox);
+    caps[0] = normal ? cgs : cgd;
+    caps[1] = normal ? cgd : cgs;
 }
 
 // beta(model, here, leff) gives the level's transconductance factor; channel(model, here, geometry,
@@ -135,10 +158,13 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     vgb = vgs - vbs;
                     cdrain = here->mode * (here->cd + here->cbd);
                     if (mode & (MODE_TRAN | MODE_TRANOP)) {
-                        const double *now = mos_step_caps(mode, s0, s1, q, vds);
-                        capgs = now[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = now[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = now[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
+                        double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
+                        if (mode & MODE_TRAN)
+                            mos_step_caps(s0, s1, q, vgs, vds, p * here->von, p * here->vdsat, here->tPhi,
+                                          oxideCap, now);
+                        capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
+                        capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
+                        capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
                     }
                     bypassed = true;
                 } else {
@@ -250,12 +276,13 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 s0[q + MOS_VDS] = vds;
 
                 if (charges) {
-                    if (here->mode > 0)
-                        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &s0[q + MOS_CAPGS], &s0[q + MOS_CAPGD],
-                                     &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
-                    else
-                        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &s0[q + MOS_CAPGD], &s0[q + MOS_CAPGS],
-                                     &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
+                    const int piece =
+                        here->mode > 0
+                            ? DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &s0[q + MOS_CAPGS], &s0[q + MOS_CAPGD],
+                                           &s0[q + MOS_CAPGB], here->tPhi, oxideCap)
+                            : DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &s0[q + MOS_CAPGD], &s0[q + MOS_CAPGS],
+                                           &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
+                    s0[q + MOS_MEYER] = here->mode * piece;
                     const double vgs1 = s1[q + MOS_VGS];
                     const double vgd1 = vgs1 - s1[q + MOS_VDS];
                     const double vgb1 = vgs1 - s1[q + MOS_VBS];
@@ -264,10 +291,12 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                         capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
                         capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
                     } else {
-                        const double *now = mos_step_caps(mode, s0, s1, q, vds);
-                        capgs = now[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = now[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = now[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
+                        double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
+                        if (mode & MODE_TRAN)
+                            mos_step_caps(s0, s1, q, vgs, vds, von, vdsat, here->tPhi, oxideCap, now);
+                        capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
+                        capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
+                        capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
                     }
                     if (mode & MODE_TRAN) {
                         s0[q + MOS_QGS] = (vgs - vgs1) * capgs + s1[q + MOS_QGS];
