@@ -9,7 +9,6 @@
 
 #include "base/cpdefs.h"
 #include "base/vtmem.h"
-#include "frontend/cpcsh.h"
 
 FILE *ErrorStream = stderr;
 FILE *OutputStream = stdout;
@@ -135,7 +134,7 @@ int StreamVprintf(FILE *stream, const char *format, va_list args)
         result = text.length;
         if (errorStream) {
             if (streamRoute.forwardLine)
-                ErrorStopSend(text.text);
+                ErrorStopSender(text.text);
             ErrorWindowText(text.text);
         } else {
             output_window_text(text.text);
@@ -197,6 +196,16 @@ int StreamPutc(int character, FILE *stream)
     }
     return after_write(result);
 }
+
+FILE *redirectedOutput = nullptr;
+FILE *redirectedError = nullptr;
+
+int cp_isredirected(FILE *stream)
+{
+    return stream && (stream == redirectedOutput || stream == redirectedError) ? 1 : 0;
+}
+
+void (*ErrorStopSender)(char *line) = [](char *) { SetErrorStopArmed(0); };
 
 void SetErrorStopArmed(int on)
 {

@@ -2,6 +2,7 @@
 // setquery, the pause wait) and what each shell's window side supplies to it.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "base/shellsvc.h"
 
@@ -16,6 +17,12 @@ struct StreamRouteState {
 };
 extern StreamRouteState streamRoute;
 
+// The files a statement's redirection made the output and error streams (set by the command
+// language); the channel writes them as files, never to a window.
+extern FILE *redirectedOutput;
+extern FILE *redirectedError;
+int cp_isredirected(FILE *stream);
+
 extern int32_t insideIpcDispatch;  // a sibling message is being handled: writes take no time slice
 extern WordList *queryCollection;  // texts collected by "setquery"
 
@@ -28,4 +35,6 @@ void QueryCollect(const char *text);
 char *ConvertLineEnds(const char *text);
 
 // ---- window side, one per shell: OutputWindowText and ErrorWindowText (base/shellsvc.h) ----
-void ErrorStopSend(char *line);  // sends one error line to the errorstop target and disarms
+// Sends one error line to the errorstop target and disarms: the sibling commands set it when
+// they arm the forwarding; by default it only disarms.
+extern void (*ErrorStopSender)(char *line);

@@ -10,7 +10,31 @@
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "input/inpdefs.h"
+
+static bool is_token_delimiter(char c)
+{
+    return c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',' || c == '=';
+}
+
+ErrorCode inp_get_token(char **cursor, char **token, int gobble)
+{
+    char *p = *cursor;
+    while (*p && is_token_delimiter(*p))
+        p++;
+    char *start = p;
+    while (*p && !is_token_delimiter(*p))
+        p++;
+    size_t length = (size_t)(p - start);
+    char *text = (char *)vtmem_malloc(length + 1);
+    memcpy(text, start, length);
+    text[length] = '\0';
+    *token = text;
+    // a '(' is never passed over here, so the next call starts at it
+    while (*p == ' ' || *p == '\t' || (gobble && (*p == '=' || *p == ')' || *p == ',')))
+        p++;
+    *cursor = p;
+    return OK;
+}
 
 int32_t ft_numdigits = 6;
 

@@ -3,6 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "base/errcode.h"
+
+// The next card token, a new string the caller frees, cut off the cursor at the delimiters
+// " \t(),="; with gobble the '=', ')' and ',' after it are passed over as well.
+ErrorCode inp_get_token(char **cursor, char **token, int gobble);
+
 // Deck numbers. mode 1 (token mode): the next card token is cut off the cursor and read;
 // mode 0: the number is read in place and the cursor left at the first delimiter after it and
 // the letters that follow. *error is 0 on success and 1 when the text is not a number.

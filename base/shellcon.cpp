@@ -3,7 +3,11 @@
 #include "base/shellsvc.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 #include "base/chanconsole.h"
 #include "base/sharedconsole.h"
@@ -27,6 +31,31 @@ static int console_fatal_exit(int code)
     std::exit(code ? code : ft_runfailed ? 1 : 0);
 }
 
+// Programs run through the C run time's command processor, sharing this console.
+static int console_run_command(const char *command)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!command)
+        return std::system(nullptr);
+    int status = std::system(command);
+    if (status == -1)
+        return -1;
+#if defined(_WIN32)
+    return status;
+#else
+    // a wait status: the program's own exit code, or -1 when it did not end by itself
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+int ShellRunCommand(const char *command)
+{
+    if (shell_services.refuseProgram())
+        return command ? -1 : 0;
+    return shell_services.runCommand(command);
+}
+
 ShellServices shell_services = {
     .fatalExit = console_fatal_exit,
     .timeSlice = [] {},
@@ -34,6 +63,8 @@ ShellServices shell_services = {
     .errorWindowText = ConsoleErrorText,
     .sharedObjectMap = ConsoleSharedMap,
     .tickCount = console_ticks,
+    .runCommand = console_run_command,
+    .refuseProgram = [] { return 0; },
     .markRunError = [] {},
     .initErrorBox = [](const char *text) { StreamPrintf(ErrorStream, "%s\n", text); },
     .measUpdateAll = [] {},
@@ -43,6 +74,8 @@ ShellServices shell_services = {
     .simCtrlCheckAnalysisType = [](int) {},
     .simCtrlNoteAnalysis = [](int) {},
     .simCtrlRestoreAnalysis = [] {},
+    .simCtrlHoldsTask = [](Task *) { return 0; },
+    .simCtrlKeepAnalysisCard = [](const char *) {},
     .viewBeginAnalysis = [](int, const char *) { return 0; },
     .viewRunBanner = [](const char *) { return 0; },
     .viewPlotBanner = [](const char *) {},

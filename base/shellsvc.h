@@ -37,7 +37,8 @@ void SetQueryRedirect(int on);   // "setquery": output-stream text is collected,
 // ---- operating-system programs ----
 // Runs a command line through the system's command processor and waits for it to end; its
 // exit status, or -1 when it could not be started. With none, nonzero when a command
-// processor is there. The edit and shell commands start programs only through this.
+// processor is there. The edit and shell commands start programs only through this; a
+// refused start (shell_services.refuseProgram) returns -1, or 0 with none.
 int ShellRunCommand(const char *command);
 
 extern volatile int32_t stopRequest;  // set by Pause/Abort; the kernel's stop test reads and clears it
@@ -59,11 +60,6 @@ void *SharedAlloc(uint32_t size);
 void SharedFree(void *block);
 extern int32_t g_shared_error;  // -4097 no room, -4096 bad block
 
-// ---- Simulation Control window hooks ----
-int AnalysisTypeOfName(const char *plotTypeName);
-int SimCtrlIsAnalysisTask(Task *task);
-void SimCtrlKeepAnalysisCard(const char *cardText);
-
 // ---- the windows' hooks: a table the core calls through ----
 // Its defaults are the console program's (no windows: the hooks do nothing); the Windows program
 // fills in its own routines at start.
@@ -78,6 +74,10 @@ struct ShellServices {
     // maps the shared object on first use: 0 when the heap has a view (base/sharedheap.h)
     int (*sharedObjectMap)(SharedBlockHeap *heap);
     uint32_t (*tickCount)();  // ticks of 1/60 s
+    // the system's command processor (ShellRunCommand), and the test that refuses a start
+    // (with its message) while a sibling's script runs
+    int (*runCommand)(const char *command);
+    int (*refuseProgram)();
     void (*markRunError)();
     // A start-up error of the code-model libraries: a warning box in the Windows program, a
     // line on the error stream in the console program.
@@ -91,6 +91,8 @@ struct ShellServices {
     void (*simCtrlCheckAnalysisType)(int code);
     void (*simCtrlNoteAnalysis)(int letter);
     void (*simCtrlRestoreAnalysis)();
+    int (*simCtrlHoldsTask)(Task *task);  // a task or job the window keeps by address
+    void (*simCtrlKeepAnalysisCard)(const char *cardText);
     // the live view, and its commands "view", "points" and "nopoints"
     int (*viewBeginAnalysis)(int analysisIndex, const char *description);
     int (*viewRunBanner)(const char *text);
@@ -127,6 +129,8 @@ inline void SimCtrlSelectCurrentPlot() { shell_services.simCtrlSelectCurrentPlot
 inline void SimCtrlCheckAnalysisType(int code) { shell_services.simCtrlCheckAnalysisType(code); }
 inline void SimCtrlNoteAnalysis(int letter) { shell_services.simCtrlNoteAnalysis(letter); }
 inline void SimCtrlRestoreAnalysis() { shell_services.simCtrlRestoreAnalysis(); }
+inline int SimCtrlHoldsTask(Task *task) { return shell_services.simCtrlHoldsTask(task); }
+inline void SimCtrlKeepCard(const char *cardText) { shell_services.simCtrlKeepAnalysisCard(cardText); }
 inline int ViewBeginAnalysis(int analysisIndex, const char *description)
 {
     return shell_services.viewBeginAnalysis(analysisIndex, description);

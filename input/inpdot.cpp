@@ -422,7 +422,7 @@ void inp_parse_options(SimCircuit *ckt, AnalysisJob *optionsJob, DeckCard *card,
 
 void inp_keep_analysis_card(const char *text)
 {
-    SimCtrlKeepAnalysisCard(text);
+    SimCtrlKeepCard(text);
 }
 
 int inp_remove_by_value(SimCircuit *ckt, Task *task, int analysisIndex, int mode)

@@ -115,10 +115,10 @@ ErrorCode deleteTask(SimCircuit *, Task *task)
     if (!task)
         return OK;
     // the Simulation Control window keeps its jobs by address; a task it still holds stays whole
-    if (SimCtrlIsAnalysisTask(task))
+    if (SimCtrlHoldsTask(task))
         return OK;
     for (AnalysisJob *job = task->jobs; job; job = job->next)
-        if (SimCtrlIsAnalysisTask(reinterpret_cast<Task *>(job)))
+        if (SimCtrlHoldsTask(reinterpret_cast<Task *>(job)))
             return OK;
     AnalysisJob *job = task->jobs;
     while (job) {

@@ -241,6 +241,7 @@ void com_errorstop(WordList *words)
 {
     free_collection();
     linkTarget = target_of(words);
+    ErrorStopSender = ErrorStopSend;
     SetErrorStopArmed(linkTarget != 0);
 }
 

@@ -17,6 +17,7 @@ int TakeSeparatorWord(WordList **words);
 void BuildSendPlotList(unsigned char *record, int count, const DataVector *x, const DataVector *y);
 // Sends the open setquery collection ("No message\r" when empty); called by cp_resetcontrol.
 void QuerySend();
+void ErrorStopSend(char *line);  // sends one error line to the errorstop target and disarms
 
 // The sendplot record in the shared object, 40 bytes, little-endian.
 enum SendPlotField : uint32_t {

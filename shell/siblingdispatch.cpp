@@ -186,6 +186,7 @@ void RunScriptText(const char *text)
     if (!text)
         return;
     sibling.remoteScriptDepth++;
+    shell_services.refuseProgram = RemoteProgramRefused;
     idle.remoteScriptState = 1;
     const char *cursor = text;
     for (;;) {

@@ -151,6 +151,7 @@ void WinInstallServices()
     shell_services.errorWindowText = error_window_text;
     shell_services.sharedObjectMap = WinSharedObjectMap;
     shell_services.tickCount = tick_count;
+    shell_services.runCommand = WinRunCommand;
     shell_services.markRunError = mark_run_error;
     shell_services.initErrorBox = init_error_box;
     MeasWinInstallHooks(shell_services);

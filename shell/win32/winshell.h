@@ -61,6 +61,8 @@ bool EditMenuCommand(HWND edit, WPARAM command);
 // ---- start-up and run state (winmain.cpp, winhooks.cpp) ----
 // Puts the Windows program's routines in the shell services' table; first thing at start.
 void WinInstallServices();
+// The shell services' command processor: cmd.exe (or %COMSPEC%) without a window.
+int WinRunCommand(const char *command);
 void ShowErrorLine(const char *text, int alert);
 // The pointer; for a null one a box says so and the process ends with status 1.
 void *CheckAlloc(void *pointer);

@@ -703,6 +703,8 @@ void SimCtrlInstallHooks(ShellServices &services)
     services.simCtrlCheckAnalysisType = check_analysis_type;
     services.simCtrlNoteAnalysis = note_analysis;
     services.simCtrlRestoreAnalysis = restore_analysis;
+    services.simCtrlHoldsTask = SimCtrlIsAnalysisTask;
+    services.simCtrlKeepAnalysisCard = SimCtrlKeepAnalysisCard;
 }
 
 void SimCtrlCheckAnalysisName(const char *typeName)

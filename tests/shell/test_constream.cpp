@@ -13,6 +13,7 @@
 #include "base/cpdefs.h"
 #include "base/vtmem.h"
 #include "frontend/cpcsh.h"
+#include "output/vecdefs.h"
 
 static std::string read_back(FILE *f)
 {

@@ -10,6 +10,7 @@
 
 #include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
+#include "output/vecdefs.h"
 #include "shell/idlestep.h"
 
 namespace {
