@@ -13,6 +13,7 @@
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
+#include "events/cmdllitf.h"
 #include "events/evtstart.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
@@ -22,11 +23,13 @@
 #include "frontend/ifsim.h"
 #include "input/inpacard.h"
 #include "input/inpckt.h"
+#include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsubckt.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
 #include "output/deckout.h"
+#include "output/cmath.h"
 #include "output/graf.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
@@ -171,6 +174,9 @@ int ft_main(int argc, char **argv)
     default:
         break;
     }
+    cml_host_services = {(void *)&inp_find_device_type, (void *)&ft_interpolate, (void *)&vec_get,
+                         (void *)&ft_parsewords, (void *)&ft_evaluate, (void *)&ft_curckt,
+                         (void *)cp_commands, [] { return ft_curckt && ft_curckt->inProgress ? 1 : 0; }};
     ErrorCode err = SIMinit(&out_callbacks, &ft_sim);
     if (err) {
         ft_simerror(err, "SIMinit");

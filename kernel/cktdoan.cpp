@@ -6,7 +6,7 @@
 #include "events/evtdefs.h"
 #include "kernel/evthooks.h"
 #include "kernel/simiface.h"
-#include "output/vecdefs.h"
+#include "kernel/feback.h"
 
 int32_t ckt_min_break_flag;
 int32_t ckt_ole_switch;
@@ -122,11 +122,8 @@ static ErrorCode run_job(SimCircuit *ckt, int type, AnalysisJob *job, int restar
         MarkRunError();
     if (error == E_NODEV)
         SimCtrlRestoreAnalysis();
-    if (plot_cur) {
-        plot_cur->start = ckt->initTime;
-        plot_cur->step = ckt->step;
-        plot_cur->stop = ckt->time < ckt->finalTime ? ckt->time : ckt->finalTime;
-    }
+    if (ckt_front_end && ckt_front_end->analysisDone)
+        ckt_front_end->analysisDone(ckt);
     return error;
 }
 

@@ -14,7 +14,6 @@
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
 #include "kernel/smpdefs.h"
-#include "output/deckout.h"
 
 ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
 {
@@ -144,11 +143,6 @@ void mif_phase(int kind)
     g_mif_info.breakRequestEnd = kNever;
 }
 
-void print_node_table(SimCircuit *ckt, const char *title)
-{
-    ft_print_nodetable(ckt->rhsOld, ckt->nodes, title);
-}
-
 // Start from the user's initial conditions: a huge integration coefficient pins every charge to
 // its initial value; when that fails, an operating point with the initial conditions stands in.
 ErrorCode uic_start(TranRun &r)
@@ -195,7 +189,7 @@ ErrorCode uic_start(TranRun &r)
     ckt->delta = 0.0;
     err = ckt_op(ckt, MODE_TRANOP | MODE_INITJCT | r.uic, MODE_TRANOP | MODE_INITFLOAT | r.uic, ckt->dcMaxIter);
     if (err != OK) {
-        print_node_table(ckt, "Last Operating Point");
+        ckt_print_nodetable(ckt, "Last Operating Point");
         return err;
     }
     mif_phase(2);
@@ -321,7 +315,7 @@ Phase accept_point(TranRun &r)
 
     if (r.firstOutput && !r.altStart) {
         MeasWinUpdateAll();
-        print_node_table(ckt, "INITIAL TRANSIENT SOLUTION");
+        ckt_print_nodetable(ckt, "INITIAL TRANSIENT SOLUTION");
         ViewRunBanner("...Transient Analysis");
         r.firstOutput = false;
     }
@@ -415,7 +409,7 @@ Phase minimum_step_rule(TranRun &r)
     SimCircuit *ckt = r.ckt;
     if (ckt->delta <= ckt->delMin) {
         if (r.tried <= ckt->delMin) {
-            print_node_table(ckt, "Aborted... Last Matrix Solution");
+            ckt_print_nodetable(ckt, "Aborted... Last Matrix Solution");
             Phase done = finish(r, RUN_TRAN, E_TIMESTEP);
             char *message = troubleMessage(ckt, "Error, Timestep too small");
             if (message) {

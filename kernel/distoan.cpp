@@ -14,7 +14,6 @@
 #include "kernel/distoan.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
-#include "output/deckout.h"
 
 namespace {
 
@@ -499,7 +498,7 @@ ErrorCode disto_analysis(SimCircuit *ckt, int)
     job->head.name = name;
     if (err != OK)
         return err;
-    ft_print_nodetable(ckt->rhsOld, ckt->nodes, "Operating point for Distortion Analysis");
+    ckt_print_nodetable(ckt, "Operating point for Distortion Analysis");
     if ((err = disto_devices(ckt, DISTO_SETUP)) != OK)
         return err;
 

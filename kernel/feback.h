@@ -39,7 +39,14 @@ struct FrontEndCallbacks {
     int (*OUTspare4)();                                                                // 12
     int (*OUTspare5)();                                                                // 13
     int (*OUTspare6)();                                                                // 14
+    // the listing's table of the node voltages an analysis starts from, under the title
+    void (*printNodeTable)(const double *solution, CircuitNode *nodes, const char *title);  // 15
+    // an analysis has ended: the current plot takes the circuit's start, step and stop
+    void (*analysisDone)(SimCircuit *ckt);                                             // 16
 };
 
 // The table SIMinit was given; null before.
 extern FrontEndCallbacks *ckt_front_end;
+
+// The circuit's present solution through printNodeTable; nothing when the table has no such slot.
+void ckt_print_nodetable(SimCircuit *ckt, const char *title);

@@ -6,6 +6,12 @@
 
 FrontEndCallbacks *ckt_front_end;
 
+void ckt_print_nodetable(SimCircuit *ckt, const char *title)
+{
+    if (ckt_front_end && ckt_front_end->printNodeTable)
+        ckt_front_end->printNodeTable(ckt->rhsOld, ckt->nodes, title);
+}
+
 double ckt_k_over_q;
 double VT;
 double ckt_root2;

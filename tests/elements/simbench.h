@@ -116,7 +116,8 @@ inline FrontEndCallbacks &callbacks()
 {
     static FrontEndCallbacks table = {cb_new_uid, cb_delete_uid, cb_stop_test, cb_seconds, cb_error,
                                       cb_begin_plot, cb_data, cb_begin_plot, cb_spare, cb_spare,
-                                      cb_spare, cb_end_plot, cb_spare, cb_spare, cb_spare};
+                                      cb_spare, cb_end_plot, cb_spare, cb_spare, cb_spare,
+                                      nullptr,  nullptr};
     return table;
 }
 

@@ -359,7 +359,8 @@ ErrorCode keep_point(void *, ParmValue *, ParmValue *values)
 ErrorCode end_plot(void *) { return OK; }
 
 FrontEndCallbacks recording = {record_uid, forget_uid, no_stop, no_time, keep_message, begin_plot, keep_point,
-                               begin_plot, nullptr, nullptr, nullptr, end_plot, nullptr, nullptr, nullptr};
+                               begin_plot, nullptr, nullptr, nullptr, end_plot, nullptr, nullptr, nullptr,
+                               nullptr, nullptr};
 
 }  // namespace
 
