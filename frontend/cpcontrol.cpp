@@ -10,7 +10,7 @@
 #include "base/vtmem.h"
 #include "frontend/cpcommands.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "output/vecdefs.h"
 #include "shell/siblingcmds.h"
 

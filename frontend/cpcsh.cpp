@@ -4,7 +4,7 @@
 
 #include "base/cpseams.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "input/inpfront.h"
 #include "output/outhooks.h"
 

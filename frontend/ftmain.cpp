@@ -18,7 +18,7 @@
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
 #include "frontend/ftcmds.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
 #include "input/inpacard.h"

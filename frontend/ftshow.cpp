@@ -11,7 +11,7 @@
 #include "frontend/cpcsh.h"
 #include "frontend/ftcmds.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"

@@ -9,7 +9,7 @@
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "output/outfe.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"

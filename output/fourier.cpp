@@ -11,7 +11,7 @@
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "output/cmath.h"
 #include "output/graf.h"
 #include "output/outfe.h"

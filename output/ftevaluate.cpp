@@ -1,6 +1,6 @@
 // Expression evaluator: trees to temporary vectors of the current plot, with function calls,
 // binary operators on operands of different lengths, indexing and scale ranges.
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 // Expression parser: the function and operator tables, the lexer, the operator-precedence parser,
 // the node builders and the check that every named leaf found its vector.
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,6 +2,7 @@
 // tables, the parser (words -> trees) and the evaluator (tree -> temporary vectors).
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "output/cmath.h"
 #include "output/vecdefs.h"
@@ -107,3 +108,10 @@ DataVector *op_ind(ParseNode *left, ParseNode *right);
 DataVector *op_range(ParseNode *left, ParseNode *right);
 DataVector *op_uminus(ParseNode *operand, ParseNode *unused);
 DataVector *op_not(ParseNode *operand, ParseNode *unused);
+
+// ---- user-defined functions ----
+void com_function(WordList *args);
+void com_functionundef(WordList *args);
+ParseNode *ft_udfsubst(const char *name, ParseNode *argument);
+void ft_udfprint(const char *name);
+void ft_printtree(const ParseNode *tree, FILE *stream);

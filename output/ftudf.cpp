@@ -7,8 +7,7 @@
 #include "base/cpdefs.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftcmds.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "output/vecdefs.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "output/cmath.h"

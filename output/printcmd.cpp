@@ -12,7 +12,7 @@
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "output/deckout.h"
 #include "output/listing.h"
 #include "output/outfe.h"

@@ -14,7 +14,7 @@
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/rawfile.h"

@@ -1,7 +1,7 @@
 // Expression evaluator: expression -> value tables (precedence, unary minus, complex results,
 // comparisons), operands of different lengths, indexing and ranges, functions reading plot
 // scales, result names, wildcards, and the evaluation errors with their messages.
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Expression parser: precedence and associativity as tree shapes, the operator rewrites and
 // word operators, tree names from the words, function lookup and the parse errors.
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "frontend/cpcsh.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ifsim.h"
 #include "output/vecdefs.h"
 #include "tests/fuzz/fuzzfront.h"
