@@ -12,7 +12,6 @@
 #include "frontend/ftmain.h"
 #include "output/ftparse.h"
 #include "output/vecdefs.h"
-#include "shell/siblingcmds.h"
 
 namespace {
 
@@ -496,7 +495,7 @@ void cp_resetcontrol()
     stackp = 0;
     cp_kwfree(cp_kwswap(KW_LABELS, nullptr));
     // the end of a script's input: what setquery collected goes to its sibling
-    QuerySend();
+    sibling_commands.querySend();
 }
 
 int cp_controllevel()

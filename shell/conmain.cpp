@@ -17,6 +17,7 @@
 #include "output/outitf.h"
 #include "shell/batchrun.h"
 #include "shell/console/conargs.h"
+#include "shell/siblingcmds.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void command_loop()
 int main(int argc, char **argv)
 {
     StreamWaitHook = end_pauses;
+    SiblingInstallCommands();
     ckt_simulator.version = " ver. 4f3.6";
     startFreeMemory = GetFreeMemory();
     std::string line;

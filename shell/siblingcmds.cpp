@@ -13,6 +13,7 @@
 #include "base/cpdefs.h"
 #include "base/sharedheap.h"
 #include "base/vtmem.h"
+#include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
 #include "output/vecdefs.h"
 #include "shell/billboard.h"
@@ -243,6 +244,11 @@ void com_errorstop(WordList *words)
     linkTarget = target_of(words);
     ErrorStopSender = ErrorStopSend;
     SetErrorStopArmed(linkTarget != 0);
+}
+
+void SiblingInstallCommands()
+{
+    sibling_commands = {com_setquery, com_errorstop, com_sendplot, com_switch, QuerySend};
 }
 
 void QuerySend()

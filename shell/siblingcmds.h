@@ -10,6 +10,8 @@ void com_sendplot(WordList *words);
 void com_switch(WordList *words);
 void com_setquery(WordList *words);
 void com_errorstop(WordList *words);
+// Hands the commands above and QuerySend to the command table (frontend/cpcommands.h).
+void SiblingInstallCommands();
 
 // When the current word is "=" or ",", steps past it and returns 1; else 0.
 int TakeSeparatorWord(WordList **words);

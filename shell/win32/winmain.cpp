@@ -28,6 +28,7 @@
 #include "shell/billboard.h"
 #include "shell/console/conargs.h"
 #include "shell/idlestep.h"
+#include "shell/siblingcmds.h"
 #include "shell/siblinglink.h"
 
 HINSTANCE appInstance = nullptr;
@@ -296,6 +297,7 @@ void RunShutdown()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
     WinInstallServices();
+    SiblingInstallCommands();
     ckt_simulator.version = " ver. 4f3.6";
     appInstance = instance;
     mainThread = GetCurrentThreadId();

@@ -67,6 +67,7 @@ protected:
     void SetUp() override
     {
         FrontEnd::SetUp();
+        SiblingInstallCommands();
         sent.clear();
         SetLinkSendHook(record_send);
         siblingHost = &host;
