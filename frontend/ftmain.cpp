@@ -33,6 +33,7 @@
 #include "output/graf.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
+#include "output/veccmds.h"
 #include "output/vecdefs.h"
 
 SimulatorInterface *ft_sim = nullptr;
@@ -111,7 +112,12 @@ void ft_install_seams()
     cp_seams.circuitOptions = seam_circuit_options;
     cp_install_csh();
     out_install_seams();
-    out_install_listing_seams();
+    ft_cmd_seams.let = com_let;
+    ft_cmd_seams.collectSaves = ft_collect_saves;
+    ft_cmd_seams.collectPrints = ft_collect_prints;
+    ft_cmd_seams.cktcoms = ft_cktcoms;
+    ft_cmd_seams.parseNodelist = ft_parse_nodelist;
+    ft_deckout_hooks.save = com_save;
 
     inp_front.buildCircuit = if_buildckt;
     inp_front.pushCircuit = ft_pushckt;
@@ -121,8 +127,11 @@ void ft_install_seams()
     inp_front.popControl = cp_popcontrol;
     inp_install_rewrites();  // subcircuit expansion and POLY rewriting of decks
     inp_front.parseADevice = parse_a_device;
+    inp_front.runCircuit = [] { com_run(nullptr); };
+    inp_front.collectPrints = ft_collect_prints;
 
     g_output_hooks.getStat = if_getstat;
+    g_output_hooks.tranParams = if_gettranparams;
     g_output_hooks.getSaves = ft_getsaves;
     g_output_hooks.bpCheck = ft_bpcheck;
     g_output_hooks.getRawfile = ft_getrawfile;

@@ -18,6 +18,7 @@
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
+#include "input/inpfront.h"
 #include "input/inpfevars.h"
 
 namespace {
@@ -240,7 +241,8 @@ void com_edit(WordList *args)
     }
     if (answer_is_yes()) {
         StreamPrintf(OutputStream, "running circuit\n");
-        com_run(nullptr);
+        if (inp_front.runCircuit)
+            inp_front.runCircuit();
     }
 }
 
@@ -283,8 +285,8 @@ void com_source(WordList *args)
     }
     bool script = std::strstr(args->word, ".spiceinit") || std::strstr(args->word, "spice.rc");
     inp_source_deck(stream, script ? 1 : 0, tempName ? nullptr : args->word);  // closes it
-    if (ft_cmd_seams.collectPrints)
-        ft_cmd_seams.collectPrints();
+    if (inp_front.collectPrints)
+        inp_front.collectPrints();
     if (tempName) {
         std::remove(tempName);
         vtmem_free(&tempName);

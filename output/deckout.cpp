@@ -23,7 +23,7 @@
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
 
-DeckOutHooks ft_deckout_hooks = {com_save, nullptr, nullptr};
+DeckOutHooks ft_deckout_hooks = {};
 char ft_acmode = 0;
 
 // ---- small text helpers ----
@@ -636,13 +636,4 @@ void ft_print_nodetable(const double *solution, CircuitNode *nodes, const char *
             out_page_printf(" %s \t\t%s \n", name, value.c_str());
     }
     out_page_text("\n***\n");
-}
-
-void out_install_listing_seams()
-{
-    ft_cmd_seams.let = com_let;
-    ft_cmd_seams.collectSaves = ft_collect_saves;
-    ft_cmd_seams.collectPrints = ft_collect_prints;
-    ft_cmd_seams.cktcoms = ft_cktcoms;
-    ft_cmd_seams.parseNodelist = ft_parse_nodelist;
 }

@@ -14,6 +14,19 @@
 #include "output/outhooks.h"
 #include "output/vecdefs.h"
 
+DebugRecord *dbs = nullptr;
+
+void ft_freedebugs(DebugRecord *record)
+{
+    while (record) {
+        DebugRecord *next = record->nextCondition;
+        vtmem_free(&record->leftName);
+        vtmem_free(&record->rightName);
+        vtmem_free(&record);
+        record = next;
+    }
+}
+
 static bool is_iplot(const DebugRecord *d) { return d->kind == DB_IPLOT || d->kind == DB_IPLOTALL; }
 
 static void debug_line(const char *format, double a, double b = 0, double c = 0, double d = 0)
@@ -135,7 +148,7 @@ static bool grow_window(Plot *plot, DataVector *scale)
     double startBound = -HUGE_VAL, stopBound = HUGE_VAL;
     double tstart, tstop, tstep;
     if (plot->typeName && prefix_nocase("tran", plot->typeName) && ft_curckt &&
-        if_gettranparams(ft_curckt, &tstart, &tstop, &tstep)) {
+        g_output_hooks.tranParams && g_output_hooks.tranParams(ft_curckt, &tstart, &tstop, &tstep)) {
         startBound = tstart;
         stopBound = tstop;
     }

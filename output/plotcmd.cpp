@@ -23,6 +23,7 @@
 #include "output/display.h"
 #include "output/graf.h"
 #include "output/outfe.h"
+#include "output/outhooks.h"
 #include "output/vecdefs.h"
 
 namespace {
@@ -367,7 +368,7 @@ bool even_time_rows(std::vector<DataVector *> &vectors, int *nointerp)
     double tstart, tstop, tstep;
     Plot *pl = plot_cur;
     if (!ckt || !ckt->ckt || !pl || !pl->title || !ckt->name || std::strcmp(pl->title, ckt->name) != 0 ||
-        !if_gettranparams(ckt, &tstart, &tstop, &tstep))
+        !g_output_hooks.tranParams || !g_output_hooks.tranParams(ckt, &tstart, &tstop, &tstep))
         return true;
     if (!((tstop - tstart) * tstep > 0) || tstep > tstop - tstart || !pl->vectors || !pl->scale ||
         !isreal(pl->scale) || !pl->typeName || !prefix_nocase("tran", pl->typeName))
