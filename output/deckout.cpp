@@ -12,8 +12,6 @@
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftmain.h"
-#include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
 #include "output/outitf.h"

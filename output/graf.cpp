@@ -10,7 +10,6 @@
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftrun.h"
 #include "output/display.h"
 #include "output/vecdefs.h"
 

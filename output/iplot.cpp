@@ -5,8 +5,6 @@
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "frontend/ftrun.h"
-#include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "output/display.h"
 #include "output/graf.h"
