@@ -8,18 +8,19 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "events/evtstart.h"
 #include "frontend/ftmain.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/outitf.h"
 #include "output/rawfile.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

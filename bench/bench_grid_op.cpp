@@ -8,6 +8,7 @@
 #include <vector>
 #include <string>
 
+#include "events/evtstart.h"
 #include "kernel/cktdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
@@ -47,7 +48,7 @@ int spare() { return 0; }
 
 FrontEndCallbacks g_callbacks = {new_uid,    delete_uid, stop_test, seconds, error, begin_plot, data,
                                  begin_plot, spare,      spare,     spare,   end_plot, spare,   spare,
-                                 spare};
+                                 spare,      nullptr,    nullptr};
 
 void set_real(SimCircuit *ckt, Instance *inst, const char *keyword, double value)
 {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/vtmem.h"
 #include "bench/benchckt.h"
 #include "devices/mosfet/mos1/mos1defs.h"
 #include "devices/mosfet/mos2/mos2defs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

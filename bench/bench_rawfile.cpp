@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 #include "output/rawfile.h"
 #include "output/vecdefs.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/vtmem.h"
 #include "bench/benchckt.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "events/evtstart.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/feback.h"
@@ -50,7 +51,8 @@ inline ErrorCode end_plot(void *) { return OK; }
 inline int spare() { return 0; }
 
 inline FrontEndCallbacks g_callbacks = {new_uid, delete_uid, stop_test, now,      error, begin_plot, data,
-                                        begin_plot, spare, spare, spare, end_plot, spare, spare, spare};
+                                        begin_plot, spare, spare, spare, end_plot, spare, spare, spare,
+                                        nullptr, nullptr};
 
 inline void start()
 {

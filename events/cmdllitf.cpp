@@ -9,23 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/cmlimage.h"
+#include "events/evtkernel.h"
 #include "events/mifdefs.h"
 #include "events/mifinfo.h"
-#include "events/evtkernel.h"
 #include "events/platform/cmlplat.h"
 #include "events/udninfo.h"
-#include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
-#include "frontend/ftparse.h"
-#include "input/inpckt.h"
-#include "input/inpdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
-#include "kernel/vtmem.h"
-#include "output/cmath.h"
-#include "output/vecdefs.h"
-#include "shell/shellsvc.h"
+
+CodeModelHostServices cml_host_services;
 
 namespace {
 
@@ -115,7 +111,7 @@ struct Search {
 int32_t abort_run()
 {
     stopRequest = 1;
-    if (ft_curckt && ft_curckt->inProgress)
+    if (cml_host_services.runInProgress && cml_host_services.runInProgress())
         pauseState = -1;
     return 1;
 }
@@ -204,7 +200,7 @@ void cmdllitf_core_table(CodeModelCoreTable *table)
         (void *)&stopRequest,
         (void *)&ckt_set_break,
         (void *)&EVTqueue_inst_call,
-        (void *)&inp_find_device_type,
+        cml_host_services.findDeviceType,
         (void *)&vtmem_malloc,
         (void *)&vtmem_calloc,
         (void *)&vtmem_realloc,
@@ -212,10 +208,10 @@ void cmdllitf_core_table(CodeModelCoreTable *table)
         (void *)&null_routine,
         (void *)stderr,
         (void *)&ckt_extrapolate,
-        (void *)&ft_interpolate,
-        (void *)&vec_get,
-        (void *)&ft_parsewords,
-        (void *)&ft_evaluate,
+        cml_host_services.interpolate,
+        cml_host_services.vectorGet,
+        cml_host_services.parseWords,
+        cml_host_services.evaluate,
         (void *)&cp_wlcopy,
         (void *)&cp_wlinsert,
         (void *)&cp_wlfree,
@@ -231,8 +227,8 @@ void cmdllitf_core_table(CodeModelCoreTable *table)
         (void *)&ErrorStream,
         (void *)&OutputStream,
         (void *)&abort_run,
-        (void *)&ft_curckt,
-        (void *)cp_commands,
+        cml_host_services.currentCircuit,
+        cml_host_services.commands,
         (void *)&cmdllitf_FileLocate,
     };
     std::memcpy(table->slot, services, sizeof services);

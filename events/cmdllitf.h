@@ -34,6 +34,21 @@ int cmdllitf_FileLocate(const char *fileName, const char *directory, char *path,
 // The program's directory with its trailing separator; 0 when it does not fit the buffer.
 int cmdllitf_ProgramDir(char *path, size_t capacity);
 
+// The services of the layers above that a library is handed (the deck reader's type search, the
+// vectors, the expressions, the current circuit and the command table), and the test whether a
+// run is in progress: the front end fills them in at start.
+struct CodeModelHostServices {
+    void *findDeviceType;
+    void *interpolate;
+    void *vectorGet;
+    void *parseWords;
+    void *evaluate;
+    void *currentCircuit;
+    void *commands;
+    int (*runInProgress)();
+};
+extern CodeModelHostServices cml_host_services;
+
 // Fills the table with the program's services.
 void cmdllitf_core_table(CodeModelCoreTable *table);
 // Writes the program's generic code-model routines into the thirteen slots of a library type.

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/errcode.h"
 #include "events/mifinfo.h"
-#include "kernel/errcode.h"
 
 struct SimCircuit;
 struct Instance;

@@ -2,9 +2,9 @@
 // tables, queue arrays and iteration limits.
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "events/evtkernel.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

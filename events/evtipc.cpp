@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "events/evtkernel.h"
 #include "kernel/cktdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

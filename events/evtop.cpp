@@ -1,9 +1,9 @@
 // The seams between the analog solution and the event kernel: the mixed operating point, the
 // stored node values of each point, hybrid calls, and the commitment and roll-back of time points.
+#include "base/vtmem.h"
 #include "events/evtkernel.h"
 #include "kernel/cktdefs.h"
 #include "kernel/cktnewton.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/vtmem.h"
 #include "events/evtkernel.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
 
 extern UdnInfo UDNd_info;
 

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/errcode.h"
 #include "events/mifinfo.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
 
 // Data types of code-model parameters and instance variables.
 enum : int32_t {

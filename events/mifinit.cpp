@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "events/mifdefs.h"
-#include "kernel/vtmem.h"
 
 char *MIFcopy_string(const char *text)
 {

@@ -2,8 +2,8 @@
 // models with everything their records own.
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "events/mifdefs.h"
-#include "kernel/vtmem.h"
 
 static bool registered(const Model *model)
 {

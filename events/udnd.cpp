@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "events/cmdigital.h"
 #include "events/udninfo.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

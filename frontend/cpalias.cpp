@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -5,18 +5,17 @@
 
 #include <cstring>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
 #include "frontend/ftcmds.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftrun.h"
 #include "input/inplist.h"
 #include "output/plotcmd.h"
 #include "output/printcmd.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
-#include "shell/siblingcmds.h"
 
 namespace {
 
@@ -29,21 +28,27 @@ constexpr int32_t VARS = 1 << KW_VARIABLES;
 #define SAME4(m) {m, m, m, m}
 #define NOARGS {0, 0, 0, 0}
 
+// The sibling programs' commands run the shell's routines.
+void sibling_setquery(WordList *words) { sibling_commands.setQuery(words); }
+void sibling_errorstop(WordList *words) { sibling_commands.errorStop(words); }
+void sibling_sendplot(WordList *words) { sibling_commands.sendPlot(words); }
+void sibling_switch(WordList *words) { sibling_commands.switchTo(words); }
+
 CommandEntry table[] = {
     // let .. alias: vector, variable and sibling commands
     {"let", com_let, 0, 0, 1, SAME4(VECTORS), 0x2000, 0, CP_UNLIMITED, askargs_let,
      "let new_vector = vector or expression", "let test = sqrt(v(3) * 10) - v(4)",
      "Creates a new vector", 4},
-    {"setquery", com_setquery, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+    {"setquery", sibling_setquery, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
      "setquery  programe ID", "setquery scope\r\nsetquery net",
      "Redirects output from this script to the named program.", 7},
-    {"errorstop", com_errorstop, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+    {"errorstop", sibling_errorstop, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
      "errorstop  programe ID", "errorstop scope\r\nerrorstop net",
      "Haults a remote script on errors and send the error message to the designated process", 7},
-    {"sendplot", com_sendplot, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
+    {"sendplot", sibling_sendplot, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, CP_UNLIMITED, nullptr,
      "sendplot [yname =] vecy [[xname =] vecx] [scale ymin ymax] [graph number] [Gtype typename]",
      "sendplot v(3)\r\nsendplot @r1[p]", "Displays a vector in Wavoramix", 1},
-    {"switch", com_switch, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, 1, nullptr, "switch task_name", "switch net",
+    {"switch", sibling_switch, 0, 0, 1, SAME4(VECTORS), 0x2000, 1, 1, nullptr, "switch task_name", "switch net",
      "Make one of these processes active: edit (text editor), scope (post processor), net (schematic editor)", 7},
     {"function", com_function, 0, 0, 1, {C(KW_FUNCTIONS), VECTORS, VECTORS, VECTORS}, 0x2000, 0,
      CP_UNLIMITED, nullptr, "function function_name(args) expression",
@@ -244,6 +249,14 @@ CommandEntry table[] = {
 };
 
 }  // namespace
+
+SiblingCommands sibling_commands = {
+    .setQuery = [](WordList *) {},
+    .errorStop = [](WordList *) {},
+    .sendPlot = [](WordList *) {},
+    .switchTo = [](WordList *) {},
+    .querySend = [] {},
+};
 
 CommandEntry *cp_commands = table;
 

@@ -26,6 +26,18 @@ constexpr int32_t CP_UNLIMITED = 1000;
 
 extern CommandEntry *cp_commands;
 
+// The sibling programs' commands ("setquery", "errorstop", "sendplot", "switch") and the sending
+// of what setquery collected at the end of a script: the shell fills them in at start; until
+// then the commands do nothing.
+struct SiblingCommands {
+    void (*setQuery)(WordList *words);
+    void (*errorStop)(WordList *words);
+    void (*sendPlot)(WordList *words);
+    void (*switchTo)(WordList *words);
+    void (*querySend)();
+};
+extern SiblingCommands sibling_commands;
+
 // ---- dispatch ----
 void docommand(WordList *list);  // consumes the list
 WordList *getcommand(const char *text);

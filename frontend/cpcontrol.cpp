@@ -3,16 +3,15 @@
 // closed; statements go to docommand.
 #include <cstring>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftnumber.h"
-#include "frontend/ftparse.h"
-#include "kernel/vtmem.h"
+#include "output/ftparse.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
-#include "shell/siblingcmds.h"
 
 namespace {
 
@@ -496,7 +495,7 @@ void cp_resetcontrol()
     stackp = 0;
     cp_kwfree(cp_kwswap(KW_LABELS, nullptr));
     // the end of a script's input: what setquery collected goes to its sibling
-    QuerySend();
+    sibling_commands.querySend();
 }
 
 int cp_controllevel()

@@ -2,9 +2,9 @@
 // and the vector lookups through their seams.
 #include "frontend/cpcsh.h"
 
-#include "frontend/cpseams.h"
+#include "base/cpseams.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "input/inpfront.h"
 #include "output/outhooks.h"
 

@@ -80,8 +80,6 @@ void cp_outflush();
 void cp_outputc(int c);
 WordList *cp_redirectio(WordList *list);
 void cp_restoreio();
-// 1 when the stream is a file that the running statement's redirection opened.
-int cp_isredirected(FILE *stream);
 int cp_fileexists(const char *name);
 int cp_shellescape(WordList *list);
 void com_shell(WordList *args);

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/chanlogic.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "kernel/fileclose.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ struct Redirected {
     std::string name;       // of an output file, for the message when it cannot be written
 };
 Redirected in_state, out_state, err_state;
+
+// The output channel writes a redirected stream as its file (base/chanlogic.h).
+void note_redirection()
+{
+    redirectedOutput = out_state.file;
+    redirectedError = err_state.file;
+}
 
 int next_column(int col, char c)
 {
@@ -334,13 +342,9 @@ WordList *cp_redirectio(WordList *list)
         err_state.file = file;
         ErrorStream = file;
     }
+    note_redirection();
     vtmem_free(&bare);
     return list;
-}
-
-int cp_isredirected(FILE *stream)
-{
-    return stream && (stream == out_state.file || stream == err_state.file) ? 1 : 0;
 }
 
 void cp_restoreio()
@@ -350,6 +354,7 @@ void cp_restoreio()
     restore(in_state, &InputStream, nullptr);
     restore(err_state, &ErrorStream, shared);
     restore(out_state, &OutputStream, nullptr);
+    note_redirection();
     line_mode = false;
 }
 

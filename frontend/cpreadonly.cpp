@@ -2,12 +2,12 @@
 // its name, title, date and type, the list of plots, and the current circuit's options.
 #include <cstring>
 
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpvariable.h"
 #include "input/inpckt.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

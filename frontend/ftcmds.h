@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdio>
 
+#include "output/ftparse.h"
+
 struct WordList;
 struct ParseNode;
 struct SimCircuit;
@@ -29,13 +31,6 @@ void devgen_next(DeviceIterator **iterator);
 void devgen_skip(DeviceIterator **iterator, int n);
 WordList *ft_expanddevnames(const char *pattern);
 void cp_wlunlink(WordList **head, WordList *node);
-
-// ---- user-defined functions ----
-void com_function(WordList *args);
-void com_functionundef(WordList *args);
-ParseNode *ft_udfsubst(const char *name, ParseNode *argument);
-void ft_udfprint(const char *name);
-void ft_printtree(const ParseNode *tree, FILE *stream);
 
 // ---- resource usage and the small commands ----
 void com_rusage(WordList *args);

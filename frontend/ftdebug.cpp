@@ -4,18 +4,17 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftnumber.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ftrun.h"
-#include "kernel/vtmem.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
-DebugRecord *dbs = nullptr;
 int32_t debugnumber = 1;
 int32_t ft_bpstop = 0;
 int32_t ft_steps_left = 0;
@@ -113,17 +112,6 @@ void print_names(const DebugRecord *d, FILE *stream)
 }
 
 }  // namespace
-
-void ft_freedebugs(DebugRecord *record)
-{
-    while (record) {
-        DebugRecord *next = record->nextCondition;
-        vtmem_free(&record->leftName);
-        vtmem_free(&record->rightName);
-        vtmem_free(&record);
-        record = next;
-    }
-}
 
 void com_stop(WordList *args)
 {

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftcmds.h"
 #include "frontend/ftmain.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 std::string ft_program_dir;
 

@@ -8,28 +8,33 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "events/cmdllitf.h"
+#include "events/evtstart.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftcmds.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
 #include "input/inpacard.h"
 #include "input/inpckt.h"
+#include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsubckt.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
+#include "output/cmath.h"
 #include "output/graf.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
+#include "output/veccmds.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 SimulatorInterface *ft_sim = nullptr;
 int ft_main_entered = 0;
@@ -41,14 +46,6 @@ FILE *cp_std_out = nullptr;
 FILE *cp_std_err = nullptr;
 FtCommandSeams ft_cmd_seams = {};
 
-char *ft_exec_dir = nullptr;
-char *ft_lib_dir = nullptr;
-char *ft_news_file = nullptr;
-char *ft_mfbcap_file = nullptr;
-char *ft_help_dir = nullptr;
-char *ft_script_dir = nullptr;
-char *ft_program_path = nullptr;
-char *ft_editor = nullptr;
 int ft_asciirawfile = 0;
 
 namespace {
@@ -115,7 +112,12 @@ void ft_install_seams()
     cp_seams.circuitOptions = seam_circuit_options;
     cp_install_csh();
     out_install_seams();
-    out_install_listing_seams();
+    ft_cmd_seams.let = com_let;
+    ft_cmd_seams.collectSaves = ft_collect_saves;
+    ft_cmd_seams.collectPrints = ft_collect_prints;
+    ft_cmd_seams.cktcoms = ft_cktcoms;
+    ft_cmd_seams.parseNodelist = ft_parse_nodelist;
+    ft_deckout_hooks.save = com_save;
 
     inp_front.buildCircuit = if_buildckt;
     inp_front.pushCircuit = ft_pushckt;
@@ -125,8 +127,11 @@ void ft_install_seams()
     inp_front.popControl = cp_popcontrol;
     inp_install_rewrites();  // subcircuit expansion and POLY rewriting of decks
     inp_front.parseADevice = parse_a_device;
+    inp_front.runCircuit = [] { com_run(nullptr); };
+    inp_front.collectPrints = ft_collect_prints;
 
     g_output_hooks.getStat = if_getstat;
+    g_output_hooks.tranParams = if_gettranparams;
     g_output_hooks.getSaves = ft_getsaves;
     g_output_hooks.bpCheck = ft_bpcheck;
     g_output_hooks.getRawfile = ft_getrawfile;
@@ -178,6 +183,9 @@ int ft_main(int argc, char **argv)
     default:
         break;
     }
+    cml_host_services = {(void *)&inp_find_device_type, (void *)&ft_interpolate, (void *)&vec_get,
+                         (void *)&ft_parsewords, (void *)&ft_evaluate, (void *)&ft_curckt,
+                         (void *)cp_commands, [] { return ft_curckt && ft_curckt->inProgress ? 1 : 0; }};
     ErrorCode err = SIMinit(&out_callbacks, &ft_sim);
     if (err) {
         ft_simerror(err, "SIMinit");
@@ -288,20 +296,6 @@ void ft_pushckt(LoadedCircuit *circuit)
         return;
     circuit->next = ft_circuits;
     ft_circuits = circuit;
-}
-
-char *ft_tempname(const char *prefix)
-{
-    // numbered from the clock and checked, so that no file of the user's is taken over
-    unsigned number = TickCount();
-    for (int tries = 0; tries < 10000; tries++, number++) {
-        std::string name = std::string(prefix ? prefix : "sp") + std::to_string(number) + ".tmp";
-        FILE *existing = std::fopen(name.c_str(), "r");
-        if (!existing)
-            return dup_string(name.c_str());
-        std::fclose(existing);
-    }
-    return dup_string(prefix ? prefix : "sp");
 }
 
 void ft_mkpath(char **place, const char *directory, const char *name, const char *)

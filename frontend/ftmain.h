@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/ftpaths.h"
+
 struct WordList;
 struct SimulatorInterface;
 struct LoadedCircuit;
@@ -27,8 +29,6 @@ extern FILE *cp_std_out;
 extern FILE *cp_std_err;
 
 void ft_pushckt(LoadedCircuit *circuit);
-// A new name for a temporary file that does not exist yet; the caller frees it.
-char *ft_tempname(const char *prefix);
 void ft_setpaths();
 void ft_mkpath(char **place, const char *directory, const char *name, const char *envName);
 void ft_envlookup(char **place, const char *name);
@@ -36,14 +36,6 @@ int ft_inputhook(int request, void *reply);
 
 // The program's own folder, set by the shell: the help database is looked for there after "helppath".
 extern std::string ft_program_dir;
-extern char *ft_exec_dir;
-extern char *ft_lib_dir;
-extern char *ft_news_file;
-extern char *ft_mfbcap_file;
-extern char *ft_help_dir;
-extern char *ft_script_dir;
-extern char *ft_program_path;
-extern char *ft_editor;
 extern int ft_asciirawfile;
 
 // Routines of commands and listings that other front-end modules build. An empty slot takes

@@ -7,18 +7,18 @@
 #include <string>
 #include <system_error>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/ftcmds.h"
 #include "frontend/ftmain.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/outhooks.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

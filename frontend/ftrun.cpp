@@ -5,21 +5,20 @@
 #include <cerrno>
 #include <cstring>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/ftmain.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
 #include "kernel/fileclose.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 FILE *ft_rawfp = nullptr;
 int ft_rawbinary = 0;
-int ft_runfailed = 0;
 
 void ft_runsim(const char *name, WordList *words)
 {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "output/graf.h"
+
 struct WordList;
 struct Plot;
 
@@ -15,7 +17,6 @@ void ft_freecurckt();
 
 extern FILE *ft_rawfp;        // the rawfile of the "run" in progress, or none
 extern int ft_rawbinary;      // it is written in binary form
-extern int ft_runfailed;      // a run has aborted or failed since start-up
 
 void com_op(WordList *args);
 void com_dc(WordList *args);
@@ -31,43 +32,7 @@ void com_resume(WordList *args);
 void com_reset(WordList *args);
 void com_setcirc(WordList *args);
 
-// ---- debug list ----
-enum DebugKind : uint8_t {
-    DB_TRACE = 1,
-    DB_TRACEALL = 2,
-    DB_STOPAFTER = 3,
-    DB_STOPWHEN = 4,
-    DB_IPLOT = 5,
-    DB_IPLOTALL = 6,
-    DB_SAVE = 7,
-    DB_SAVEALL = 8,
-    DB_DEADIPLOT = 9,
-};
-
-enum DebugCompare : uint8_t {
-    DBC_EQU = 1,
-    DBC_NEQ = 2,
-    DBC_GT = 3,
-    DBC_LT = 4,
-    DBC_GTE = 5,
-    DBC_LTE = 6,
-};
-
-struct DebugRecord {
-    int32_t number;
-    uint8_t kind;
-    char *leftName;
-    char *rightName;
-    int32_t count;
-    uint8_t comparison;
-    double leftValue;
-    double rightValue;
-    int32_t graphId;
-    DebugRecord *nextCondition;
-    DebugRecord *nextEntry;
-};
-
-extern DebugRecord *dbs;       // the debug list, oldest first
+// ---- debug list (its records are output/graf.h's) ----
 extern int32_t debugnumber;    // the next debug number
 extern int32_t ft_bpstop;      // a stop entry ended the run
 extern int32_t ft_steps_left;
@@ -78,7 +43,6 @@ int ft_getsaves(char ***names);
 int ft_issaved(const char *name);
 void ft_adddebug(WordList *words, int what);
 WordList *ft_devparmnames(const char *pattern, const char *parameter);
-void ft_freedebugs(DebugRecord *record);
 void printcond(const DebugRecord *record, FILE *stream);
 int satisfied(const DebugRecord *condition, Plot *plot);
 

@@ -4,22 +4,22 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftcmds.h"
 #include "frontend/ftmain.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/printcmd.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

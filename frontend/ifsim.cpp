@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/outitf.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

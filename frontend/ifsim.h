@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdio>
 
+#include "base/errcode.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
 
 struct DeckCard;
 struct SymbolTables;

@@ -2,10 +2,10 @@
 // overrides, ~ inversion, null) and model name, into a code-model instance.
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "events/evtkernel.h"
 #include "input/inpacard.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

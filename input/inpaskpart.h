@@ -1,4 +1,4 @@
-// The part-parameter inquiry behind the shell's AskPartParam: a parameter of the current
+// The part-parameter inquiry of the expression function param: a parameter of the current
 // circuit's instance or model, found by names.
 #pragma once
 

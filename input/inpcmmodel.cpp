@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/ftnumber.h"
+#include "base/ftnumber.h"
+#include "base/vtmem.h"
 #include "input/inpacard.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
 
 static char *format_text(const char *format, const char *first, const char *second = "")
 {

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/errcode.h"
+#include "base/ftnumber.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
 
 struct Task;
 struct AnalysisJob;
@@ -79,7 +80,6 @@ int inp_remove_name(char *name, SymbolTables *tables);
 int inp_remove_term(char *name, SymbolTables *tables);
 
 // ---- tokens, values and error texts ----
-ErrorCode inp_get_token(char **cursor, char **token, int gobble);
 // 1: a number; 0, cursor unchanged: none; 2: a number that overflowed, noted as below, read as 0.
 int inp_read_number_token(char **cursor, double *value);
 // A number at `at` that cannot be used ("number" overflowed, "integer" out of range) is noted;

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // values, .options cards reach the options job, and obsolete or unknown cards are marked.
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
@@ -422,7 +422,7 @@ void inp_parse_options(SimCircuit *ckt, AnalysisJob *optionsJob, DeckCard *card,
 
 void inp_keep_analysis_card(const char *text)
 {
-    SimCtrlKeepAnalysisCard(text);
+    SimCtrlKeepCard(text);
 }
 
 int inp_remove_by_value(SimCircuit *ckt, Task *task, int analysisIndex, int mode)

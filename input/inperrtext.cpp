@@ -1,10 +1,10 @@
 // Error texts of ErrorCode values and the joining of several messages on one card.
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 struct CodeText {
     ErrorCode code;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "base/vtmem.h"
 
 int inp_var_is_set(const char *name)
 {

@@ -26,6 +26,8 @@ struct InpFrontEnd {
     void (*polyConvert)(DeckCard *cards);          // inp_poly_convert; null: cards unchanged
     DeckCard *(*subcktExpand)(DeckCard *cards);    // inp_subckt_expand; null: cards unchanged
     DeckCard *(*copyCards)(DeckCard *cards);       // inp_copy_cards_lending; null: no unexpanded copy
+    void (*runCircuit)();                          // com_run after "edit"; null: not run
+    void (*collectPrints)();                       // ft_collect_prints after "source"; null: nothing
     // parse_a_device; null: an A card is refused as an unknown device type
     void (*parseADevice)(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
 };

@@ -7,17 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftmain.h"
-#include "frontend/ftrun.h"
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "base/ftpaths.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
+#include "input/inpfront.h"
 #include "input/inpfevars.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
@@ -239,7 +238,8 @@ void com_edit(WordList *args)
     }
     if (answer_is_yes()) {
         StreamPrintf(OutputStream, "running circuit\n");
-        com_run(nullptr);
+        if (inp_front.runCircuit)
+            inp_front.runCircuit();
     }
 }
 
@@ -282,8 +282,8 @@ void com_source(WordList *args)
     }
     bool script = std::strstr(args->word, ".spiceinit") || std::strstr(args->word, "spice.rc");
     inp_source_deck(stream, script ? 1 : 0, tempName ? nullptr : args->word);  // closes it
-    if (ft_cmd_seams.collectPrints)
-        ft_cmd_seams.collectPrints();
+    if (inp_front.collectPrints)
+        inp_front.collectPrints();
     if (tempName) {
         std::remove(tempName);
         vtmem_free(&tempName);

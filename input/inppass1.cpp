@@ -4,9 +4,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
 
 DeckModel *inp_models;
 

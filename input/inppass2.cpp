@@ -2,12 +2,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 typedef void (*CardParser)(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpsubckt.h"
 #include "kernel/devdefs.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -4,18 +4,12 @@
 #include <string>
 #include <sys/stat.h>
 
-#if defined(_WIN32)
-#include <io.h>
-#include <share.h>
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
-
+#include "base/platform/osport.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpfevars.h"
 #include "input/inpfront.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 static bool is_directory(const char *name)
 {
@@ -34,12 +28,7 @@ static FILE *open_shared(const char *name, const char *mode)
         errno = EISDIR;
         return nullptr;
     }
-#if defined(_WIN32)
-    // readers let others read; writers keep the file to themselves
-    return _fsopen(name, mode, mode[0] == 'r' ? _SH_DENYWR : _SH_DENYRW);
-#else
-    return fopen(name, mode);
-#endif
+    return os_open_shared(name, mode);
 }
 
 static bool has_directory_part(const char *name)
@@ -124,22 +113,7 @@ struct FileIdentity {
 static FileIdentity identify(FILE *stream)
 {
     FileIdentity id = {false, 0, 0};
-#if defined(_WIN32)
-    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(stream));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info)) {
-        id.known = true;
-        id.device = info.dwVolumeSerialNumber;
-        id.index = ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow;
-    }
-#else
-    struct stat st;
-    if (fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode)) {
-        id.known = true;
-        id.device = (uint64_t)st.st_dev;
-        id.index = (uint64_t)st.st_ino;
-    }
-#endif
+    id.known = os_file_identity(stream, &id.device, &id.index);
     return id;
 }
 

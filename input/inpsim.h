@@ -1,9 +1,9 @@
 // What the netlist input reads of the kernel: the simulator interface table, its analysis and
 // node-parameter tables, and the pending engine message. Private to input/.
 #pragma once
+#include "base/ftnumber.h"
 #include "kernel/cktdefs.h"
 #include "kernel/simiface.h"
-#include "frontend/ftnumber.h"
 
 // The front end obtains the same static table from SIMinit.
 inline SimulatorInterface *inp_sim() { return &ckt_simulator; }

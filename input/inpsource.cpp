@@ -3,15 +3,15 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpseams.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/cmdllitf.h"
-#include "frontend/cpseams.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfevars.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 LoadedCircuit *ft_circuits;
 LoadedCircuit *ft_curckt;

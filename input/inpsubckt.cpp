@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsubckt.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

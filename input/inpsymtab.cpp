@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
-#include "kernel/vtmem.h"
 
 SymbolTables *inp_new_tables(int cardCount)
 {

@@ -1,37 +1,12 @@
-// Card tokens and typed values: the two services every card parser cuts its card with.
+// Typed values: what every card parser reads a card's values with (its tokens are base's).
 #include <cstdint>
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
 #include "input/ptree.h"
-#include "kernel/vtmem.h"
-
-static bool is_delimiter(char c)
-{
-    return c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',' || c == '=';
-}
-
-ErrorCode inp_get_token(char **cursor, char **token, int gobble)
-{
-    char *p = *cursor;
-    while (*p && is_delimiter(*p))
-        p++;
-    char *start = p;
-    while (*p && !is_delimiter(*p))
-        p++;
-    size_t length = (size_t)(p - start);
-    char *text = (char *)vtmem_malloc(length + 1);
-    memcpy(text, start, length);
-    text[length] = '\0';
-    *token = text;
-    // a '(' is never passed over here, so the next call starts at it
-    while (*p == ' ' || *p == '\t' || (gobble && (*p == '=' || *p == ')' || *p == ',')))
-        p++;
-    *cursor = p;
-    return OK;
-}
 
 ParmValue *inp_get_value(SimCircuit *ckt, char **cursor, uint32_t type, SymbolTables *tables)
 {

@@ -2,8 +2,8 @@
 // every variable of a tree its derivative tree. Subtrees are shared, never copied.
 #include <cmath>
 
+#include "base/shellsvc.h"
 #include "input/ptree.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "input/inpaskpart.h"
 #include "input/ptree.h"
 #include "kernel/cktext.h"
 #include "kernel/devdefs.h"
-#include "shell/shellsvc.h"
 
 double ptree_lone = 3.5;
 double ptree_lzero = 0.3;
@@ -164,7 +165,7 @@ double ptree_param(const char *device, const char *parameter)
 {
     ParmValue value{};
     char *name = const_cast<char *>(device);
-    AskPartParam(&name, parameter, &value);
+    inp_ask_part_param(&name, parameter, &value);
     return value.rValue;
 }
 

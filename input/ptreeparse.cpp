@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
 #include "input/ptree.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

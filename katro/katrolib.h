@@ -1,7 +1,7 @@
 // The model library file engine: one library file read into its entries, each entry given its
 // parts-database line, the file written back, and the names the database does not know.
 #pragma once
-#include "kernel/errcode.h"
+#include "base/errcode.h"
 #include "katro/katroui.h"
 
 #include <map>

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <utility>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "kernel/acan.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
-#include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 // The output run of the sweep in progress; it stays open while a sweep is paused.
 static void *ac_run = nullptr;
@@ -149,7 +148,7 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
         ErrorCode err = dcop_solve(ckt, uic);
         if (err != OK) return err;
 
-        ft_print_nodetable(ckt->rhsOld, ckt->nodes, "SMALL SIGNAL BIAS SOLUTION - AC ANALYSIS");
+        ckt_print_nodetable(ckt, "SMALL SIGNAL BIAS SOLUTION - AC ANALYSIS");
         ckt->mode = MODE_DCOP | MODE_INITSMSIG | uic;
         err = ckt_load(ckt);
         MeasWinUpdateAll();

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
 #include "events/evtdefs.h"
-#include "frontend/ftnumber.h"
 #include "kernel/cktext.h"
 #include "kernel/simiface.h"
-#include "shell/shellsvc.h"
 
 CktNeighbours ckt_neighbours;
 

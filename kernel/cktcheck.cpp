@@ -1,6 +1,7 @@
 // The check of the voltage sources' piecewise-linear times before a transient run.
-#include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/cktdefs.h"
+
+ErrorCode (*ckt_vsource_check)(Model *, SimCircuit *) = [](Model *, SimCircuit *) -> ErrorCode { return OK; };
 
 ErrorCode ckt_check_sources(SimCircuit *ckt)
 {
@@ -12,7 +13,7 @@ ErrorCode ckt_check_sources(SimCircuit *ckt)
             continue;
         char first = *(const char *)models->name;
         if (first == 'V' || first == 'v') {
-            ErrorCode error = VSRCpwlCheck(models, ckt);
+            ErrorCode error = ckt_vsource_check(models, ckt);
             if (error)
                 return error;
         }

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/errcode.h"
+#include "base/vtmem.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
-#include "kernel/vtmem.h"
 
 struct EvtCktData;
 struct NameIndex;
@@ -591,6 +591,9 @@ ErrorCode ckt_accept(SimCircuit *ckt);
 // accept slot of this point has run (those that index the list move their own entries).
 void ckt_drop_time_point(SimCircuit *ckt);
 ErrorCode ckt_check_sources(SimCircuit *ckt);
+// The voltage sources' check that ckt_check_sources runs on each of their model lists; the
+// device layer fills it in at start, and until then no list is refused.
+extern ErrorCode (*ckt_vsource_check)(Model *models, SimCircuit *ckt);
 
 // The random step variation's generator: 15 bits, 0 to 32767, the same sequence on every build.
 constexpr int CKT_RAND_MAX = 32767;

@@ -2,10 +2,11 @@
 // runs in the order of the analysis table.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "events/evtdefs.h"
+#include "kernel/evthooks.h"
 #include "kernel/simiface.h"
-#include "output/vecdefs.h"
-#include "shell/shellsvc.h"
+#include "kernel/feback.h"
 
 int32_t ckt_min_break_flag;
 int32_t ckt_ole_switch;
@@ -103,7 +104,7 @@ static ErrorCode run_job(SimCircuit *ckt, int type, AnalysisJob *job, int restar
     ckt->curJob = job;
     // every analysis of a fresh run starts from empty event queues, histories and counters, as
     // though it ran alone; a resumed one goes on from its own
-    ErrorCode error = restart ? EVTsetup(ckt) : OK;
+    ErrorCode error = restart ? evt_hooks.setup(ckt) : OK;
     // a job its set-up refuses is not run
     if (!error && analysis->setup)
         error = analysis->setup(ckt, job);
@@ -121,11 +122,8 @@ static ErrorCode run_job(SimCircuit *ckt, int type, AnalysisJob *job, int restar
         MarkRunError();
     if (error == E_NODEV)
         SimCtrlRestoreAnalysis();
-    if (plot_cur) {
-        plot_cur->start = ckt->initTime;
-        plot_cur->step = ckt->step;
-        plot_cur->stop = ckt->time < ckt->finalTime ? ckt->time : ckt->finalTime;
-    }
+    if (ckt_front_end && ckt_front_end->analysisDone)
+        ckt_front_end->analysisDone(ckt);
     return error;
 }
 

@@ -1,5 +1,6 @@
 // Creation and deletion of a circuit record with its matrix, statistics and side blocks.
 #include "events/evtdefs.h"
+#include "kernel/evthooks.h"
 #include "kernel/simiface.h"
 #include "kernel/smpdefs.h"
 
@@ -122,7 +123,7 @@ ErrorCode deleteCircuit(SimCircuit *ckt)
     if (ckt->enh)
         ckt_release(ckt->enh->shuntList);
     ckt_release(ckt->enh);
-    EVTfree(ckt);
+    evt_hooks.release(ckt);
     ckt_release(ckt->evt);
     ckt_release(ckt->stats);
     ckt_release(ckt->modelLists);

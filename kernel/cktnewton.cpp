@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/shellsvc.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
-#include "shell/shellsvc.h"
 
 static double clock_now()
 {

@@ -1,10 +1,11 @@
 // Set-up and its undoing, the temperature pass and the initial-condition pass of a circuit.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "events/evtdefs.h"
 #include "kernel/cktdefs.h"
+#include "kernel/evthooks.h"
 #include "kernel/smpdefs.h"
-#include "shell/shellsvc.h"
 
 static int sens_mode;
 
@@ -237,6 +238,6 @@ ErrorCode ckt_reset(SimCircuit *ckt)
     if (!error)
         error = ckt_temp(ckt);
     if (!error)
-        error = EVTsetup(ckt);
+        error = evt_hooks.setup(ckt);
     return error;
 }

@@ -1,9 +1,9 @@
 // Tasks and analysis jobs: creation, parameters through the analysis records, lookup and deletion.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "kernel/pzdefs.h"
 #include "kernel/simiface.h"
-#include "shell/shellsvc.h"
 
 ErrorCode newTask(SimCircuit *, Task **out, void *name)
 {
@@ -115,10 +115,10 @@ ErrorCode deleteTask(SimCircuit *, Task *task)
     if (!task)
         return OK;
     // the Simulation Control window keeps its jobs by address; a task it still holds stays whole
-    if (SimCtrlIsAnalysisTask(task))
+    if (SimCtrlHoldsTask(task))
         return OK;
     for (AnalysisJob *job = task->jobs; job; job = job->next)
-        if (SimCtrlIsAnalysisTask(reinterpret_cast<Task *>(job)))
+        if (SimCtrlHoldsTask(reinterpret_cast<Task *>(job)))
             return OK;
     AnalysisJob *job = task->jobs;
     while (job) {

@@ -1,10 +1,11 @@
 // The DCOP analysis: one operating point handed to the output as a single point, and the
 // node-name helpers the analyses and messages use.
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
+#include "kernel/evthooks.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 ErrorCode ckt_node_names(SimCircuit *ckt, int *count, void ***names)
 {
@@ -45,9 +46,9 @@ ErrorCode dcop_solve(SimCircuit *ckt, uint32_t uic)
 {
     const uint32_t first = MODE_DCOP | MODE_INITJCT | uic, cont = MODE_DCOP | MODE_INITFLOAT | uic;
     if (!(ckt->evt && ckt->evt->inst_count)) return ckt_op(ckt, first, cont, ckt->dcMaxIter);
-    ErrorCode err = EVTop_alternation(ckt, first, cont, ckt->dcMaxIter, 1);
-    EVTsend_ipc_data(ckt, 0, 0.0);
-    EVTsave_point(ckt, 1, 0.0);
+    ErrorCode err = evt_hooks.opAlternation(ckt, first, cont, ckt->dcMaxIter, 1);
+    evt_hooks.sendIpcData(ckt, 0, 0.0);
+    evt_hooks.savePoint(ckt, 1, 0.0);
     return err;
 }
 

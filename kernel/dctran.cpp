@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/dctran.h"
+#include "kernel/evthooks.h"
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
-#include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
 {
@@ -143,11 +143,6 @@ void mif_phase(int kind)
     g_mif_info.breakRequestEnd = kNever;
 }
 
-void print_node_table(SimCircuit *ckt, const char *title)
-{
-    ft_print_nodetable(ckt->rhsOld, ckt->nodes, title);
-}
-
 // Start from the user's initial conditions: a huge integration coefficient pins every charge to
 // its initial value; when that fails, an operating point with the initial conditions stands in.
 ErrorCode uic_start(TranRun &r)
@@ -194,7 +189,7 @@ ErrorCode uic_start(TranRun &r)
     ckt->delta = 0.0;
     err = ckt_op(ckt, MODE_TRANOP | MODE_INITJCT | r.uic, MODE_TRANOP | MODE_INITFLOAT | r.uic, ckt->dcMaxIter);
     if (err != OK) {
-        print_node_table(ckt, "Last Operating Point");
+        ckt_print_nodetable(ckt, "Last Operating Point");
         return err;
     }
     mif_phase(2);
@@ -270,8 +265,8 @@ Phase fresh_start(TranRun &r)
     ckt->mode |= MODE_TRANOP_ACTIVE;
     const uint32_t first = MODE_TRANOP | MODE_INITJCT | r.uic, cont = MODE_TRANOP | MODE_INITFLOAT | r.uic;
     if (r.events) {
-        err = EVTop_alternation(ckt, first, cont, ckt->dcMaxIter, 1);
-        EVTsave_point(ckt, 0, 0.0);
+        err = evt_hooks.opAlternation(ckt, first, cont, ckt->dcMaxIter, 1);
+        evt_hooks.savePoint(ckt, 0, 0.0);
     } else {
         err = ckt_op(ckt, first, cont, ckt->dcMaxIter);
     }
@@ -320,7 +315,7 @@ Phase accept_point(TranRun &r)
 
     if (r.firstOutput && !r.altStart) {
         MeasWinUpdateAll();
-        print_node_table(ckt, "INITIAL TRANSIENT SOLUTION");
+        ckt_print_nodetable(ckt, "INITIAL TRANSIENT SOLUTION");
         ViewRunBanner("...Transient Analysis");
         r.firstOutput = false;
     }
@@ -334,7 +329,7 @@ Phase accept_point(TranRun &r)
         ckt->delta *= 100;
         r.altStart = false;
     }
-    if (r.events) EVTcommit_time(ckt, ckt->time);
+    if (r.events) evt_hooks.commitTime(ckt, ckt->time);
     ckt->stats->pointStartIter = ckt->stats->totalIter;
 
     if (std::fabs(ckt->time - ckt->finalTime) < ckt->minBreak) {
@@ -378,17 +373,17 @@ Phase plan_step(TranRun &r)
 
     if (r.events) {
         // passes that do not settle leave the step as it is; a refused call request ends the run
-        if (ckt->time == 0.0 && !ckt->evt->alternate_at_op && EVTevent_pass(ckt) == E_EVT_CALL)
+        if (ckt->time == 0.0 && !ckt->evt->alternate_at_op && evt_hooks.eventPass(ckt) == E_EVT_CALL)
             return finish(r, RUN_TRAN, E_EVT_CALL);
         for (;;) {
-            double next = EVTnext_event_time(ckt);
+            double next = evt_hooks.nextEventTime(ckt);
             g_mif_info.evalPoint = next;
             if (ckt->time + ckt->delta < next) break;
             // the models called in the pass lower the request word for a breakpoint of theirs
             double &request = g_mif_info.breakRequest;
             request = kNever;
-            EVTdequeue_due(ckt, next);
-            if (EVTevent_pass(ckt) == E_EVT_CALL) return finish(r, RUN_TRAN, E_EVT_CALL);
+            evt_hooks.dequeueDue(ckt, next);
+            if (evt_hooks.eventPass(ckt) == E_EVT_CALL) return finish(r, RUN_TRAN, E_EVT_CALL);
             if (ckt->breaks[0] < request && ckt->breaks[0] > ckt->time + ckt->minBreak) request = ckt->breaks[0];
             if (ckt->time + ckt->delta > request && request > ckt->time + ckt->minBreak && request >= next) {
                 ckt->savedDelta = ckt->delta;
@@ -414,7 +409,7 @@ Phase minimum_step_rule(TranRun &r)
     SimCircuit *ckt = r.ckt;
     if (ckt->delta <= ckt->delMin) {
         if (r.tried <= ckt->delMin) {
-            print_node_table(ckt, "Aborted... Last Matrix Solution");
+            ckt_print_nodetable(ckt, "Aborted... Last Matrix Solution");
             Phase done = finish(r, RUN_TRAN, E_TIMESTEP);
             char *message = troubleMessage(ckt, "Error, Timestep too small");
             if (message) {
@@ -427,7 +422,7 @@ Phase minimum_step_rule(TranRun &r)
         }
         ckt->delta = ckt->delMin;
     }
-    if (r.events) EVTrollback_time(ckt, ckt->time + ckt->delta);
+    if (r.events) evt_hooks.rollbackTime(ckt, ckt->time + ckt->delta);
     return Phase::Step;
 }
 
@@ -461,7 +456,7 @@ Phase take_step(TranRun &r)
 
     if (r.events) {
         g_mif_info.evalPoint = ckt->time;
-        if (EVTload_hybrids(ckt) != OK) return finish(r, RUN_TRAN, E_EVT_CALL);
+        if (evt_hooks.loadHybrids(ckt) != OK) return finish(r, RUN_TRAN, E_EVT_CALL);
     }
     r.newtonDelta = ckt->delta;
     ckt->bypass = r.bypassAtEntry;

@@ -1,12 +1,13 @@
 // The DCTransfer analysis: sweeps the DC value of one source, or of two nested sources, and
 // hands one point per sweep value to the output. A paused sweep resumes where it stopped.
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
+#include "kernel/evthooks.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 // The open run of a paused sweep: one sweep at a time.
 static void *s_run = nullptr;
@@ -128,19 +129,19 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 const double sweep = *dc_value(job->source[0], job->type[0], vs);
                 g_mif_info.evalPoint = sweep;
                 if (first) {
-                    err = EVTop_alternation(ckt, firstMode, contMode, ckt->dcMaxIter, 1);
-                    EVTsend_ipc_data(ckt, 0, sweep);
-                    EVTsave_point(ckt, 0, sweep);
+                    err = evt_hooks.opAlternation(ckt, firstMode, contMode, ckt->dcMaxIter, 1);
+                    evt_hooks.sendIpcData(ckt, 0, sweep);
+                    evt_hooks.savePoint(ckt, 0, sweep);
                 } else {
                     err = ckt_newton(ckt, ckt->dcTrcvMaxIter);
-                    ErrorCode refused = EVTload_hybrids(ckt);
+                    ErrorCode refused = evt_hooks.loadHybrids(ckt);
                     // event nodes that moved with the analog solution need another alternation
                     if (refused != OK) {
                         err = refused;
                     } else if (err != OK || ckt->evt->output_queue.changed_count) {
-                        err = EVTop_alternation(ckt, firstMode, contMode, ckt->dcMaxIter, 0);
-                        EVTsend_ipc_data(ckt, 1, sweep);
-                        EVTsave_point(ckt, 0, sweep);
+                        err = evt_hooks.opAlternation(ckt, firstMode, contMode, ckt->dcMaxIter, 0);
+                        evt_hooks.sendIpcData(ckt, 1, sweep);
+                        evt_hooks.savePoint(ckt, 0, sweep);
                     }
                 }
             } else {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/errcode.h"
+#include "base/errcode.h"
 
 struct SimCircuit;
 struct CircuitNode;
@@ -154,10 +154,6 @@ struct DeviceType {
 constexpr int DEV_MAX_TYPES = 1024;
 extern DeviceType *DEVices[DEV_MAX_TYPES];
 extern int DEVcount;
-
-// Fills DEVices with the built-in types and g_evt_udn_info with the built-in node type "d".
-// 2: node-type table overflow, 1: device-type table overflow, 0: done.
-int DEVinit();
 
 // Index of the registered type named exactly so (case-sensitive); -1 when none.
 int ckt_type_index(const char *name);

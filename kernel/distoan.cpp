@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/acan.h"
@@ -12,9 +14,6 @@
 #include "kernel/distoan.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
-#include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
@@ -499,7 +498,7 @@ ErrorCode disto_analysis(SimCircuit *ckt, int)
     job->head.name = name;
     if (err != OK)
         return err;
-    ft_print_nodetable(ckt->rhsOld, ckt->nodes, "Operating point for Distortion Analysis");
+    ckt_print_nodetable(ckt, "Operating point for Distortion Analysis");
     if ((err = disto_devices(ckt, DISTO_SETUP)) != OK)
         return err;
 

@@ -1,8 +1,8 @@
 // The table of routines through which the kernel reports to the front end: identifiers, the stop
 // test, the clock, messages and the output of every analysis. The front end hands it to SIMinit.
 #pragma once
+#include "base/errcode.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
 
 struct SimCircuit;
 struct CircuitNode;
@@ -39,7 +39,14 @@ struct FrontEndCallbacks {
     int (*OUTspare4)();                                                                // 12
     int (*OUTspare5)();                                                                // 13
     int (*OUTspare6)();                                                                // 14
+    // the listing's table of the node voltages an analysis starts from, under the title
+    void (*printNodeTable)(const double *solution, CircuitNode *nodes, const char *title);  // 15
+    // an analysis has ended: the current plot takes the circuit's start, step and stop
+    void (*analysisDone)(SimCircuit *ckt);                                             // 16
 };
 
 // The table SIMinit was given; null before.
 extern FrontEndCallbacks *ckt_front_end;
+
+// The circuit's present solution through printNodeTable; nothing when the table has no such slot.
+void ckt_print_nodetable(SimCircuit *ckt, const char *title);

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 int close_written_file(FILE *file, const char *name)
 {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/acan.h"
@@ -12,8 +13,6 @@
 #include "kernel/feback.h"
 #include "kernel/noisedefs.h"
 #include "kernel/smpdefs.h"
-#include "output/deckout.h"
-#include "shell/shellsvc.h"
 
 // The record and density plot of a paused sweep, kept for its resumption.
 static NoiseData *paused_data;
@@ -250,7 +249,7 @@ static ErrorCode fresh_start(SimCircuit *ckt, NoiseJob *job, NoiseData **out)
 {
     const uint32_t uic = ckt->mode & MODE_UIC;
     ErrorCode error = ckt_op(ckt, MODE_DCOP | MODE_INITJCT | uic, MODE_DCOP | MODE_INITFLOAT | uic, ckt->dcMaxIter);
-    ft_print_nodetable(ckt->rhsOld, ckt->nodes, "SMALL SIGNAL BIAS SOLUTION - NOISE");
+    ckt_print_nodetable(ckt, "SMALL SIGNAL BIAS SOLUTION - NOISE");
     if (error)
         return error;
     ckt->mode = MODE_DCOP | MODE_INITSMSIG | uic;

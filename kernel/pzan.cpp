@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
 #include "events/mifinfo.h"
-#include "frontend/ftnumber.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
 #include "kernel/pzdefs.h"
 #include "kernel/smpdefs.h"
-#include "shell/shellsvc.h"
 
 static ErrorCode refuse(const char *message, ErrorCode code)
 {

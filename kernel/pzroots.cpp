@@ -9,11 +9,11 @@
 #include <complex>
 #include <vector>
 
+#include "base/vtmem.h"
 #include "events/mifinfo.h"
 #include "kernel/cktnewton.h"
 #include "kernel/pzdefs.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

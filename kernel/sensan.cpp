@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "kernel/acan.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
 #include "kernel/sensdefs.h"
 #include "kernel/smpdefs.h"
 #include "kernel/sparse/spmatrix.h"
-#include "shell/shellsvc.h"
 
 SensInfo *ckt_sens_info;
 

@@ -1,10 +1,16 @@
 // The simulator interface table, SIMinit, the physical constants and the engine's pending message.
 #include <cmath>
 
+#include "base/vtmem.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 
 FrontEndCallbacks *ckt_front_end;
+
+void ckt_print_nodetable(SimCircuit *ckt, const char *title)
+{
+    if (ckt_front_end && ckt_front_end->printNodeTable)
+        ckt_front_end->printNodeTable(ckt->rhsOld, ckt->nodes, title);
+}
 
 double ckt_k_over_q;
 double VT;

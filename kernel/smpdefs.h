@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kernel/errcode.h"
+#include "base/errcode.h"
 
 struct SimCircuit;
 struct SparseMatrix;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 #include "kernel/sparse/spmatrix.h"
 
 double *smp_element(SparseMatrix *matrix, int row, int column)

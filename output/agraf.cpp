@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/plotcmd.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static const char PLOT_CHARS[] = "+*=$%!0123456789";
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 #include "output/cmathint.h"
 
 static const double DEG_PER_RAD = 57.29577951308232;

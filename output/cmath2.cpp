@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/cmathint.h"
-#include "shell/shellsvc.h"
 
 static uint32_t rand_state = 1;
 

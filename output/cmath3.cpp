@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/cmathint.h"
-#include "shell/shellsvc.h"
 
 VecComplex cmath_exp(VecComplex z)
 {

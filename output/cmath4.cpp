@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/cmathint.h"
 #include "output/outfe.h"
-#include "shell/shellsvc.h"
 
 // Rising when the second value is above the first; a rising scale must rise at every step,
 // any other scale must never rise.

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 #include "output/vecdefs.h"
 
 // Result arrays are zero-filled and never null, also for an empty argument (the allocator

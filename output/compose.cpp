@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/ftnumber.h"
-#include "frontend/ftparse.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "output/ftparse.h"
 #include "output/outfe.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static int dimensionality(const DataVector *v)
 {

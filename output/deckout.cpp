@@ -7,23 +7,21 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftmain.h"
-#include "frontend/ftnumber.h"
-#include "frontend/ftrun.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 #include "output/outitf.h"
 #include "output/outpage.h"
 #include "output/plotcmd.h"
 #include "output/printcmd.h"
-#include "output/vecdefs.h"
 #include "output/veccmds.h"
-#include "shell/shellsvc.h"
+#include "output/vecdefs.h"
 
-DeckOutHooks ft_deckout_hooks = {com_save, nullptr, nullptr};
+DeckOutHooks ft_deckout_hooks = {};
 char ft_acmode = 0;
 
 // ---- small text helpers ----
@@ -636,13 +634,4 @@ void ft_print_nodetable(const double *solution, CircuitNode *nodes, const char *
             out_page_printf(" %s \t\t%s \n", name, value.c_str());
     }
     out_page_text("\n***\n");
-}
-
-void out_install_listing_seams()
-{
-    ft_cmd_seams.let = com_let;
-    ft_cmd_seams.collectSaves = ft_collect_saves;
-    ft_cmd_seams.collectPrints = ft_collect_prints;
-    ft_cmd_seams.cktcoms = ft_cktcoms;
-    ft_cmd_seams.parseNodelist = ft_parse_nodelist;
 }

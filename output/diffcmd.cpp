@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftnumber.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static std::string diff_key(const char *name)
 {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
 #include "output/graf.h"
 #include "output/hcopy.h"
 

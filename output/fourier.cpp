@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftnumber.h"
-#include "frontend/ftparse.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "output/ftparse.h"
 #include "output/cmath.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/plotcmd.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static int digits_setting()
 {

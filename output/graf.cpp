@@ -6,13 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftrun.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/display.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 listgraph *current_graph = nullptr;
 

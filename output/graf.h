@@ -138,6 +138,45 @@ inline int gr_int(double v)
 // division of the layout sees a window of no width.
 void gr_spread_limits(double *lo, double *hi);
 
+// ---- the debug list: trace, iplot, stop and save entries ----
+enum DebugKind : uint8_t {
+    DB_TRACE = 1,
+    DB_TRACEALL = 2,
+    DB_STOPAFTER = 3,
+    DB_STOPWHEN = 4,
+    DB_IPLOT = 5,
+    DB_IPLOTALL = 6,
+    DB_SAVE = 7,
+    DB_SAVEALL = 8,
+    DB_DEADIPLOT = 9,
+};
+
+enum DebugCompare : uint8_t {
+    DBC_EQU = 1,
+    DBC_NEQ = 2,
+    DBC_GT = 3,
+    DBC_LT = 4,
+    DBC_GTE = 5,
+    DBC_LTE = 6,
+};
+
+struct DebugRecord {
+    int32_t number;
+    uint8_t kind;
+    char *leftName;
+    char *rightName;
+    int32_t count;
+    uint8_t comparison;
+    double leftValue;
+    double rightValue;
+    int32_t graphId;
+    DebugRecord *nextCondition;
+    DebugRecord *nextEntry;
+};
+
+extern DebugRecord *dbs;  // the debug list, oldest first
+void ft_freedebugs(DebugRecord *record);  // a record and its chain of conditions
+
 // Incremental plots of a running analysis.
 void gr_iplot_point(Plot *plot);
 int iplot(Plot *plot, int hasGraph);

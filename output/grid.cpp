@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/shellsvc.h"
 #include "output/display.h"
 #include "output/graf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static double lg(double v) { return v > 0 ? std::log10(v) : -HUGE_VAL; }
 

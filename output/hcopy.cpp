@@ -8,26 +8,19 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#if defined(_WIN32)
-#include <share.h>
-#endif
-
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/platform/osport.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "kernel/fileclose.h"
-#include "kernel/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
-#include "shell/shellsvc.h"
 
 // Opens a hardcopy file for writing, truncating it; other processes may not share it while it
 // is written. On failure the system's text for the name goes to the standard error stream.
 static FILE *open_hardcopy(const char *name, const char *mode)
 {
-#if defined(_WIN32)
-    FILE *file = _fsopen(name, mode, _SH_DENYRW);
-#else
-    FILE *file = std::fopen(name, mode);
-#endif
+    FILE *file = os_open_shared(name, mode);
     if (!file)
         StreamPrintf(stderr, "%s: %s\n", name, std::strerror(errno));
     return file;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 
 static const double FIT_TOLERANCE = 0.001;
 

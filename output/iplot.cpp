@@ -3,16 +3,27 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/ftrun.h"
-#include "frontend/ifsim.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpckt.h"
-#include "kernel/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
+
+DebugRecord *dbs = nullptr;
+
+void ft_freedebugs(DebugRecord *record)
+{
+    while (record) {
+        DebugRecord *next = record->nextCondition;
+        vtmem_free(&record->leftName);
+        vtmem_free(&record->rightName);
+        vtmem_free(&record);
+        record = next;
+    }
+}
 
 static bool is_iplot(const DebugRecord *d) { return d->kind == DB_IPLOT || d->kind == DB_IPLOTALL; }
 
@@ -135,7 +146,7 @@ static bool grow_window(Plot *plot, DataVector *scale)
     double startBound = -HUGE_VAL, stopBound = HUGE_VAL;
     double tstart, tstop, tstep;
     if (plot->typeName && prefix_nocase("tran", plot->typeName) && ft_curckt &&
-        if_gettranparams(ft_curckt, &tstart, &tstop, &tstep)) {
+        g_output_hooks.tranParams && g_output_hooks.tranParams(ft_curckt, &tstart, &tstop, &tstep)) {
         startBound = tstart;
         stopBound = tstop;
     }

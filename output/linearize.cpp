@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/cpdefs.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/cmath.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static DataVector *evenly_spaced_scale(DataVector *old, double start, double step, int n)
 {

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/cmath.h"
 #include "output/outpage.h"
 #include "output/outsim.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 int ft_heading_index = 9;
 

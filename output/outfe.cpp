@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outhooks.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 int out_var_bool(const char *name)
 {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 struct SimCircuit;
+struct LoadedCircuit;
 struct CircuitNode;
 struct Variable;
 struct Plot;
@@ -27,6 +28,8 @@ struct OutputHooks {
     int (*askInstParam)(const char *keyword, ParmValue *value, SimCircuit *ckt, int *type,
                         char *instName, void **instance, ParmValue *select);
     // if_getstat: a new Variable list holding the statistic, or none. Null: none.
+    // if_gettranparams: 1 and the current circuit's tran start, stop and step. Null: none.
+    int (*tranParams)(LoadedCircuit *circuit, double *tstart, double *tstop, double *tstep);
     Variable *(*getStat)(SimCircuit *ckt, const char *name);
 
     // Debug list (breakpoints and saves). ft_getsaves; null: no saves. ft_bpcheck; null: go on.

@@ -6,11 +6,14 @@
 #include <ctime>
 #include <string>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
 #include "output/outhooks.h"
 #include "output/outsim.h"
-#include "shell/shellsvc.h"
+#include "output/deckout.h"
+#include "output/vecdefs.h"
+#include "kernel/cktdefs.h"
 
 OutputHooks g_output_hooks = {};
 
@@ -30,6 +33,14 @@ FrontEndCallbacks out_callbacks = {
     OUTspare4,       // 12
     OUTspare5,       // 13
     OUTspare6,       // 14
+    ft_print_nodetable,  // 15
+    [](SimCircuit *ckt) {  // 16
+        if (plot_cur) {
+            plot_cur->start = ckt->initTime;
+            plot_cur->step = ckt->step;
+            plot_cur->stop = ckt->time < ckt->finalTime ? ckt->time : ckt->finalTime;
+        }
+    },
 };
 
 int32_t out_stop_request = 0;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/errcode.h"
 #include "kernel/devdefs.h"
-#include "kernel/errcode.h"
 
 struct SimCircuit;
 struct CircuitNode;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "frontend/cpseams.h"
-#include "shell/shellsvc.h"
+#include "base/cpseams.h"
+#include "base/shellsvc.h"
 
 void out_page_init()
 {

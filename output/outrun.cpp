@@ -3,8 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
@@ -12,7 +13,6 @@
 #include "output/outsim.h"
 #include "output/rawfile.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 RunDescriptor *out_run_list = nullptr;
 // Every run made, also those of analyses that failed before they ended their plots.

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
+#include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 #include "output/outhooks.h"
 
 const char *out_simulator_version() { return ckt_simulator.version ? ckt_simulator.version : ""; }

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftmain.h"
-#include "frontend/ftnumber.h"
-#include "frontend/ftparse.h"
-#include "frontend/ifsim.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftpaths.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "output/ftparse.h"
 #include "input/inpckt.h"
-#include "kernel/vtmem.h"
 #include "output/cmath.h"
 #include "output/display.h"
 #include "output/graf.h"
 #include "output/outfe.h"
+#include "output/outhooks.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
@@ -366,7 +366,7 @@ bool even_time_rows(std::vector<DataVector *> &vectors, int *nointerp)
     double tstart, tstop, tstep;
     Plot *pl = plot_cur;
     if (!ckt || !ckt->ckt || !pl || !pl->title || !ckt->name || std::strcmp(pl->title, ckt->name) != 0 ||
-        !if_gettranparams(ckt, &tstart, &tstop, &tstep))
+        !g_output_hooks.tranParams || !g_output_hooks.tranParams(ckt, &tstart, &tstop, &tstep))
         return true;
     if (!((tstop - tstart) * tstep > 0) || tstep > tstop - tstart || !pl->vectors || !pl->scale ||
         !isreal(pl->scale) || !pl->typeName || !prefix_nocase("tran", pl->typeName))

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "output/cmath.h"
 #include "output/graf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static int number_var(const char *name, int fallback)
 {

@@ -7,11 +7,11 @@
 #include <string>
 #include <unordered_map>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outfe.h"
 #include "output/outitf.h"
 #include "output/rawfile.h"
-#include "shell/shellsvc.h"
 
 Plot constantplot = {
     const_cast<char *>("Constant values"),
@@ -121,6 +121,20 @@ void plot_link(Plot *pl)
     plot_list = pl;
     count_type_name(pl->typeName, 1);
     SimCtrlAddPlot(pl->typeName);
+}
+
+int AnalysisTypeOfName(const char *name)
+{
+    if (!name)
+        return 0;
+    struct Prefix { const char *text; int code; };
+    static const Prefix prefixes[] = {
+        {"ac", 1}, {"dc", 2}, {"tran", 4}, {"op", 0}, {"noise", 8}, {"disto", 7}, {"sens", 9},
+    };
+    for (const Prefix &p : prefixes)
+        if (std::strncmp(name, p.text, std::strlen(p.text)) == 0)
+            return p.code;
+    return 0;
 }
 
 void plot_select(const char *text)

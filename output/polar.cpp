@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
-#include "kernel/vtmem.h"
 #include "output/outfe.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static const double PI = 3.14159265358979323846;
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/ftnumber.h"
-#include "frontend/ftparse.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "output/ftparse.h"
 #include "output/deckout.h"
 #include "output/listing.h"
 #include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static std::string element_text(const DataVector *v, int i)
 {

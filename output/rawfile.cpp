@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "kernel/fileclose.h"
-#include "kernel/vtmem.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outitf.h"
 #include "output/outsim.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 static int rawfile_precision()
 {

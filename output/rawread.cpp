@@ -11,39 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/vtmem.h"
+#include "base/platform/osport.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
-static int64_t file_tell(FILE *file)
-{
-#if defined(_WIN32)
-    return _ftelli64(file);
-#else
-    return ftello(file);
-#endif
-}
-
-static void file_seek(FILE *file, int64_t position)
-{
-#if defined(_WIN32)
-    _fseeki64(file, position, SEEK_SET);
-#else
-    fseeko(file, position, SEEK_SET);
-#endif
-}
+static int64_t file_tell(FILE *file) { return os_tell(file); }
+static void file_seek(FILE *file, int64_t position) { os_seek(file, position, SEEK_SET); }
 
 static int64_t file_size(FILE *file)
 {
     int64_t here = file_tell(file);
-#if defined(_WIN32)
-    _fseeki64(file, 0, SEEK_END);
-#else
-    fseeko(file, 0, SEEK_END);
-#endif
+    os_seek(file, 0, SEEK_END);
     int64_t end = file_tell(file);
     file_seek(file, here);
     return end;

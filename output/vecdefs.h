@@ -119,6 +119,9 @@ Plot *plot_create(const char *plotName);
 void plot_link(Plot *pl);
 void plot_unlinked(Plot *pl);  // a plot taken out of the list gives up its type name
 void plot_select(const char *text);
+// The analysis code of a plot type name, by its prefix: 1 ac, 2 dc, 4 tran, 7 disto, 8 noise,
+// 9 sens; 0 otherwise.
+int AnalysisTypeOfName(const char *plotTypeName);
 void plot_quiet_switch(int on);
 int plot_prefix_match(const char *text, const char *typeName);
 void ft_loadrawfile(const char *path);

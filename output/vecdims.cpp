@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 const char *dims_to_text(const int32_t *dims, int count)
 {

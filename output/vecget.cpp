@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outsim.h"
-#include "shell/shellsvc.h"
 
 Variable *(*g_if_devparmvars)(SimCircuit *ckt, char **device, const char *param, int index) = nullptr;
 

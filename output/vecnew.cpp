@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outfe.h"
-#include "shell/shellsvc.h"
 
 DataVector *vec_alloc(const char *name, int32_t type, uint16_t flags, int32_t length)
 {

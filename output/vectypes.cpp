@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outfe.h"
-#include "shell/shellsvc.h"
 
 static const VectorTypeEntry builtin_types[] = {
     {"notype", nullptr},

@@ -1,11 +1,11 @@
 // The deck's batch run and the closing of the program streams' files.
 #include "shell/batchrun.h"
 
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
 #include "kernel/fileclose.h"
-#include "shell/shellsvc.h"
 
 void FlushProgramStreams()
 {

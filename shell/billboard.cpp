@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 unsigned char *billboard = nullptr;
 

@@ -9,20 +9,20 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
 #include "output/listing.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

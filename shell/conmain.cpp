@@ -5,18 +5,19 @@
 #include <filesystem>
 #include <string>
 
+#include "base/chanlogic.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "kernel/simiface.h"
 #include "output/outitf.h"
 #include "shell/batchrun.h"
-#include "shell/chanlogic.h"
 #include "shell/console/conargs.h"
-#include "shell/shellsvc.h"
+#include "shell/siblingcmds.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ void command_loop()
 int main(int argc, char **argv)
 {
     StreamWaitHook = end_pauses;
+    SiblingInstallCommands();
     ckt_simulator.version = " ver. 4f3.6";
     startFreeMemory = GetFreeMemory();
     std::string line;

@@ -1,6 +1,7 @@
 // The idle step's thirteen steps and the time slice's tick gate.
 #include "shell/idlestep.h"
 
+#include "base/shellsvc.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "kernel/acan.h"
@@ -10,7 +11,6 @@
 #include "output/outitf.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
-#include "shell/shellsvc.h"
 
 IdleState idle;
 

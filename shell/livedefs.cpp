@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/ftnumber.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/ftnumber.h"
 #include "frontend/ftrun.h"
-#include "kernel/vtmem.h"
 #include "output/deckout.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"

@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/ftnumber.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
 #include "output/deckout.h"
@@ -15,7 +16,6 @@
 #include "output/vecdefs.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
-#include "shell/shellsvc.h"
 
 void (*viewMemPaneRedraw)() = nullptr;
 void (*viewAnnounceRemoteTile)(uint32_t address) = nullptr;

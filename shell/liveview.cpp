@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 #include "output/listing.h"
 #include "output/vecdefs.h"
 #include "shell/idlestep.h"

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "output/listing.h"
 #include "output/veccmds.h"
 #include "shell/circuitquery.h"
 #include "shell/idlestep.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

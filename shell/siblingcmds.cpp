@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/chanlogic.h"
+#include "base/cpdefs.h"
+#include "base/sharedheap.h"
+#include "base/vtmem.h"
+#include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
-#include "shell/sharedheap.h"
 #include "shell/siblingdispatch.h"
 #include "shell/siblingrecord.h"
 #include "shell/siblingsvc.h"
@@ -241,7 +242,13 @@ void com_errorstop(WordList *words)
 {
     free_collection();
     linkTarget = target_of(words);
+    ErrorStopSender = ErrorStopSend;
     SetErrorStopArmed(linkTarget != 0);
+}
+
+void SiblingInstallCommands()
+{
+    sibling_commands = {com_setquery, com_errorstop, com_sendplot, com_switch, QuerySend};
 }
 
 void QuerySend()

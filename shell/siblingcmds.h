@@ -10,6 +10,8 @@ void com_sendplot(WordList *words);
 void com_switch(WordList *words);
 void com_setquery(WordList *words);
 void com_errorstop(WordList *words);
+// Hands the commands above and QuerySend to the command table (frontend/cpcommands.h).
+void SiblingInstallCommands();
 
 // When the current word is "=" or ",", steps past it and returns 1; else 0.
 int TakeSeparatorWord(WordList **words);
@@ -17,6 +19,7 @@ int TakeSeparatorWord(WordList **words);
 void BuildSendPlotList(unsigned char *record, int count, const DataVector *x, const DataVector *y);
 // Sends the open setquery collection ("No message\r" when empty); called by cp_resetcontrol.
 void QuerySend();
+void ErrorStopSend(char *line);  // sends one error line to the errorstop target and disarms
 
 // The sendplot record in the shared object, 40 bytes, little-endian.
 enum SendPlotField : uint32_t {

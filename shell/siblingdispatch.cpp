@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "base/chanlogic.h"
+#include "base/sharedheap.h"
+#include "base/vtmem.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
 #include "shell/idlestep.h"
-#include "shell/sharedheap.h"
 #include "shell/siblingcmds.h"
 #include "shell/siblingsvc.h"
 
@@ -186,6 +186,7 @@ void RunScriptText(const char *text)
     if (!text)
         return;
     sibling.remoteScriptDepth++;
+    shell_services.refuseProgram = RemoteProgramRefused;
     idle.remoteScriptState = 1;
     const char *cursor = text;
     for (;;) {

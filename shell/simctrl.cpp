@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
 #include "shell/idlestep.h"
-#include "shell/shellsvc.h"
 
 SimCtrlWords simCtrl;
 
@@ -105,20 +105,6 @@ std::string SimCtrlStartLine(int letter)
         return "op";
     const char *card = SimCtrlKeptCard(letter);
     return card ? card : "";
-}
-
-int AnalysisTypeOfName(const char *name)
-{
-    if (!name)
-        return 0;
-    struct Prefix { const char *text; int code; };
-    static const Prefix prefixes[] = {
-        {"ac", 1}, {"dc", 2}, {"tran", 4}, {"op", 0}, {"noise", 8}, {"disto", 7}, {"sens", 9},
-    };
-    for (const Prefix &p : prefixes)
-        if (std::strncmp(name, p.text, std::strlen(p.text)) == 0)
-            return p.code;
-    return 0;
 }
 
 int SimCtrlRadioOfType(int type)

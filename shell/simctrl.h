@@ -26,6 +26,10 @@ struct SimCtrlWords {
 extern SimCtrlWords simCtrl;
 
 // ---- cards and jobs ----
+// The deck reader hands every dot card over (base/shellsvc.h); the analysis cards are kept.
+void SimCtrlKeepAnalysisCard(const char *cardText);
+// 1 for a task or job recorded here: the kernel does not free it.
+int SimCtrlIsAnalysisTask(Task *task);
 const char *SimCtrlKeptCard(int letter);  // the card without its '.', or none
 void SimCtrlForgetCards();
 // Jobs by letter (100..129), each with the circuit it belongs to: a job of another circuit

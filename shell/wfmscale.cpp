@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
 #include "frontend/ftrun.h"
 #include "output/deckout.h"
 #include "output/listing.h"
@@ -12,7 +13,6 @@
 #include "output/vecdefs.h"
 #include "shell/circuitquery.h"
 #include "shell/liveview.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Helpers every element type uses in its ask and set-up routines: the AC refusal of currents and
 // powers, the sensitivity outputs, branch equations, messages through the front end and the
 // lines' breakpoints.
+#include "base/vtmem.h"
 #include "devices/elements/elemdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
 
 bool elem_ac_running(const SimCircuit *ckt)
 {

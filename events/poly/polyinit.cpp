@@ -4,10 +4,10 @@
 #include "events/poly/polydefs.h"
 
 static const ParmRow POLYinstParms[] = {
-    {"acgains", 1, 0x1020, "Partial derivatives from DC analysis used for AC gains"},
+    {"acgains", 1, PV_ASK | PV_STRING, "Partial derivatives from DC analysis used for AC gains"},
 };
 static const ParmRow POLYmodelParms[] = {
-    {"coef", 0, 0xb004, "2G6 compatible spice card coefficient list"},
+    {"coef", 0, PV_SET | PV_ASK | PV_REAL | PV_VECTOR, "2G6 compatible spice card coefficient list"},
 };
 
 static const int32_t in_types[] = {MIF_VOLTAGE, MIF_DIFF_VOLTAGE, MIF_CURRENT, MIF_DIFF_CURRENT,

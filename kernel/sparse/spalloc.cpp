@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
-#include "kernel/vtmem.h"
 
 void sparse_panic(const char *module, int line)
 {

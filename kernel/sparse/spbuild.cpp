@@ -1,7 +1,7 @@
 // Building a sparse matrix: element lookup and creation under external numbers, the growth of
 // the arrays, the row links and clearing.
+#include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
-#include "kernel/vtmem.h"
 
 template <typename T> static bool resize_array(SparseMatrix *m, T *&array, int32_t entries)
 {

@@ -5,8 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
-#include "kernel/vtmem.h"
 
 // Sized by the capacity, which growth re-creates them for, so that a matrix that grows within
 // its capacity never outruns them.

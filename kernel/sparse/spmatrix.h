@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "kernel/errcode.h"
+#include "base/errcode.h"
 
 struct SimCircuit;
 

@@ -2,8 +2,8 @@
 // and solve that run over them. They repeat the element-list routines' floating-point operations
 // in the same order, so the results are the same to the bit; only the pointer chasing is gone.
 // Callers keep their element addresses: values are gathered from the elements and given back.
+#include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
-#include "kernel/vtmem.h"
 
 template <typename T> static bool grow(T *&array, int32_t entries)
 {

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/chanlogic.h"
+#include "base/vtmem.h"
 #include "frontend/ftmain.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
-#include "shell/chanlogic.h"
-#include "shell/win32/winbld.h"
-#include "shell/win32/winlive.h"
 #include "shell/idlestep.h"
 #include "shell/livegdi.h"
-#include "shell/win32/winsimctrl.h"
+#include "shell/win32/winbld.h"
+#include "shell/win32/winlive.h"
 #include "shell/win32/winres.h"
+#include "shell/win32/winsimctrl.h"
 #include "shell/winlayout.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "shell/win32/winsimctrl.h"
 #include "shell/win32/wintools.h"
 #include "shell/siblingdispatch.h"
+#include "shell/siblinglink.h"
 #include "shell/win32/winlink.h"
 #include "shell/win32/winres.h"
 
@@ -20,7 +21,6 @@ namespace {
 UINT toolbarMessage = 0;
 UINT helpMessage = 0;
 int windowMenuCounter = IDM_FIRST_WINDOW_ITEM;
-constexpr UINT IPC_NOTIFY_MESSAGE = WM_USER + 200;
 
 HWND simControlWindow() { return simCtrlWindow; }
 

@@ -1,13 +1,15 @@
 // The shell services the core calls, on Windows: the time slice and the message pump, the idle
 // step's host, the fatal exit, and the text windows as the output channel's sink.
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
+#include "base/chanlogic.h"
 #include "input/inpckt.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
 #include "shell/siblingcmds.h"
+#include "shell/win32/winlink.h"
+#include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"
 
@@ -61,12 +63,12 @@ WindowsIdleHost windowsHost;
 
 IdleHost &idleHost = windowsHost;
 
-void SimTimeSlice()
+static void time_slice()
 {
     TimeSlice(idleHost);
 }
 
-uint32_t TickCount()
+static uint32_t tick_count()
 {
     return static_cast<uint32_t>(static_cast<uint64_t>(GetTickCount()) * 3 / 50);
 }
@@ -96,7 +98,7 @@ bool PumpMessages()
 // One more idle step, the main window closes, the shutdown runs and the process ends: callers
 // such as the allocator count on never seeing this return. A fatal exit met inside that last
 // idle step ends the process at once with the first code.
-int AppFatalExit(int code)
+static int fatal_exit(int code)
 {
     static bool closing = false;
     static int firstCode = 0;
@@ -121,23 +123,39 @@ void BusyCursorOff()
     idle.busyMark = 0;
 }
 
-void MarkRunError()
+static void mark_run_error()
 {
     BillboardMarkError();
 }
 
-void ShellInitErrorBox(const char *text)
+static void init_error_box(const char *text)
 {
     MessageBoxA(nullptr, text, "Voltrax Init Error", MB_OK | MB_ICONWARNING);
 }
 
-int OutputWindowText(const char *text)
+static int output_window_text(const char *text)
 {
     return AppendEditText(text, outputWindow);
 }
 
-int ErrorWindowText(const char *text)
+static int error_window_text(const char *text)
 {
     return AppendEditText(text, errorsWindow);
+}
+
+void WinInstallServices()
+{
+    shell_services.fatalExit = fatal_exit;
+    shell_services.timeSlice = time_slice;
+    shell_services.outputWindowText = output_window_text;
+    shell_services.errorWindowText = error_window_text;
+    shell_services.sharedObjectMap = WinSharedObjectMap;
+    shell_services.tickCount = tick_count;
+    shell_services.runCommand = WinRunCommand;
+    shell_services.markRunError = mark_run_error;
+    shell_services.initErrorBox = init_error_box;
+    MeasWinInstallHooks(shell_services);
+    SimCtrlInstallHooks(shell_services);
+    LiveInstallHooks(shell_services);
 }
 

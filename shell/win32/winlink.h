@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+struct SharedBlockHeap;
+
 // ---- shared object (winshared.cpp) ----
 constexpr uint32_t SHARED_PREFERRED_OFFSET = 0x30000000u;
 constexpr const char *SHARED_OBJECT_NAME = "ORVA_SHARED_MEM_OBJECT";
 // 0 when the object is mapped, -1 after the failure box.
 int SharedMemMap(uint32_t preferredOffset, DWORD sizeHigh, DWORD sizeLow, DWORD access);
+int WinSharedObjectMap(SharedBlockHeap *heap);  // the shell services' SharedObjectMap
 
 // ---- DDE server (windde.cpp) ----
 extern int ddeBusy;  // a poke is being handled: later pokes wait (CBR_BLOCK)

@@ -2,9 +2,9 @@
 // the live-view hooks the core calls, and the repaint of the tiles.
 #include <cstring>
 
+#include "base/shellsvc.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
-#include "shell/shellsvc.h"
 #include "shell/win32/winlive.h"
 #include "shell/win32/winshell.h"
 
@@ -216,87 +216,23 @@ void LiveViewPaint(HDC dc)
 
 // ---- the live-view hooks of the core ----
 
-int ViewBeginAnalysis(int index, const char *description)
+void LiveInstallHooks(ShellServices &services)
 {
-    return LiveBeginAnalysis(index, description);
-}
-
-int ViewRunBanner(const char *text)
-{
-    return LiveRunBanner(text);
-}
-
-void ViewPlotBanner(const char *plotName)
-{
-    LivePlotBanner(plotName);
-}
-
-WordList *ViewReadDeckCards()
-{
-    return LiveReadDeckCards();
-}
-
-void ViewResetTiles()
-{
-    LiveResetTiles();
-}
-
-void ViewSetAnalysisType(int code)
-{
-    liveView.currentType = code;
-}
-
-void ViewSyncPlot()
-{
-    LiveSyncPlot();
-}
-
-void ViewHideExpressionTiles()
-{
-    LiveHideExpressionTiles();
-}
-
-void ViewEvalExpressionTiles()
-{
-    LiveEvalExpressionTiles();
-}
-
-int ViewHasVector(const char *name)
-{
-    return LiveHasVector(name);
-}
-
-void ViewSetVscale(double value)
-{
-    liveView.vscale = value;
-}
-
-void ViewSetIscale(double value)
-{
-    liveView.iscale = value;
-}
-
-void ViewSetLogscale(double value)
-{
-    liveView.logscale = value;
-}
-
-void ViewUpdatePoint(Plot *plot, int mode)
-{
-    LiveUpdatePoint(plot, mode);
-}
-
-void com_view(WordList *args)
-{
-    LiveViewCommand(args);
-}
-
-void com_points(WordList *args)
-{
-    LivePointsCommand(args);
-}
-
-void com_nopoints(WordList *args)
-{
-    LiveNopointsCommand(args);
+    services.viewBeginAnalysis = LiveBeginAnalysis;
+    services.viewRunBanner = LiveRunBanner;
+    services.viewPlotBanner = LivePlotBanner;
+    services.viewReadDeckCards = LiveReadDeckCards;
+    services.viewResetTiles = LiveResetTiles;
+    services.viewSetAnalysisType = [](int code) { liveView.currentType = code; };
+    services.viewSyncPlot = LiveSyncPlot;
+    services.viewHideExpressionTiles = LiveHideExpressionTiles;
+    services.viewEvalExpressionTiles = LiveEvalExpressionTiles;
+    services.viewHasVector = LiveHasVector;
+    services.viewSetVscale = [](double value) { liveView.vscale = value; };
+    services.viewSetIscale = [](double value) { liveView.iscale = value; };
+    services.viewSetLogscale = [](double value) { liveView.logscale = value; };
+    services.viewUpdatePoint = LiveUpdatePoint;
+    services.comView = LiveViewCommand;
+    services.comPoints = LivePointsCommand;
+    services.comNopoints = LiveNopointsCommand;
 }

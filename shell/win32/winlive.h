@@ -2,7 +2,10 @@
 #pragma once
 #include <windows.h>
 
+struct ShellServices;
+
 void LiveViewOpen();   // takes the window's device context; once, at start
+void LiveInstallHooks(ShellServices &services);  // the live view's slots of the shell services
 void LiveViewClose();  // gives it back at shutdown
 void LiveViewPaint(HDC dc);  // repaints boxes, traces and labels from their lists
 // The emblem in the version pane, drawn through the live view's layer on the pane's paint context.

@@ -17,17 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "base/chanlogic.h"
+#include "base/sharedheap.h"
+#include "base/shellsvc.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "kernel/simiface.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
 #include "shell/console/conargs.h"
 #include "shell/idlestep.h"
-#include "shell/sharedheap.h"
-#include "shell/shellsvc.h"
+#include "shell/siblingcmds.h"
 #include "shell/siblinglink.h"
 
 HINSTANCE appInstance = nullptr;
@@ -295,6 +296,8 @@ void RunShutdown()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
+    WinInstallServices();
+    SiblingInstallCommands();
     ckt_simulator.version = " ver. 4f3.6";
     appInstance = instance;
     mainThread = GetCurrentThreadId();

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "shell/circuitquery.h"
 #include "shell/measstim.h"
-#include "shell/shellsvc.h"
 #include "shell/simctrl.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"
@@ -711,7 +711,7 @@ void MeasWinQueryVectors(HWND window)
             repaint_values(window);
 }
 
-void MeasWinUpdateAll()
+static void update_all()
 {
     for (int i = 0; HWND *slot = MeasWinSlot(i); ++i)
         if (*slot && IsWindow(*slot)) {
@@ -720,11 +720,17 @@ void MeasWinUpdateAll()
         }
 }
 
-void MeasWinUpdateVectors()
+static void update_vectors()
 {
     for (int i = 0; HWND *slot = MeasWinSlot(i); ++i)
         if (*slot && IsWindow(*slot))
             MeasWinQueryVectors(*slot);
+}
+
+void MeasWinInstallHooks(ShellServices &services)
+{
+    services.measUpdateAll = update_all;
+    services.measUpdateVectors = update_vectors;
 }
 
 void SelMeasForMeasurements(HWND parent)

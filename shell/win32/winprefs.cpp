@@ -2,7 +2,7 @@
 // the start-up layout and to tool windows as they open, written by Options > Save Preferences.
 #include "shell/win32/winbld.h"
 #include "shell/win32/winshell.h"
-#include "shell/winprefs.h"
+#include "shell/prefstext.h"
 
 #include <cstring>
 #include <string>

@@ -2,10 +2,10 @@
 // that the addresses in its block headers and records mean the same in each of them.
 #include "shell/win32/winlink.h"
 
-#include "kernel/vtpool.h"
+#include "base/sharedheap.h"
+#include "base/shellsvc.h"
+#include "base/vtpool.h"
 #include "shell/billboard.h"
-#include "shell/sharedheap.h"
-#include "shell/shellsvc.h"
 
 static_assert(sizeof(void *) == 4, "the family shares 32-bit addresses");
 
@@ -61,7 +61,7 @@ int SharedMemMap(uint32_t preferredOffset, DWORD sizeHigh, DWORD sizeLow, DWORD 
     return 0;
 }
 
-int SharedObjectMap(SharedBlockHeap *)
+int WinSharedObjectMap(SharedBlockHeap *)
 {
     return SharedMemMap(SHARED_PREFERRED_OFFSET, 0, SHARED_OBJECT_BYTES, FILE_MAP_ALL_ACCESS);
 }

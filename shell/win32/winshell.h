@@ -7,6 +7,7 @@
 #include <string>
 
 class IdleHost;
+struct ShellServices;
 
 extern HINSTANCE appInstance;
 extern HWND mainWindow;
@@ -37,6 +38,7 @@ void CloseMainWindow();
 HMENU FindWindowMenuPopup(HMENU menu, int position);
 // The Measurements windows open; a removed one leaves an empty slot.
 void MeasWinRegistryOpen();
+void MeasWinInstallHooks(ShellServices &services);  // their slots of the shell services
 void MeasWinRegister(HWND window);
 void MeasWinUnregister(HWND window);
 HWND *MeasWinSlot(int i);  // null past the last slot
@@ -57,6 +59,10 @@ void MemPaneDrawBanner(HDC dc, const RECT &client);
 bool EditMenuCommand(HWND edit, WPARAM command);
 
 // ---- start-up and run state (winmain.cpp, winhooks.cpp) ----
+// Puts the Windows program's routines in the shell services' table; first thing at start.
+void WinInstallServices();
+// The shell services' command processor: cmd.exe (or %COMSPEC%) without a window.
+int WinRunCommand(const char *command);
 void ShowErrorLine(const char *text, int alert);
 // The pointer; for a null one a box says so and the process ends with status 1.
 void *CheckAlloc(void *pointer);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
@@ -12,12 +13,10 @@
 #include "output/vecdefs.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
+#include "shell/circuitquery.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
-#include "shell/shellsvc.h"
-#include "shell/circuitquery.h"
 #include "shell/simctrl.h"
-#include "shell/circuitquery.h"
 #include "shell/wfmscale.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winres.h"
@@ -651,7 +650,7 @@ void WfmScaleOpen(HWND parent, int x, int y, int originX, int originY)
 
 // ---- the hooks the core calls ----
 
-void SimCtrlNoteAnalysis(int letter)
+static void note_analysis(int letter)
 {
     if (letter >= SIMCTRL_JOB_FIRST && letter <= 128 && ft_curckt && ft_curckt->ckt) {
         if (letter != SIMCTRL_RADIO_OP || !SimCtrlRecordedJob(letter, ft_curckt->ckt))
@@ -660,7 +659,7 @@ void SimCtrlNoteAnalysis(int letter)
     }
 }
 
-void SimCtrlRestoreAnalysis()
+static void restore_analysis()
 {
     if (!simCtrl.savedRadio)
         return;
@@ -668,7 +667,7 @@ void SimCtrlRestoreAnalysis()
     ViewSyncPlot();
 }
 
-int SimCtrlAddPlot(const char *typeName)
+static int add_plot(const char *typeName)
 {
     if (!simCtrlWindow || !typeName || std::strcmp(typeName, "constants") == 0)
         return 0;
@@ -678,7 +677,7 @@ int SimCtrlAddPlot(const char *typeName)
     return 0;
 }
 
-void SimCtrlSelectCurrentPlot()
+static void select_current_plot()
 {
     if (!simCtrlWindow || !plot_cur || !plot_cur->typeName)
         return;
@@ -692,9 +691,20 @@ void SimCtrlSelectCurrentPlot()
     simCtrl.savedRadio = SimCtrlCheckedAnalysis();
 }
 
-void SimCtrlCheckAnalysisType(int code)
+static void check_analysis_type(int code)
 {
     SimCtrlCheckRadio(SimCtrlRadioOfType(code));
+}
+
+void SimCtrlInstallHooks(ShellServices &services)
+{
+    services.simCtrlAddPlot = add_plot;
+    services.simCtrlSelectCurrentPlot = select_current_plot;
+    services.simCtrlCheckAnalysisType = check_analysis_type;
+    services.simCtrlNoteAnalysis = note_analysis;
+    services.simCtrlRestoreAnalysis = restore_analysis;
+    services.simCtrlHoldsTask = SimCtrlIsAnalysisTask;
+    services.simCtrlKeepAnalysisCard = SimCtrlKeepAnalysisCard;
 }
 
 void SimCtrlCheckAnalysisName(const char *typeName)

@@ -2,12 +2,14 @@
 #pragma once
 #include <windows.h>
 
+struct ShellServices;
 struct SimCtrlButtons;
 
 extern HWND simCtrlWindow;
 extern HWND commandWindow;
 
 void SimCtrlCreate(HWND parent);  // or focuses the window
+void SimCtrlInstallHooks(ShellServices &services);  // its slots of the shell services
 void SimCtrlBuildScriptMenu();
 int SimCtrlCheckedAnalysis();     // the checked radio's id, or 0
 void SimCtrlCheckRadio(int id);

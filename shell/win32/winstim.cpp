@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
@@ -13,7 +14,6 @@
 #include "shell/circuitquery.h"
 #include "shell/idlestep.h"
 #include "shell/measstim.h"
-#include "shell/shellsvc.h"
 #include "shell/win32/winbld.h"
 #include "shell/win32/winshell.h"
 #include "shell/win32/winsimctrl.h"

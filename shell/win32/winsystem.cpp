@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shellsvc.h"
-#include "shell/siblingdispatch.h"
+#include "base/shellsvc.h"
+#include "shell/win32/winshell.h"
 
 static std::string command_processor()
 {
@@ -15,11 +15,8 @@ static std::string command_processor()
     return comspec && *comspec ? comspec : "cmd.exe";
 }
 
-int ShellRunCommand(const char *command)
+int WinRunCommand(const char *command)
 {
-    // a sibling's script may not start programs
-    if (RemoteProgramRefused())
-        return command ? -1 : 0;
     std::string processor = command_processor();
     if (!command)
         return SearchPathA(nullptr, processor.c_str(), nullptr, 0, nullptr, nullptr) != 0 ||

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/vtmem.h"
+#include "events/evtstart.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 
 namespace simbench {
 
@@ -115,7 +116,8 @@ inline FrontEndCallbacks &callbacks()
 {
     static FrontEndCallbacks table = {cb_new_uid, cb_delete_uid, cb_stop_test, cb_seconds, cb_error,
                                       cb_begin_plot, cb_data, cb_begin_plot, cb_spare, cb_spare,
-                                      cb_spare, cb_end_plot, cb_spare, cb_spare, cb_spare};
+                                      cb_spare, cb_end_plot, cb_spare, cb_spare, cb_spare,
+                                      nullptr,  nullptr};
     return table;
 }
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/vtmem.h"
 #include "devices/elements/srcwave/srcwave.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Event kernel tests driving the queues by hand: the start of a transient and posted changes.
 #pragma once
+#include "base/vtmem.h"
 #include "events/evtkernel.h"
-#include "kernel/vtmem.h"
 #include "tests/events/digmodels.h"
 
 extern UdnInfo UDNd_info;

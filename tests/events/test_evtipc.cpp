@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/vtmem.h"
 #include "events/evtipc.h"
 #include "events/evtkernel.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

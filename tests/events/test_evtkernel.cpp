@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/vtmem.h"
 #include "events/evtkernel.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
 
 extern UdnInfo UDNd_info;

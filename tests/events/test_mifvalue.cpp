@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/vtmem.h"
 #include "events/poly/polydefs.h"
 #include "input/inpacard.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

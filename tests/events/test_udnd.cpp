@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/vtmem.h"
 #include "events/udninfo.h"
-#include "kernel/vtmem.h"
 
 extern UdnInfo UDNd_info;
 

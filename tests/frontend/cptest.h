@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fetest.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "events/evtstart.h"
 #include "frontend/cpcommands.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
@@ -18,6 +18,7 @@
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
+#include "tests/base/fetest.h"
 
 class FrontEnd : public StreamCapture {
 protected:

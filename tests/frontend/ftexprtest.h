@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/cpdefs.h"
-#include "kernel/vtmem.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 #include "tests/output/errcapture.h"
 
 // A plot record of that type name, linked into the plot list. Made by hand, not with

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "fetest.h"
+#include "base/cpseams.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpseams.h"
 #include "frontend/ftmain.h"
+#include "tests/base/fetest.h"
 
 using Words = std::vector<std::string>;
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/shellsvc.h"
 #include "events/udninfo.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
 #include "frontend/ftmain.h"
 #include "input/inpckt.h"
 #include "input/inpfront.h"
 #include "kernel/devdefs.h"
 #include "output/outhooks.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fetest.h"
+#include "base/cpvariable.h"
 #include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpvariable.h"
+#include "tests/base/fetest.h"
 
 using Words = std::vector<std::string>;
 

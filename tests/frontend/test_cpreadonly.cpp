@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "fetest.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
 #include "input/inpckt.h"
 #include "output/vecdefs.h"
+#include "tests/base/fetest.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Expression evaluator: expression -> value tables (precedence, unary minus, complex results,
 // comparisons), operands of different lengths, indexing and ranges, functions reading plot
 // scales, result names, wildcards, and the evaluation errors with their messages.
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "ftexprtest.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

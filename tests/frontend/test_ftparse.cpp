@@ -1,6 +1,6 @@
 // Expression parser: precedence and associativity as tree shapes, the operator rewrites and
 // word operators, tree names from the words, function lookup and the parse errors.
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "ftexprtest.h"
-#include "kernel/vtmem.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

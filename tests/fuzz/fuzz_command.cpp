@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftparse.h"
+#include "output/ftparse.h"
 #include "frontend/ifsim.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 #include "tests/fuzz/fuzzfront.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
 #include "input/ptree.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 #include "tests/fuzz/fuzzfront.h"
 
 namespace {

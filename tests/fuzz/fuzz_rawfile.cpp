@@ -5,10 +5,10 @@
 
 #include <unistd.h>
 
+#include "base/shellsvc.h"
 #include "output/outhooks.h"
 #include "output/rawfile.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,11 +3,12 @@
 #pragma once
 #include <cstdio>
 
+#include "base/shellsvc.h"
+#include "events/evtstart.h"
 #include "frontend/ftmain.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
 #include "output/outitf.h"
-#include "shell/shellsvc.h"
 
 inline void fuzz_start_front_end()
 {

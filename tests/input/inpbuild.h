@@ -1,11 +1,11 @@
 // The front end's circuit builder for the deck-sourcing tests, as the command interpreter has
 // it: a circuit with its default task and options, then the models and cards of the deck.
 #pragma once
+#include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "kernel/cktdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 
 namespace inptest {
 

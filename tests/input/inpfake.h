@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/vtmem.h"
+#include "inptest.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
-#include "inptest.h"
 #include "kernel/cktdefs.h"
 #include "kernel/simiface.h"
-#include "kernel/vtmem.h"
 
 namespace inpfake {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "input/inpdefs.h"
-#include "shell/shellsvc.h"
 
 namespace inptest {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "base/vtmem.h"
 #include "input/inpdefs.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

@@ -6,15 +6,16 @@
 #include <cmath>
 #include <map>
 
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
+#include "events/evtstart.h"
 #include "events/udninfo.h"
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
-#include "frontend/cpvariable.h"
-#include "input/inpckt.h"
-#include "input/inpfront.h"
 #include "inpbuild.h"
 #include "inpfake.h"
 #include "inptest.h"
+#include "input/inpckt.h"
+#include "input/inpfront.h"
 
 namespace {
 
@@ -358,7 +359,8 @@ ErrorCode keep_point(void *, ParmValue *, ParmValue *values)
 ErrorCode end_plot(void *) { return OK; }
 
 FrontEndCallbacks recording = {record_uid, forget_uid, no_stop, no_time, keep_message, begin_plot, keep_point,
-                               begin_plot, nullptr, nullptr, nullptr, end_plot, nullptr, nullptr, nullptr};
+                               begin_plot, nullptr, nullptr, nullptr, end_plot, nullptr, nullptr, nullptr,
+                               nullptr, nullptr};
 
 }  // namespace
 

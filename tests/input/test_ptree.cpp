@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "events/evtstart.h"
 #include "events/udninfo.h"
+#include "inpfake.h"
+#include "inptest.h"
+#include "input/inpaskpart.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpsim.h"
 #include "input/ptree.h"
-#include "inpfake.h"
-#include "inptest.h"
 #include "kernel/cktdefs.h"
 #include "kernel/cktext.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
@@ -441,8 +443,8 @@ TEST(TreeParam, ReadsInstanceAndModelParameters)
         char r1[] = "r1";
         char *r1name = r1;
         ParmValue asked{};
-        EXPECT_EQ(AskPartParam(&r1name, "nosuch", &asked), -1);
-        EXPECT_GT(AskPartParam(&r1name, "resistance", &asked), 0);
+        EXPECT_EQ(inp_ask_part_param(&r1name, "nosuch", &asked), -1);
+        EXPECT_GT(inp_ask_part_param(&r1name, "resistance", &asked), 0);
         EXPECT_EQ(asked.rValue, 2e3);
     }
 
@@ -451,7 +453,7 @@ TEST(TreeParam, ReadsInstanceAndModelParameters)
     untouched.rValue = 7;
     char r1[] = "r1";
     char *r1name = r1;
-    EXPECT_EQ(AskPartParam(&r1name, "resistance", &untouched), -1);  // no current circuit
+    EXPECT_EQ(inp_ask_part_param(&r1name, "resistance", &untouched), -1);  // no current circuit
     EXPECT_EQ(untouched.rValue, 7);
 
     ft_curckt = savedCurrent;

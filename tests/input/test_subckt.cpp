@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "inptest.h"
 #include "input/inpdefs.h"
 #include "input/inpsubckt.h"
-#include "kernel/vtmem.h"
-#include "inptest.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "events/evtstart.h"
 #include "events/udninfo.h"
+#include "inpbuild.h"
+#include "inpfake.h"
+#include "inptest.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
 #include "input/inpsubckt.h"
-#include "inpbuild.h"
-#include "inpfake.h"
-#include "inptest.h"
 #include "kernel/feback.h"
-#include "shell/shellsvc.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ ErrorCode keep_point(void *, ParmValue *, ParmValue *values)
 }
 ErrorCode end_plot(void *) { return OK; }
 FrontEndCallbacks recording = {record_uid, forget_uid, no_stop, no_time, drop_message, begin_plot, keep_point,
-                               begin_plot, nullptr, nullptr, nullptr, end_plot, nullptr, nullptr, nullptr};
+                               begin_plot, nullptr, nullptr, nullptr, end_plot, nullptr, nullptr, nullptr,
+                               nullptr, nullptr};
 
 // Registers the built-in types, installs the rewrites and the builder, and puts all back.
 class Decks : public ::testing::Test {

@@ -202,7 +202,7 @@ inline void rec_error(int severity, const char *message, const char **)
 
 inline FrontEndCallbacks recording_callbacks = {
     rec_newUid, rec_deleteUid, rec_stop, rec_seconds, rec_error, nullptr, nullptr, nullptr,
-    nullptr,    nullptr,       nullptr,  nullptr,     nullptr,   nullptr, nullptr,
+    nullptr,    nullptr,       nullptr,  nullptr,     nullptr,   nullptr, nullptr, nullptr, nullptr,
 };
 
 // Registers the fake types after the present ones for one test and takes them out again.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "kernel/acan.h"
-#include "shell/shellsvc.h"
 #include "tests/elements/simbench.h"
 
 using simbench::record;

@@ -7,6 +7,8 @@
 
 #include "cktfake.h"
 #include "events/evtdefs.h"
+#include "kernel/feback.h"
+#include "output/outitf.h"
 #include "output/vecdefs.h"
 
 namespace {
@@ -198,6 +200,11 @@ TEST_F(RunTest, CurrentPlotGetsTheRunsTimes)
     Plot plot = {};
     Plot *saved = plot_cur;
     plot_cur = &plot;
+    // the end of the analysis goes to the output layer's slot, which writes the current plot
+    FrontEndCallbacks *savedFront = ckt_front_end;
+    FrontEndCallbacks front = savedFront ? *savedFront : FrontEndCallbacks{};
+    front.analysisDone = out_callbacks.analysisDone;
+    ckt_front_end = &front;
     job(AN_TRAN, "tran");
     ckt->initTime = 1e-9;
     ckt->step = 1e-8;
@@ -210,6 +217,7 @@ TEST_F(RunTest, CurrentPlotGetsTheRunsTimes)
     run_time = 2e-6;
     EXPECT_EQ(doAnalyses(ckt, 0, task), OK);
     EXPECT_EQ(plot.stop, 1e-6);
+    ckt_front_end = savedFront;
     plot_cur = saved;
 }
 

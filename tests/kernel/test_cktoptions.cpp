@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "base/ftnumber.h"
+#include "base/shellsvc.h"
 #include "cktfake.h"
 #include "events/evtdefs.h"
-#include "frontend/ftnumber.h"
 #include "kernel/cktext.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

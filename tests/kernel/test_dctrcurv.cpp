@@ -5,8 +5,8 @@
 #include <vector>
 #include <string>
 
+#include "base/shellsvc.h"
 #include "devices/elements/vsource/vsrcdefs.h"
-#include "shell/shellsvc.h"
 #include "tests/elements/simbench.h"
 
 using simbench::Circuit;

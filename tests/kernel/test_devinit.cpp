@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "events/evtstart.h"
 #include "events/udninfo.h"
 
 namespace {

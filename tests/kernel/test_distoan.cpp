@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "kernel/acan.h"
 #include "kernel/distoan.h"
 #include "kernel/distokernels.h"
-#include "shell/shellsvc.h"
 #include "tests/kernel/cktfake.h"
 #include "tests/kernel/smallsig_bench.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/shellsvc.h"
 #include "kernel/fileclose.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

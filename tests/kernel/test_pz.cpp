@@ -4,9 +4,9 @@
 #include <functional>
 #include <utility>
 
+#include "base/shellsvc.h"
 #include "kernel/noisedefs.h"
 #include "kernel/pzdefs.h"
-#include "shell/shellsvc.h"
 #include "tests/kernel/smallsig_bench.h"
 
 using simbench::intern;

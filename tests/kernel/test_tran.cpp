@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "kernel/dctran.h"
 #include "kernel/smpdefs.h"
-#include "shell/shellsvc.h"
 #include "tests/elements/simbench.h"
 
 using simbench::record;

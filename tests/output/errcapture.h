@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 class ErrorCapture : public ::testing::Test {
 protected:

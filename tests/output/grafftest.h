@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "kernel/vtmem.h"
+#include "base/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
 #include "output/hcopy.h"

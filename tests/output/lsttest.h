@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpvariable.h"
-#include "frontend/ftnumber.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
+#include "base/ftnumber.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
 #include "output/listing.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/vtmem.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
-#include "shell/shellsvc.h"
 
 class OutputTest : public ::testing::Test {
 protected:

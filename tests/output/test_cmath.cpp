@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "errcapture.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

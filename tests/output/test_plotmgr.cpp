@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "frontend/cpdefs.h"
-#include "frontend/cpseams.h"
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
 
 class PlotMgr : public OutputTest {};
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpvariable.h"
+#include "base/cpvariable.h"
 #include "output/rawfile.h"
 
 class RawWrite : public OutputTest {

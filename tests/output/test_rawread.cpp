@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
 #include "output/rawfile.h"
 #include "output/veccmds.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "frontend/cpvariable.h"
-#include "shell/shellsvc.h"
+#include "base/cpvariable.h"
+#include "base/shellsvc.h"
 
 class VecGet : public OutputTest {
 protected:

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 namespace {
 

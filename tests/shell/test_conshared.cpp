@@ -1,12 +1,12 @@
 // Console shared-object heap: blocks cut from the top with their 14-byte headers, freed
 // blocks reused whole by first fit, and the two error words.
-#include "shell/console/conshared.h"
+#include "base/sharedconsole.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "shell/shellsvc.h"
+#include "base/shellsvc.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Text output channel: writes to files and windows, error marking, errorstop and setquery,
 // and the pause and interrupt behaviour of every writer.
-#include "shell/chanlogic.h"
-#include "shell/console/constream.h"
-#include "shell/shellsvc.h"
+#include "base/chanlogic.h"
+#include "base/shellsvc.h"
+#include "base/chanconsole.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpdefs.h"
+#include "base/vtmem.h"
 #include "frontend/cpcsh.h"
-#include "frontend/cpdefs.h"
-#include "kernel/vtmem.h"
+#include "output/vecdefs.h"
 
 static std::string read_back(FILE *f)
 {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "frontend/cpdefs.h"
+#include "base/cpdefs.h"
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
+#include "base/vtpool.h"
 #include "input/inpckt.h"
 #include "kernel/cktdefs.h"
-#include "kernel/vtmem.h"
-#include "kernel/vtpool.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
 #include "shell/idlestep.h"
 #include "shell/wfmscale.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "../frontend/cptest.h"
-#include "kernel/vtmem.h"
+#include "base/chanlogic.h"
+#include "base/sharedheap.h"
+#include "base/vtmem.h"
 #include "shell/billboard.h"
-#include "shell/chanlogic.h"
-#include "shell/console/conshared.h"
-#include "shell/sharedheap.h"
+#include "base/sharedconsole.h"
 #include "shell/siblingcmds.h"
 #include "shell/siblingsvc.h"
 
@@ -67,6 +67,7 @@ protected:
     void SetUp() override
     {
         FrontEnd::SetUp();
+        SiblingInstallCommands();
         sent.clear();
         SetLinkSendHook(record_send);
         siblingHost = &host;

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
+#include "output/vecdefs.h"
 #include "shell/idlestep.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include "devices/elements/asrc/asrcdefs.h"
 
 const ParmRow ASRCparms[] = {
-    {"i", ASRC_I, 0x2080, "Current source "},
-    {"v", ASRC_V, 0x2080, "Voltage source"},
-    {"pos_node", ASRC_POS_NODE, 0x1002, "Positive Node"},
-    {"neg_node", ASRC_NEG_NODE, 0x1002, "Negative Node"},
+    {"i", ASRC_I, PV_SET | PV_PARSETREE, "Current source "},
+    {"v", ASRC_V, PV_SET | PV_PARSETREE, "Voltage source"},
+    {"pos_node", ASRC_POS_NODE, PV_ASK | PV_INTEGER, "Positive Node"},
+    {"neg_node", ASRC_NEG_NODE, PV_ASK | PV_INTEGER, "Negative Node"},
 };
 
 static const char *ASRCnames[] = {"src+", "src-"};

@@ -2,27 +2,27 @@
 #include "devices/elements/capacitor/capdefs.h"
 
 const ParmRow CAPparms[] = {
-    {"capacitance", CAP_CAP, 0x23004, "Device capacitance"},
-    {"ic", CAP_IC, 0x2043004, "Initial capacitor voltage"},
-    {"w", CAP_WIDTH, 0x2043004, "Device width"},
-    {"l", CAP_LENGTH, 0x2043004, "Device length"},
-    {"sens_cap", CAP_CAP_SENS, 0x202001, "flag to request sens. WRT cap."},
-    {"i", CAP_CURRENT, 0x1004, "Device current"},
-    {"p", CAP_POWER, 0x1004, "Instantaneous device power"},
-    {"sens_dc", SENS_OUT_DC, 0x2201004, "dc sensitivity "},
-    {"sens_real", SENS_OUT_REAL, 0x2201004, "real part of ac sensitivity"},
-    {"sens_imag", SENS_OUT_IMAG, 0x2201004, "dc sens. & imag part of ac sens."},
-    {"sens_mag", SENS_OUT_MAG, 0x2201004, "sensitivity of ac magnitude"},
-    {"sens_ph", SENS_OUT_PH, 0x2201004, "sensitivity of ac phase"},
-    {"sens_cplx", SENS_OUT_CPLX, 0x2201008, "ac sensitivity"},
+    {"capacitance", CAP_CAP, PV_SET | PV_ASK | PV_REAL | PV_PRINCIPAL, "Device capacitance"},
+    {"ic", CAP_IC, PV_SET | PV_ASK | PV_REAL | PV_AC | PV_MANY, "Initial capacitor voltage"},
+    {"w", CAP_WIDTH, PV_SET | PV_ASK | PV_REAL | PV_AC | PV_MANY, "Device width"},
+    {"l", CAP_LENGTH, PV_SET | PV_ASK | PV_REAL | PV_AC | PV_MANY, "Device length"},
+    {"sens_cap", CAP_CAP_SENS, PV_SET | PV_FLAG | PV_REDUNDANT, "flag to request sens. WRT cap."},
+    {"i", CAP_CURRENT, PV_ASK | PV_REAL, "Device current"},
+    {"p", CAP_POWER, PV_ASK | PV_REAL, "Instantaneous device power"},
+    {"sens_dc", SENS_OUT_DC, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "dc sensitivity "},
+    {"sens_real", SENS_OUT_REAL, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "real part of ac sensitivity"},
+    {"sens_imag", SENS_OUT_IMAG, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "dc sens. & imag part of ac sens."},
+    {"sens_mag", SENS_OUT_MAG, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "sensitivity of ac magnitude"},
+    {"sens_ph", SENS_OUT_PH, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "sensitivity of ac phase"},
+    {"sens_cplx", SENS_OUT_CPLX, PV_ASK | PV_COMPLEX | PV_REDUNDANT | PV_MANY, "ac sensitivity"},
 };
 
 const ParmRow CAPmParms[] = {
-    {"cj", CAP_MOD_CJ, 0x43004, "Bottom Capacitance per area"},
-    {"cjsw", CAP_MOD_CJSW, 0x43004, "Sidewall capacitance per meter"},
-    {"defw", CAP_MOD_DEFWIDTH, 0x3004, "Default width"},
-    {"c", CAP_MOD_C, 0x202001, "Capacitor model"},
-    {"narrow", CAP_MOD_NARROW, 0x43004, "width correction factor"},
+    {"cj", CAP_MOD_CJ, PV_SET | PV_ASK | PV_REAL | PV_AC, "Bottom Capacitance per area"},
+    {"cjsw", CAP_MOD_CJSW, PV_SET | PV_ASK | PV_REAL | PV_AC, "Sidewall capacitance per meter"},
+    {"defw", CAP_MOD_DEFWIDTH, PV_SET | PV_ASK | PV_REAL, "Default width"},
+    {"c", CAP_MOD_C, PV_SET | PV_FLAG | PV_REDUNDANT, "Capacitor model"},
+    {"narrow", CAP_MOD_NARROW, PV_SET | PV_ASK | PV_REAL | PV_AC, "width correction factor"},
 };
 
 static const char *CAPnames[] = {"C+", "C-"};

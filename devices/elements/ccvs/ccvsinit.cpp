@@ -2,19 +2,19 @@
 #include "devices/elements/ccvs/ccvsdefs.h"
 
 const ParmRow CCVSparms[] = {
-    {"gain", CCVS_TRANS, 0x3004, "Transresistance (gain)"},
-    {"control", CCVS_CONTROL, 0x3040, "Controlling voltage source"},
-    {"sens_trans", CCVS_TRANS_SENS, 0x202001, "flag to request sens. WRT transimpedance"},
-    {"pos_node", CCVS_POS_NODE, 0x1002, "Positive node of source"},
-    {"neg_node", CCVS_NEG_NODE, 0x1002, "Negative node of source"},
-    {"i", CCVS_CURRENT, 0x1004, "Device current"},
-    {"p", CCVS_POWER, 0x1004, "Device power"},
-    {"sens_dc", SENS_OUT_DC, 0x201004, "dc sensitivity "},
-    {"sens_real", SENS_OUT_REAL, 0x201004, "real part of ac sensitivity"},
-    {"sens_imag", SENS_OUT_IMAG, 0x201004, "imag part of ac sensitivity"},
-    {"sens_mag", SENS_OUT_MAG, 0x1004, "sensitivity of ac magnitude"},
-    {"sens_ph", SENS_OUT_PH, 0x201004, "sensitivity of ac phase"},
-    {"sens_cplx", SENS_OUT_CPLX, 0x201008, "ac sensitivity"},
+    {"gain", CCVS_TRANS, PV_SET | PV_ASK | PV_REAL, "Transresistance (gain)"},
+    {"control", CCVS_CONTROL, PV_SET | PV_ASK | PV_INSTANCE, "Controlling voltage source"},
+    {"sens_trans", CCVS_TRANS_SENS, PV_SET | PV_FLAG | PV_REDUNDANT, "flag to request sens. WRT transimpedance"},
+    {"pos_node", CCVS_POS_NODE, PV_ASK | PV_INTEGER, "Positive node of source"},
+    {"neg_node", CCVS_NEG_NODE, PV_ASK | PV_INTEGER, "Negative node of source"},
+    {"i", CCVS_CURRENT, PV_ASK | PV_REAL, "Device current"},
+    {"p", CCVS_POWER, PV_ASK | PV_REAL, "Device power"},
+    {"sens_dc", SENS_OUT_DC, PV_ASK | PV_REAL | PV_REDUNDANT, "dc sensitivity "},
+    {"sens_real", SENS_OUT_REAL, PV_ASK | PV_REAL | PV_REDUNDANT, "real part of ac sensitivity"},
+    {"sens_imag", SENS_OUT_IMAG, PV_ASK | PV_REAL | PV_REDUNDANT, "imag part of ac sensitivity"},
+    {"sens_mag", SENS_OUT_MAG, PV_ASK | PV_REAL, "sensitivity of ac magnitude"},
+    {"sens_ph", SENS_OUT_PH, PV_ASK | PV_REAL | PV_REDUNDANT, "sensitivity of ac phase"},
+    {"sens_cplx", SENS_OUT_CPLX, PV_ASK | PV_COMPLEX | PV_REDUNDANT, "ac sensitivity"},
 };
 
 static const char *CCVSnames[] = {"H+", "H-"};

@@ -2,23 +2,23 @@
 #include "devices/elements/csw/cswdefs.h"
 
 const ParmRow CSWparms[] = {
-    {"control", CSW_CONTROL, 0x3040, "Name of controlling source"},
-    {"on", CSW_IC_ON, 0x2001, "Initially closed"},
-    {"off", CSW_IC_OFF, 0x2001, "Initially open"},
-    {"pos_node", CSW_POS_NODE, 0x1002, "Positive node of switch"},
-    {"neg_node", CSW_NEG_NODE, 0x1002, "Negative node of switch"},
-    {"i", CSW_CURRENT, 0x1004, "Switch current"},
-    {"p", CSW_POWER, 0x1004, "Instantaneous power"},
+    {"control", CSW_CONTROL, PV_SET | PV_ASK | PV_INSTANCE, "Name of controlling source"},
+    {"on", CSW_IC_ON, PV_SET | PV_FLAG, "Initially closed"},
+    {"off", CSW_IC_OFF, PV_SET | PV_FLAG, "Initially open"},
+    {"pos_node", CSW_POS_NODE, PV_ASK | PV_INTEGER, "Positive node of switch"},
+    {"neg_node", CSW_NEG_NODE, PV_ASK | PV_INTEGER, "Negative node of switch"},
+    {"i", CSW_CURRENT, PV_ASK | PV_REAL, "Switch current"},
+    {"p", CSW_POWER, PV_ASK | PV_REAL, "Instantaneous power"},
 };
 
 const ParmRow CSWmParms[] = {
-    {"csw", SW_MOD_SW, 0x203001, "Current controlled switch model"},
-    {"it", SW_MOD_VTH, 0x3004, "Threshold current"},
-    {"ih", SW_MOD_VHYS, 0x3004, "Hysterisis current"},
-    {"ron", SW_MOD_RON, 0x3004, "Closed resistance"},
-    {"roff", SW_MOD_ROFF, 0x3004, "Open resistance"},
-    {"gon", SW_MOD_GON, 0x1004, "Closed conductance"},
-    {"goff", SW_MOD_GOFF, 0x1004, "Open conductance"},
+    {"csw", SW_MOD_SW, PV_SET | PV_ASK | PV_FLAG | PV_REDUNDANT, "Current controlled switch model"},
+    {"it", SW_MOD_VTH, PV_SET | PV_ASK | PV_REAL, "Threshold current"},
+    {"ih", SW_MOD_VHYS, PV_SET | PV_ASK | PV_REAL, "Hysterisis current"},
+    {"ron", SW_MOD_RON, PV_SET | PV_ASK | PV_REAL, "Closed resistance"},
+    {"roff", SW_MOD_ROFF, PV_SET | PV_ASK | PV_REAL, "Open resistance"},
+    {"gon", SW_MOD_GON, PV_ASK | PV_REAL, "Closed conductance"},
+    {"goff", SW_MOD_GOFF, PV_ASK | PV_REAL, "Open conductance"},
 };
 
 static const char *CSWnames[] = {"W+", "W-"};

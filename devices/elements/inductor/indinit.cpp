@@ -2,19 +2,19 @@
 #include "devices/elements/inductor/inddefs.h"
 
 const ParmRow INDparms[] = {
-    {"inductance", IND_IND, 0x23004, "Inductance"},
-    {"ic", IND_IC, 0x3004, "Initial current"},
-    {"sens_ind", IND_IND_SENS, 0x202001, "flag to request sensitivity WRT inductance"},
-    {"flux", IND_FLUX, 0x1004, "Flux through inductor"},
-    {"volt", IND_VOLT, 0x1004, "Terminal voltage"},
-    {"i", IND_CURRENT, 0x1004, "Device current"},
-    {"p", IND_POWER, 0x1004, "Instantaneous power"},
-    {"sens_dc", SENS_OUT_DC, 0x201004, "dc sensitivity sensitivity"},
-    {"sens_real", SENS_OUT_REAL, 0x201004, "real part of ac sensitivity"},
-    {"sens_imag", SENS_OUT_IMAG, 0x201004, "dc sensitivity and imag part of ac sensitivty"},
-    {"sens_mag", SENS_OUT_MAG, 0x201004, "sensitivity of AC magnitude"},
-    {"sens_ph", SENS_OUT_PH, 0x201004, "sensitivity of AC phase"},
-    {"sens_cplx", SENS_OUT_CPLX, 0x201008, "ac sensitivity"},
+    {"inductance", IND_IND, PV_SET | PV_ASK | PV_REAL | PV_PRINCIPAL, "Inductance"},
+    {"ic", IND_IC, PV_SET | PV_ASK | PV_REAL, "Initial current"},
+    {"sens_ind", IND_IND_SENS, PV_SET | PV_FLAG | PV_REDUNDANT, "flag to request sensitivity WRT inductance"},
+    {"flux", IND_FLUX, PV_ASK | PV_REAL, "Flux through inductor"},
+    {"volt", IND_VOLT, PV_ASK | PV_REAL, "Terminal voltage"},
+    {"i", IND_CURRENT, PV_ASK | PV_REAL, "Device current"},
+    {"p", IND_POWER, PV_ASK | PV_REAL, "Instantaneous power"},
+    {"sens_dc", SENS_OUT_DC, PV_ASK | PV_REAL | PV_REDUNDANT, "dc sensitivity sensitivity"},
+    {"sens_real", SENS_OUT_REAL, PV_ASK | PV_REAL | PV_REDUNDANT, "real part of ac sensitivity"},
+    {"sens_imag", SENS_OUT_IMAG, PV_ASK | PV_REAL | PV_REDUNDANT, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", SENS_OUT_MAG, PV_ASK | PV_REAL | PV_REDUNDANT, "sensitivity of AC magnitude"},
+    {"sens_ph", SENS_OUT_PH, PV_ASK | PV_REAL | PV_REDUNDANT, "sensitivity of AC phase"},
+    {"sens_cplx", SENS_OUT_CPLX, PV_ASK | PV_COMPLEX | PV_REDUNDANT, "ac sensitivity"},
 };
 
 static const char *INDnames[] = {"L+", "L-"};

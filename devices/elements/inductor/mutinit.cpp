@@ -2,16 +2,16 @@
 #include "devices/elements/inductor/inddefs.h"
 
 const ParmRow MUTparms[] = {
-    {"coefficient", MUT_COEFF, 0x3004, "Mutual inductance"},
-    {"inductor1", MUT_IND1, 0x3040, "First coupled inductor"},
-    {"inductor2", MUT_IND2, 0x3040, "Second coupled inductor"},
-    {"sens_coeff", MUT_COEFF_SENS, 0x202001, "flag to request sensitivity WRT coupling factor"},
-    {"sens_dc", MUT_SENS_DC, 0x201004, "dc sensitivity "},
-    {"sens_real", MUT_SENS_REAL, 0x201004, "real part of ac sensitivity"},
-    {"sens_imag", MUT_SENS_IMAG, 0x201004, "dc sensitivity and imag part of ac sensitivty"},
-    {"sens_mag", MUT_SENS_MAG, 0x201004, "sensitivity of AC magnitude"},
-    {"sens_ph", MUT_SENS_PH, 0x201004, "sensitivity of AC phase"},
-    {"sens_cplx", MUT_SENS_CPLX, 0x201008, "ac sensitivity"},
+    {"coefficient", MUT_COEFF, PV_SET | PV_ASK | PV_REAL, "Mutual inductance"},
+    {"inductor1", MUT_IND1, PV_SET | PV_ASK | PV_INSTANCE, "First coupled inductor"},
+    {"inductor2", MUT_IND2, PV_SET | PV_ASK | PV_INSTANCE, "Second coupled inductor"},
+    {"sens_coeff", MUT_COEFF_SENS, PV_SET | PV_FLAG | PV_REDUNDANT, "flag to request sensitivity WRT coupling factor"},
+    {"sens_dc", MUT_SENS_DC, PV_ASK | PV_REAL | PV_REDUNDANT, "dc sensitivity "},
+    {"sens_real", MUT_SENS_REAL, PV_ASK | PV_REAL | PV_REDUNDANT, "real part of ac sensitivity"},
+    {"sens_imag", MUT_SENS_IMAG, PV_ASK | PV_REAL | PV_REDUNDANT, "dc sensitivity and imag part of ac sensitivty"},
+    {"sens_mag", MUT_SENS_MAG, PV_ASK | PV_REAL | PV_REDUNDANT, "sensitivity of AC magnitude"},
+    {"sens_ph", MUT_SENS_PH, PV_ASK | PV_REAL | PV_REDUNDANT, "sensitivity of AC phase"},
+    {"sens_cplx", MUT_SENS_CPLX, PV_ASK | PV_COMPLEX | PV_REDUNDANT, "ac sensitivity"},
 };
 
 static int MUTpTSize = sizeof(MUTparms) / sizeof(MUTparms[0]);

@@ -2,9 +2,9 @@
 // and AC, the breakpoints of its time function and the release of its records.
 #include <cmath>
 
+#include "base/vtmem.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/srcwave/srcwave.h"
-#include "kernel/vtmem.h"
 
 ErrorCode ISRCtemp(Model *models, SimCircuit *)
 {

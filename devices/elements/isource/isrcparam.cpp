@@ -1,7 +1,7 @@
 // Setting and asking the parameters of the independent current source.
+#include "base/vtmem.h"
 #include "devices/elements/isource/isrcdefs.h"
 #include "devices/elements/srcwave/srcwave.h"
-#include "kernel/vtmem.h"
 
 static ErrorCode take_function(ISRCinstance *here, int code, ParmValue *value)
 {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <complex>
 
+#include "base/shellsvc.h"
 #include "devices/elements/ltra/ltradefs.h"
 #include "devices/elements/ltra/ltramath.h"
-#include "shell/shellsvc.h"
 
 namespace {
 

@@ -2,29 +2,31 @@
 #include "devices/elements/resistor/resdefs.h"
 
 const ParmRow RESparms[] = {
-    {"resistance", RES_RESIST, 0x23004, "Resistance"},
-    {"temp", RES_TEMP, 0x3003004, "Instance temperature"},
-    {"l", RES_LENGTH, 0x2403004, "Length"},
-    {"w", RES_WIDTH, 0x3003004, "Width"},
-    {"sens_resist", RES_RESIST_SENS, 0x202001, "flag to request sensitivity WRT resistance"},
-    {"i", RES_CURRENT, 0x1004, "Current"},
-    {"p", RES_POWER, 0x1004, "Device power"},
-    {"sens_dc", SENS_OUT_DC, 0x2201004, "dc sensitivity "},
-    {"sens_real", SENS_OUT_REAL, 0x2201004, "dc sensitivity and real part of ac sensitivity"},
-    {"sens_imag", SENS_OUT_IMAG, 0x2201004, "dc sensitivity and imag part of ac sensitivity"},
-    {"sens_mag", SENS_OUT_MAG, 0x2201004, "ac sensitivity of magnitude"},
-    {"sens_ph", SENS_OUT_PH, 0x2201004, "ac sensitivity of phase"},
-    {"sens_cplx", SENS_OUT_CPLX, 0x2201008, "ac sensitivity"},
+    {"resistance", RES_RESIST, PV_SET | PV_ASK | PV_REAL | PV_PRINCIPAL, "Resistance"},
+    {"temp", RES_TEMP, PV_SET | PV_ASK | PV_REAL | PV_CHKQUERY | PV_MANY, "Instance temperature"},
+    {"l", RES_LENGTH, PV_SET | PV_ASK | PV_REAL | PV_SETQUERY | PV_MANY, "Length"},
+    {"w", RES_WIDTH, PV_SET | PV_ASK | PV_REAL | PV_CHKQUERY | PV_MANY, "Width"},
+    {"sens_resist", RES_RESIST_SENS, PV_SET | PV_FLAG | PV_REDUNDANT, "flag to request sensitivity WRT resistance"},
+    {"i", RES_CURRENT, PV_ASK | PV_REAL, "Current"},
+    {"p", RES_POWER, PV_ASK | PV_REAL, "Device power"},
+    {"sens_dc", SENS_OUT_DC, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "dc sensitivity "},
+    {"sens_real", SENS_OUT_REAL, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY,
+     "dc sensitivity and real part of ac sensitivity"},
+    {"sens_imag", SENS_OUT_IMAG, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY,
+     "dc sensitivity and imag part of ac sensitivity"},
+    {"sens_mag", SENS_OUT_MAG, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "ac sensitivity of magnitude"},
+    {"sens_ph", SENS_OUT_PH, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "ac sensitivity of phase"},
+    {"sens_cplx", SENS_OUT_CPLX, PV_ASK | PV_COMPLEX | PV_REDUNDANT | PV_MANY, "ac sensitivity"},
 };
 
 const ParmRow RESmParms[] = {
-    {"rsh", RES_MOD_RSH, 0x403004, "Sheet resistance"},
-    {"narrow", RES_MOD_NARROW, 0x1003004, "Narrowing of resistor"},
-    {"tc1", RES_MOD_TC1, 0x403004, "First order temp. coefficient"},
-    {"tc2", RES_MOD_TC2, 0x803004, "Second order temp. coefficient"},
-    {"defw", RES_MOD_DEFWIDTH, 0x203004, "Default device width"},
-    {"tnom", RES_MOD_TNOM, 0x2203004, "Parameter measurement temperature"},
-    {"r", RES_MOD_R, 0x202001, "Device is a resistor model"},
+    {"rsh", RES_MOD_RSH, PV_SET | PV_ASK | PV_REAL | PV_SETQUERY, "Sheet resistance"},
+    {"narrow", RES_MOD_NARROW, PV_SET | PV_ASK | PV_REAL | PV_CHKQUERY, "Narrowing of resistor"},
+    {"tc1", RES_MOD_TC1, PV_SET | PV_ASK | PV_REAL | PV_SETQUERY, "First order temp. coefficient"},
+    {"tc2", RES_MOD_TC2, PV_SET | PV_ASK | PV_REAL | PV_ORQUERY, "Second order temp. coefficient"},
+    {"defw", RES_MOD_DEFWIDTH, PV_SET | PV_ASK | PV_REAL | PV_REDUNDANT, "Default device width"},
+    {"tnom", RES_MOD_TNOM, PV_SET | PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "Parameter measurement temperature"},
+    {"r", RES_MOD_R, PV_SET | PV_FLAG | PV_REDUNDANT, "Device is a resistor model"},
 };
 
 static const char *RESnames[] = {"R+", "R-"};

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "base/vtmem.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

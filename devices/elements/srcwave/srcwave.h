@@ -1,7 +1,7 @@
 // Time functions shared by the independent voltage and current sources: value, breakpoints
 // and supply ramp.
 #pragma once
-#include "kernel/errcode.h"
+#include "base/errcode.h"
 
 struct SimCircuit;
 struct ParmValue;

@@ -2,24 +2,24 @@
 #include "devices/elements/sw/swdefs.h"
 
 const ParmRow SWparms[] = {
-    {"on", SW_IC_ON, 0x2001, "Switch initially closed"},
-    {"off", SW_IC_OFF, 0x2001, "Switch initially open"},
-    {"pos_node", SW_POS_NODE, 0x2003002, "Positive node of switch"},
-    {"neg_node", SW_NEG_NODE, 0x2003002, "Negative node of switch"},
-    {"cont_p_node", SW_POS_CONT_NODE, 0x2001002, "Positive contr. node of switch"},
-    {"cont_n_node", SW_NEG_CONT_NODE, 0x2001002, "Negative contr. node of switch"},
-    {"i", SW_CURRENT, 0x1004, "Device current"},
-    {"p", SW_POWER, 0x1004, "Device power"},
+    {"on", SW_IC_ON, PV_SET | PV_FLAG, "Switch initially closed"},
+    {"off", SW_IC_OFF, PV_SET | PV_FLAG, "Switch initially open"},
+    {"pos_node", SW_POS_NODE, PV_SET | PV_ASK | PV_INTEGER | PV_MANY, "Positive node of switch"},
+    {"neg_node", SW_NEG_NODE, PV_SET | PV_ASK | PV_INTEGER | PV_MANY, "Negative node of switch"},
+    {"cont_p_node", SW_POS_CONT_NODE, PV_ASK | PV_INTEGER | PV_MANY, "Positive contr. node of switch"},
+    {"cont_n_node", SW_NEG_CONT_NODE, PV_ASK | PV_INTEGER | PV_MANY, "Negative contr. node of switch"},
+    {"i", SW_CURRENT, PV_ASK | PV_REAL, "Device current"},
+    {"p", SW_POWER, PV_ASK | PV_REAL, "Device power"},
 };
 
 const ParmRow SWmParms[] = {
-    {"sw", SW_MOD_SW, 0x2003001, "Switch model"},
-    {"vt", SW_MOD_VTH, 0x2003004, "Threshold voltage"},
-    {"vh", SW_MOD_VHYS, 0x2003004, "Hysteresis voltage"},
-    {"ron", SW_MOD_RON, 0x2003004, "Resistance when closed"},
-    {"gon", SW_MOD_GON, 0x2001004, "Conductance when closed"},
-    {"roff", SW_MOD_ROFF, 0x2003004, "Resistance when open"},
-    {"goff", SW_MOD_GOFF, 0x2001004, "Conductance when open"},
+    {"sw", SW_MOD_SW, PV_SET | PV_ASK | PV_FLAG | PV_MANY, "Switch model"},
+    {"vt", SW_MOD_VTH, PV_SET | PV_ASK | PV_REAL | PV_MANY, "Threshold voltage"},
+    {"vh", SW_MOD_VHYS, PV_SET | PV_ASK | PV_REAL | PV_MANY, "Hysteresis voltage"},
+    {"ron", SW_MOD_RON, PV_SET | PV_ASK | PV_REAL | PV_MANY, "Resistance when closed"},
+    {"gon", SW_MOD_GON, PV_ASK | PV_REAL | PV_MANY, "Conductance when closed"},
+    {"roff", SW_MOD_ROFF, PV_SET | PV_ASK | PV_REAL | PV_MANY, "Resistance when open"},
+    {"goff", SW_MOD_GOFF, PV_ASK | PV_REAL | PV_MANY, "Conductance when open"},
 };
 
 static const char *SWnames[] = {"S+", "S-", "SC+", "SC-"};

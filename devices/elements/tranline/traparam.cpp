@@ -1,6 +1,6 @@
 // Setting and asking the lossless transmission line's instance parameters.
+#include "base/vtmem.h"
 #include "devices/elements/tranline/tradefs.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

@@ -2,21 +2,21 @@
 #include "devices/elements/urc/urcdefs.h"
 
 const ParmRow URCparms[] = {
-    {"l", URC_LEN, 0x3004, "Length of transmission line"},
-    {"n", URC_LUMPS, 0x3004, "Number of lumps"},
-    {"pos_node", URC_POS_NODE, 0x1002, "Positive node of URC"},
-    {"neg_node", URC_NEG_NODE, 0x1002, "Negative node of URC"},
-    {"gnd", URC_GND_NODE, 0x1002, "Ground node of URC"},
+    {"l", URC_LEN, PV_SET | PV_ASK | PV_REAL, "Length of transmission line"},
+    {"n", URC_LUMPS, PV_SET | PV_ASK | PV_REAL, "Number of lumps"},
+    {"pos_node", URC_POS_NODE, PV_ASK | PV_INTEGER, "Positive node of URC"},
+    {"neg_node", URC_NEG_NODE, PV_ASK | PV_INTEGER, "Negative node of URC"},
+    {"gnd", URC_GND_NODE, PV_ASK | PV_INTEGER, "Ground node of URC"},
 };
 
 const ParmRow URCmParms[] = {
-    {"k", URC_MOD_K, 0x3004, "Propagation constant"},
-    {"fmax", URC_MOD_FMAX, 0x3004, "Maximum frequency of interest"},
-    {"rperl", URC_MOD_RPERL, 0x3004, "Resistance per unit length"},
-    {"cperl", URC_MOD_CPERL, 0x3004, "Capacitance per unit length"},
-    {"isperl", URC_MOD_ISPERL, 0x3004, "Saturation current per length"},
-    {"rsperl", URC_MOD_RSPERL, 0x3004, "Diode resistance per length"},
-    {"urc", URC_MOD_URC, 0x202001, "Uniform R.C. line model"},
+    {"k", URC_MOD_K, PV_SET | PV_ASK | PV_REAL, "Propagation constant"},
+    {"fmax", URC_MOD_FMAX, PV_SET | PV_ASK | PV_REAL, "Maximum frequency of interest"},
+    {"rperl", URC_MOD_RPERL, PV_SET | PV_ASK | PV_REAL, "Resistance per unit length"},
+    {"cperl", URC_MOD_CPERL, PV_SET | PV_ASK | PV_REAL, "Capacitance per unit length"},
+    {"isperl", URC_MOD_ISPERL, PV_SET | PV_ASK | PV_REAL, "Saturation current per length"},
+    {"rsperl", URC_MOD_RSPERL, PV_SET | PV_ASK | PV_REAL, "Diode resistance per length"},
+    {"urc", URC_MOD_URC, PV_SET | PV_FLAG | PV_REDUNDANT, "Uniform R.C. line model"},
 };
 
 static const char *URCnames[] = {"P1", "P2", "Ref"};

@@ -2,22 +2,22 @@
 #include "devices/elements/vcvs/vcvsdefs.h"
 
 const ParmRow VCVSparms[] = {
-    {"gain", VCVS_GAIN, 0x2003004, "Voltage gain"},
-    {"sens_gain", VCVS_GAIN_SENS, 0x202001, "flag to request sensitivity WRT gain"},
-    {"pos_node", VCVS_POS_NODE, 0x2001002, "Positive node of source"},
-    {"neg_node", VCVS_NEG_NODE, 0x2001002, "Negative node of source"},
-    {"cont_p_node", VCVS_CONT_P_NODE, 0x2001002, "Positive node of contr. source"},
-    {"cont_n_node", VCVS_CONT_N_NODE, 0x2001002, "Negative node of contr. source"},
-    {"ic", VCVS_IC, 0x2004, "Initial condition of controlling source"},
-    {"i", VCVS_CURRENT, 0x1004, "Output current"},
-    {"v", VCVS_VOLTS, 0x1004, "Output voltage"},
-    {"p", VCVS_POWER, 0x1004, "Power"},
-    {"sens_dc", SENS_OUT_DC, 0x2201004, "dc sensitivity "},
-    {"sens_real", SENS_OUT_REAL, 0x2201004, "real part of ac sensitivity"},
-    {"sens_imag", SENS_OUT_IMAG, 0x2201004, "imag part of ac sensitivity"},
-    {"sens_mag", SENS_OUT_MAG, 0x2201004, "sensitivity of ac magnitude"},
-    {"sens_ph", SENS_OUT_PH, 0x2201004, "sensitivity of ac phase"},
-    {"sens_cplx", SENS_OUT_CPLX, 0x2201008, "ac sensitivity"},
+    {"gain", VCVS_GAIN, PV_SET | PV_ASK | PV_REAL | PV_MANY, "Voltage gain"},
+    {"sens_gain", VCVS_GAIN_SENS, PV_SET | PV_FLAG | PV_REDUNDANT, "flag to request sensitivity WRT gain"},
+    {"pos_node", VCVS_POS_NODE, PV_ASK | PV_INTEGER | PV_MANY, "Positive node of source"},
+    {"neg_node", VCVS_NEG_NODE, PV_ASK | PV_INTEGER | PV_MANY, "Negative node of source"},
+    {"cont_p_node", VCVS_CONT_P_NODE, PV_ASK | PV_INTEGER | PV_MANY, "Positive node of contr. source"},
+    {"cont_n_node", VCVS_CONT_N_NODE, PV_ASK | PV_INTEGER | PV_MANY, "Negative node of contr. source"},
+    {"ic", VCVS_IC, PV_SET | PV_REAL, "Initial condition of controlling source"},
+    {"i", VCVS_CURRENT, PV_ASK | PV_REAL, "Output current"},
+    {"v", VCVS_VOLTS, PV_ASK | PV_REAL, "Output voltage"},
+    {"p", VCVS_POWER, PV_ASK | PV_REAL, "Power"},
+    {"sens_dc", SENS_OUT_DC, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "dc sensitivity "},
+    {"sens_real", SENS_OUT_REAL, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "real part of ac sensitivity"},
+    {"sens_imag", SENS_OUT_IMAG, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "imag part of ac sensitivity"},
+    {"sens_mag", SENS_OUT_MAG, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "sensitivity of ac magnitude"},
+    {"sens_ph", SENS_OUT_PH, PV_ASK | PV_REAL | PV_REDUNDANT | PV_MANY, "sensitivity of ac phase"},
+    {"sens_cplx", SENS_OUT_CPLX, PV_ASK | PV_COMPLEX | PV_REDUNDANT | PV_MANY, "ac sensitivity"},
 };
 
 static const char *VCVSnames[] = {"V+", "V-", "VC+", "VC-"};

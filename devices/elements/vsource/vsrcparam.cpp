@@ -1,7 +1,7 @@
 // Setting and asking the parameters of the independent voltage source.
+#include "base/vtmem.h"
 #include "devices/elements/srcwave/srcwave.h"
 #include "devices/elements/vsource/vsrcdefs.h"
-#include "kernel/vtmem.h"
 
 // Takes a time function from a real vector; fewer than two numbers are refused.
 static ErrorCode take_function(VSRCinstance *here, int code, ParmValue *value)

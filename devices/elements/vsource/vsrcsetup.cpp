@@ -2,11 +2,11 @@
 // branch lookup, time-order check and release of its records.
 #include <cmath>
 
+#include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "devices/elements/srcwave/srcwave.h"
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
-#include "shell/shellsvc.h"
 
 // The output branch equation is <name>#branch.
 static const char *const BRANCH_SUFFIX = "branch";

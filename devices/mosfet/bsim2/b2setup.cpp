@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/vtmem.h"
 #include "devices/mosfet/bsim2/b2defs.h"
 #include "kernel/feback.h"
-#include "kernel/vtmem.h"
 
 namespace {
 

@@ -14,20 +14,20 @@
 
 // The instance parameters of both types.
 const ParmRow BSIMpTable[] = {
-    {"l", 2, 0x3004, "Length"},
-    {"w", 1, 0x3004, "Width"},
-    {"ad", 4, 0x3004, "Drain area"},
-    {"as", 3, 0x3004, "Source area"},
-    {"pd", 6, 0x3004, "Drain perimeter"},
-    {"ps", 5, 0x3004, "Source perimeter"},
-    {"nrd", 8, 0x3004, "Number of squares in drain"},
-    {"nrs", 7, 0x3004, "Number of squares in source"},
-    {"off", 9, 0x3001, "Device is initially off"},
-    {"vds", 11, 0x3004, "Initial D-S voltage"},
-    {"vgs", 12, 0x3004, "Initial G-S voltage"},
-    {"vbs", 10, 0x3004, "Initial B-S voltage"},
+    {"l", 2, PV_SET | PV_ASK | PV_REAL, "Length"},
+    {"w", 1, PV_SET | PV_ASK | PV_REAL, "Width"},
+    {"ad", 4, PV_SET | PV_ASK | PV_REAL, "Drain area"},
+    {"as", 3, PV_SET | PV_ASK | PV_REAL, "Source area"},
+    {"pd", 6, PV_SET | PV_ASK | PV_REAL, "Drain perimeter"},
+    {"ps", 5, PV_SET | PV_ASK | PV_REAL, "Source perimeter"},
+    {"nrd", 8, PV_SET | PV_ASK | PV_REAL, "Number of squares in drain"},
+    {"nrs", 7, PV_SET | PV_ASK | PV_REAL, "Number of squares in source"},
+    {"off", 9, PV_SET | PV_ASK | PV_FLAG, "Device is initially off"},
+    {"vds", 11, PV_SET | PV_ASK | PV_REAL, "Initial D-S voltage"},
+    {"vgs", 12, PV_SET | PV_ASK | PV_REAL, "Initial G-S voltage"},
+    {"vbs", 10, PV_SET | PV_ASK | PV_REAL, "Initial B-S voltage"},
     // a list of reals, as the card reader takes it
-    {"ic", 13, 0x20a004, "Vector of DS,GS,BS initial voltages"},
+    {"ic", 13, PV_SET | PV_REAL | PV_VECTOR | PV_REDUNDANT, "Vector of DS,GS,BS initial voltages"},
 };
 
 static_assert(sizeof(BSIMpTable) / sizeof(BSIMpTable[0]) == BSIM_NUM_IPARMS, "13 instance rows");

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/vtmem.h"
 #include "devices/semiconductor/devlimit.h"
 #include "kernel/cktdefs.h"
 #include "kernel/distoan.h"
 #include "kernel/distokernels.h"
 #include "kernel/noisedefs.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
 
 // Flag bits of a level instance.
 enum : uint32_t {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "devices/semiconductor/diode/diodefs.h"
+#include "base/vtmem.h"
 #include "devices/semiconductor/devsetup.h"
+#include "devices/semiconductor/diode/diodefs.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
-#include "kernel/vtmem.h"
 
 ErrorCode DIOsetup(SparseMatrix *matrix, Model *models, SimCircuit *ckt, int *states)
 {

@@ -1,0 +1,20 @@
+// The operating system's part of the core: shared file opening, 64-bit positions, an open file's
+// identity, and the memory figures. Windows and POSIX each build one.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Opens a file so that readers let others read and writers keep it to themselves, where the
+// system can say so.
+FILE *os_open_shared(const char *name, const char *mode);
+// 64-bit position in a file, and a move to one (whence as for fseek).
+int64_t os_tell(FILE *stream);
+void os_seek(FILE *stream, int64_t position, int whence);
+// The volume (device) and file index of an open regular file; false when the system gives none.
+bool os_file_identity(FILE *stream, uint64_t *device, uint64_t *index);
+// Bytes of physical memory and of page file (swap) available now; 0 where unknown.
+void os_memory_status(uint64_t *physical, uint64_t *pageFile);
+// The process's working set (resident) bytes; 0 where unknown.
+uint64_t os_process_bytes();
+// Hands the heap's free pages back to the system, where the run time can.
+void os_return_free();

@@ -1,0 +1,63 @@
+// The core's operating-system part on POSIX systems.
+#if !defined(_WIN32)
+#include "base/platform/osport.h"
+
+#include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/sysinfo.h>
+#include <unistd.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+FILE *os_open_shared(const char *name, const char *mode) { return fopen(name, mode); }
+
+int64_t os_tell(FILE *stream) { return ftello(stream); }
+void os_seek(FILE *stream, int64_t position, int whence) { fseeko(stream, position, whence); }
+
+bool os_file_identity(FILE *stream, uint64_t *device, uint64_t *index)
+{
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *device = (uint64_t)st.st_dev;
+    *index = (uint64_t)st.st_ino;
+    return true;
+}
+
+void os_memory_status(uint64_t *physical, uint64_t *pageFile)
+{
+    *physical = *pageFile = 0;
+#if defined(__linux__)
+    struct sysinfo info;
+    if (sysinfo(&info) == 0) {
+        *physical = uint64_t(info.freeram) * info.mem_unit;
+        *pageFile = uint64_t(info.freeswap) * info.mem_unit;
+    }
+#endif
+}
+
+uint64_t os_process_bytes()
+{
+#if defined(__linux__)
+    // the second figure of statm: resident pages
+    if (FILE *file = fopen("/proc/self/statm", "r")) {
+        unsigned long long size = 0, resident = 0;
+        int read = fscanf(file, "%llu %llu", &size, &resident);
+        fclose(file);
+        long page = sysconf(_SC_PAGESIZE);
+        if (read == 2 && page > 0)
+            return resident * uint64_t(page);
+    }
+#endif
+    return 0;
+}
+
+void os_return_free()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+#endif

@@ -1,5 +1,0 @@
-// The table through which later front-end modules and other subsystems serve the reader and
-// the variables; every slot starts empty.
-#include "frontend/cpseams.h"
-
-FrontEndSeams cp_seams = {};
