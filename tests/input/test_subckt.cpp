@@ -225,8 +225,9 @@ TEST(Subckt, LendingCopyKeepsTheLinesAsRead)
     inp_set_card_text(cards->next, dup_string("r1 a 0 1 2"));
     EXPECT_FALSE(cards->next->textBorrowed);
     EXPECT_STREQ(copy->next->text, "R1 A 0 1  2");  // as the reader joined it
-    if (cards->next->sourceLines)
+    if (cards->next->sourceLines) {
         EXPECT_EQ(cards->next->sourceLines->text, copy->next->sourceLines->text);
+    }
     inp_free_cards(&cards);
     EXPECT_STREQ(copy->text, "t");
     EXPECT_STREQ(copy->next->next->text, "c1 a 0 1");
