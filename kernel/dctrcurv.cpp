@@ -1,5 +1,7 @@
 // The DCTransfer analysis: sweeps the DC value of one source, or of two nested sources, and
 // hands one point per sweep value to the output. A paused sweep resumes where it stopped.
+#include <climits>
+
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "devices/elements/isource/isrcdefs.h"
@@ -75,6 +77,15 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 restore_sources(job, i + 1, vs);
                 StreamPrintf(ErrorStream, "Error:  .dc, can't step to end\n");
                 return E_EXISTS;
+            }
+            // A step lost in the rounding of the swept value never reaches the end, and a plot holds
+            // no more points than an int counts.
+            const double points = (job->stop[i] - job->start[i]) / job->step[i];
+            if (!(points < INT_MAX) || job->start[i] + job->step[i] == job->start[i] ||
+                job->stop[i] - job->step[i] == job->stop[i]) {
+                restore_sources(job, i + 1, vs);
+                StreamPrintf(ErrorStream, "Error: .dc sweep out of range\n");
+                return E_BADPARM;
             }
         }
 

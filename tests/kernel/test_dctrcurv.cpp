@@ -90,14 +90,28 @@ TEST(DcTransfer, RefusedSweeps)
     struct Case {
         double start, stop, step;
     };
-    const Case cases[] = {{0, 1, 0}, {0, 1, -0.1}, {1, 0, 0.5}};
-    for (const Case &k : cases) {
+    struct Refusal : Case {
+        ErrorCode err;
+        const char *text;
+    };
+    const char *noEnd = "Error:  .dc, can't step to end\n", *range = "Error: .dc sweep out of range\n";
+    const Refusal cases[] = {
+        {{0, 1, 0}, E_EXISTS, noEnd},
+        {{0, 1, -0.1}, E_EXISTS, noEnd},
+        {{1, 0, 0.5}, E_EXISTS, noEnd},
+        {{0, 1, 1e-308}, E_BADPARM, range},        // more points than a plot counts
+        {{1e20, 2e20, 1}, E_BADPARM, range},       // the step vanishes in the value's rounding
+        {{-1, 1e20, 1}, E_BADPARM, range},         // ... at the end it sweeps to
+        {{0, 2.2e9, 1}, E_BADPARM, range},         // past the int range
+    };
+    for (const Refusal &k : cases) {
+        SCOPED_TRACE(k.start);
         Sweep c;
         c.level(1, "v1", k.start, k.stop, k.step);
         ErrorCode err = OK;
         std::string text = capture_errors([&] { err = c.run(); });
-        EXPECT_EQ(err, E_EXISTS);
-        EXPECT_EQ(text, "Error:  .dc, can't step to end\n");
+        EXPECT_EQ(err, k.err);
+        EXPECT_EQ(text, k.text);
         EXPECT_EQ(record().beginCount, 0);
         EXPECT_DOUBLE_EQ(c.ask(c.v1, "dc"), 7.0);  // left as it was found
     }
