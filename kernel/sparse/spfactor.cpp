@@ -330,6 +330,19 @@ static double line_magnitude(const LineStore *s, size_t at)
     return std::fabs(s->real[at]) + (s->imag ? std::fabs(s->imag[at]) : 0.0);
 }
 
+// Sorts by a key that no two entries share; the short runs, by far the most, by insertion.
+template <typename T, typename Key>
+static void sort_by(T *first, T *last, Key key)
+{
+    if (last - first > 16) {
+        std::sort(first, last, [key](const T &x, const T &y) { return key(x) < key(y); });
+        return;
+    }
+    for (T *p = first + 1; p < last; p++)
+        for (T *q = p; q > first && key(q[-1]) > key(*q); q--)
+            std::swap(q[-1], q[0]);
+}
+
 // ---- the pass's state ----
 
 static void sparse_markowitz_products(SparseMatrix *m, int32_t step);
@@ -562,13 +575,7 @@ static void active_finish(SparseMatrix *m, Active *a)
             column[n++] = {a->row_pos[original[h]->row], NONE, original[h]};
         for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
             column[n++] = {a->row_pos[fill[f].row], f, nullptr};
-        if (n > 16) {
-            std::sort(column, column + n, [](const Placement &x, const Placement &y) { return x.row < y.row; });
-        } else {
-            for (Placement *p = column + 1; p < column + n; p++)
-                for (Placement *q = p; q > column && q[-1].row > q->row; q--)
-                    std::swap(q[-1], q[0]);
-        }
+        sort_by(column, column + n, [](const Placement &x) { return x.row; });
         if (pack) {
             m->packed_col_start[c] = k;
             m->packed_diag[c] = -1;
@@ -1017,17 +1024,6 @@ static int32_t sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
     return chosen;
 }
 
-static void sort_by_pos(Placed *first, Placed *last)
-{
-    if (last - first > 16) {
-        std::sort(first, last, [](const Placed &x, const Placed &y) { return x.pos < y.pos; });
-        return;
-    }
-    for (Placed *p = first + 1; p < last; p++)
-        for (Placed *q = p; q > first && q[-1].pos > q->pos; q--)
-            std::swap(q[-1], q[0]);
-}
-
 // Visits each active column's elements in row order.
 static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
 {
@@ -1053,7 +1049,7 @@ static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
         }
         if (largest_in_col == 0.0)
             continue;
-        sort_by_pos(sorted, sorted + l.count);
+        sort_by(sorted, sorted + l.count, [](const Placed &x) { return x.pos; });
         for (int32_t k = 0; k < l.count; k++) {
             int32_t e = sorted[k].handle;
             double magnitude = sorted[k].real;
