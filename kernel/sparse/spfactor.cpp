@@ -660,15 +660,20 @@ static double diag_magnitude(const Active *a, int32_t pos)
     return line_magnitude(&a->cols, a->cols.line[col].start + size_t(a->diag_slot[col]));
 }
 
-// Where an active element stands in its column's line; the walk is needed only for elements
-// reached through their rows.
-static size_t entry_of(const Active *a, int32_t handle)
+// Where the active element of a row id stands in the line of a column id, which has it.
+static size_t col_entry(const Active *a, int32_t col, int32_t row)
 {
-    int32_t row = handle_row(a, handle);
-    size_t at = a->cols.line[handle_col(a, handle)].start;
+    size_t at = a->cols.line[col].start;
     while (a->cols.id[at] != row)
         at++;
     return at;
+}
+
+// Likewise for an element by its handle; the walk is needed only for elements reached through
+// their rows.
+static size_t entry_of(const Active *a, int32_t handle)
+{
+    return col_entry(a, handle_col(a, handle), handle_row(a, handle));
 }
 
 // The search keys of a position: the product where a usable diagonal stands, and whether the
@@ -868,13 +873,7 @@ static int32_t first_active_in_row(Active *a, int32_t pos, int32_t after, int32_
             first_pos = col;
         }
     }
-    if (!first)
-        return NONE;
-    const Line &c = a->cols.line[first];
-    size_t at = c.start;
-    while (a->cols.id[at] != row)
-        at++;
-    return a->cols.handle[at];
+    return first ? a->cols.handle[col_entry(a, first, row)] : NONE;
 }
 
 // ---- pivot search ----
