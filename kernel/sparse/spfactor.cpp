@@ -330,6 +330,19 @@ static double line_magnitude(const LineStore *s, size_t at)
     return std::fabs(s->real[at]) + (s->imag ? std::fabs(s->imag[at]) : 0.0);
 }
 
+// Sorts by a key that no two entries share; the short runs, by far the most, by insertion.
+template <typename T, typename Key>
+static void sort_by(T *first, T *last, Key key)
+{
+    if (last - first > 16) {
+        std::sort(first, last, [key](const T &x, const T &y) { return key(x) < key(y); });
+        return;
+    }
+    for (T *p = first + 1; p < last; p++)
+        for (T *q = p; q > first && key(q[-1]) > key(*q); q--)
+            std::swap(q[-1], q[0]);
+}
+
 // ---- the pass's state ----
 
 static void sparse_markowitz_products(SparseMatrix *m, int32_t step);
@@ -562,13 +575,7 @@ static void active_finish(SparseMatrix *m, Active *a)
             column[n++] = {a->row_pos[original[h]->row], NONE, original[h]};
         for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
             column[n++] = {a->row_pos[fill[f].row], f, nullptr};
-        if (n > 16) {
-            std::sort(column, column + n, [](const Placement &x, const Placement &y) { return x.row < y.row; });
-        } else {
-            for (Placement *p = column + 1; p < column + n; p++)
-                for (Placement *q = p; q > column && q[-1].row > q->row; q--)
-                    std::swap(q[-1], q[0]);
-        }
+        sort_by(column, column + n, [](const Placement &x) { return x.row; });
         if (pack) {
             m->packed_col_start[c] = k;
             m->packed_diag[c] = -1;
@@ -653,15 +660,20 @@ static double diag_magnitude(const Active *a, int32_t pos)
     return line_magnitude(&a->cols, a->cols.line[col].start + size_t(a->diag_slot[col]));
 }
 
-// Where an active element stands in its column's line; the walk is needed only for elements
-// reached through their rows.
-static size_t entry_of(const Active *a, int32_t handle)
+// Where the active element of a row id stands in the line of a column id, which has it.
+static size_t col_entry(const Active *a, int32_t col, int32_t row)
 {
-    int32_t row = handle_row(a, handle);
-    size_t at = a->cols.line[handle_col(a, handle)].start;
+    size_t at = a->cols.line[col].start;
     while (a->cols.id[at] != row)
         at++;
     return at;
+}
+
+// Likewise for an element by its handle; the walk is needed only for elements reached through
+// their rows.
+static size_t entry_of(const Active *a, int32_t handle)
+{
+    return col_entry(a, handle_col(a, handle), handle_row(a, handle));
 }
 
 // The search keys of a position: the product where a usable diagonal stands, and whether the
@@ -861,13 +873,7 @@ static int32_t first_active_in_row(Active *a, int32_t pos, int32_t after, int32_
             first_pos = col;
         }
     }
-    if (!first)
-        return NONE;
-    const Line &c = a->cols.line[first];
-    size_t at = c.start;
-    while (a->cols.id[at] != row)
-        at++;
-    return a->cols.handle[at];
+    return first ? a->cols.handle[col_entry(a, first, row)] : NONE;
 }
 
 // ---- pivot search ----
@@ -1017,17 +1023,6 @@ static int32_t sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
     return chosen;
 }
 
-static void sort_by_pos(Placed *first, Placed *last)
-{
-    if (last - first > 16) {
-        std::sort(first, last, [](const Placed &x, const Placed &y) { return x.pos < y.pos; });
-        return;
-    }
-    for (Placed *p = first + 1; p < last; p++)
-        for (Placed *q = p; q > first && q[-1].pos > q->pos; q--)
-            std::swap(q[-1], q[0]);
-}
-
 // Visits each active column's elements in row order.
 static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
 {
@@ -1053,7 +1048,7 @@ static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
         }
         if (largest_in_col == 0.0)
             continue;
-        sort_by_pos(sorted, sorted + l.count);
+        sort_by(sorted, sorted + l.count, [](const Placed &x) { return x.pos; });
         for (int32_t k = 0; k < l.count; k++) {
             int32_t e = sorted[k].handle;
             double magnitude = sorted[k].real;
