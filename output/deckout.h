@@ -42,7 +42,6 @@ const char *ft_spaced_name(const char *name);
 // Takes the text between the first '(' and the last ')' out of text, puts the placeholder in its
 // place, and returns it with every ',' replaced by ")-v(".
 std::string ft_split_paren(std::string &text, const char *placeholder);
-// Fills the front end's slots for let, the save collections, the batch output and node lists.
 
 // Replaces the first occurrence of old by new; 1 when there was one.
 int ft_replace_text(std::string &text, const char *oldText, const char *newText);

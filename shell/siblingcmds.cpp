@@ -242,13 +242,14 @@ void com_errorstop(WordList *words)
 {
     free_collection();
     linkTarget = target_of(words);
-    ErrorStopSender = ErrorStopSend;
     SetErrorStopArmed(linkTarget != 0);
 }
 
 void SiblingInstallCommands()
 {
     sibling_commands = {com_setquery, com_errorstop, com_sendplot, com_switch, QuerySend};
+    ErrorStopSender = ErrorStopSend;
+    shell_services.refuseProgram = RemoteProgramRefused;
 }
 
 void QuerySend()

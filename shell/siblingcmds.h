@@ -10,7 +10,9 @@ void com_sendplot(WordList *words);
 void com_switch(WordList *words);
 void com_setquery(WordList *words);
 void com_errorstop(WordList *words);
-// Hands the commands above and QuerySend to the command table (frontend/cpcommands.h).
+// Hands the commands above and QuerySend to the command table (frontend/cpcommands.h), the
+// errorstop sender to the output channel, and the refusal of programs in a sibling's script to
+// the shell services.
 void SiblingInstallCommands();
 
 // When the current word is "=" or ",", steps past it and returns 1; else 0.

@@ -186,7 +186,6 @@ void RunScriptText(const char *text)
     if (!text)
         return;
     sibling.remoteScriptDepth++;
-    shell_services.refuseProgram = RemoteProgramRefused;
     idle.remoteScriptState = 1;
     const char *cursor = text;
     for (;;) {

@@ -9,7 +9,6 @@
 
 #include <commdlg.h>
 #include <float.h>
-#include <share.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "base/chanlogic.h"
+#include "base/platform/osport.h"
 #include "base/sharedheap.h"
 #include "base/shellsvc.h"
 #include "frontend/ftmain.h"
@@ -242,16 +242,15 @@ void *CheckAlloc(void *pointer)
 
 FILE *OpenProgramFile(const char *name, const char *mode)
 {
-    int share = mode[0] == 'w' || mode[0] == 'a' ? _SH_DENYRW : _SH_DENYWR;
     if (std::strchr(name, '\\') || std::strchr(name, ':'))
-        return _fsopen(name, mode, share);
+        return os_open_shared(name, mode);
     for (const std::string *directory : {&prefDirectory, &programDirectory}) {
         if (directory->empty())
             continue;
         std::string path = *directory + name;
         if (path.size() > 255)
             continue;
-        if (FILE *file = _fsopen(path.c_str(), mode, share))
+        if (FILE *file = os_open_shared(path.c_str(), mode))
             return file;
     }
     return nullptr;
