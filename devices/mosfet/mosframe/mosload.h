@@ -127,6 +127,16 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             double cdrain = 0.0, von = 0.0, vdsat = 0.0;
             double capgs = 0.0, capgd = 0.0, capgb = 0.0;
             bool bypassed = false;
+            // a step's gate capacitances: the present half (in a transient on the piece of the
+            // step's start), the last point's half and the overlaps
+            auto stepGateCaps = [&](double vonOwn, double vdsatOwn) {
+                double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
+                if (mode & MODE_TRAN)
+                    mos_step_caps(s0, s1, q, vgs, vds, vonOwn, vdsatOwn, here->tPhi, oxideCap, now);
+                capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
+                capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
+                capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
+            };
 
             if ((mode & (MODE_INITFLOAT | MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED)) ||
                 ((mode & MODE_INITFIX) && !off)) {
@@ -157,15 +167,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     vgd = vgs - vds;
                     vgb = vgs - vbs;
                     cdrain = here->mode * (here->cd + here->cbd);
-                    if (mode & (MODE_TRAN | MODE_TRANOP)) {
-                        double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
-                        if (mode & MODE_TRAN)
-                            mos_step_caps(s0, s1, q, vgs, vds, p * here->von, p * here->vdsat, here->tPhi,
-                                          oxideCap, now);
-                        capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
-                    }
+                    if (mode & (MODE_TRAN | MODE_TRANOP)) stepGateCaps(p * here->von, p * here->vdsat);
                     bypassed = true;
                 } else {
                     const double vonp = p * here->von;
@@ -291,12 +293,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                         capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
                         capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
                     } else {
-                        double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
-                        if (mode & MODE_TRAN)
-                            mos_step_caps(s0, s1, q, vgs, vds, von, vdsat, here->tPhi, oxideCap, now);
-                        capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
+                        stepGateCaps(von, vdsat);
                     }
                     if (mode & MODE_TRAN) {
                         s0[q + MOS_QGS] = (vgs - vgs1) * capgs + s1[q + MOS_QGS];
