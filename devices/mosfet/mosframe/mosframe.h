@@ -139,6 +139,16 @@ static_assert(sizeof(MosDistoCoeffs) == 30 * sizeof(double), "the distortion blo
 template <class I> inline I *mos_inst(Instance *i) { return reinterpret_cast<I *>(i); }
 template <class M> inline M *mos_model(Model *m) { return reinterpret_cast<M *>(m); }
 
+// The gate's overlap capacitances to the source, the drain and the bulk.
+struct MosOverlaps {
+    double gs, gd, gb;
+};
+template <class M, class I> inline MosOverlaps mos_overlaps(const M *model, const I *here)
+{
+    return {model->gateSourceOverlapCapFactor * here->w, model->gateDrainOverlapCapFactor * here->w,
+            model->gateBulkOverlapCapFactor * (here->l - 2.0 * model->latDiff)};
+}
+
 // Internal nodes and the 22 matrix elements of one instance; the node of an earlier set-up stays.
 template <class I>
 ErrorCode mos_frame_setup_instance(SparseMatrix *matrix, SimCircuit *ckt, I *here, bool drainRes, bool sourceRes,
@@ -233,9 +243,8 @@ template <class M, class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit 
             const double dgs = s0[q + MOS_VGS] - s1[q + MOS_VGS];
             const double dv[3] = {dgs, dgs - (s0[q + MOS_VDS] - s1[q + MOS_VDS]),
                                   dgs - (s0[q + MOS_VBS] - s1[q + MOS_VBS])};
-            const double overlap[3] = {model->gateSourceOverlapCapFactor * here->w,
-                                       model->gateDrainOverlapCapFactor * here->w,
-                                       model->gateBulkOverlapCapFactor * (here->l - 2.0 * model->latDiff)};
+            const MosOverlaps ov = mos_overlaps(model, here);
+            const double overlap[3] = {ov.gs, ov.gd, ov.gb};
             const int cap[3] = {MOS_CAPGS, MOS_CAPGD, MOS_CAPGB}, charge[3] = {MOS_QGS, MOS_QGD, MOS_QGB};
             for (int k = 0; k < 3; k++)
                 if (s1[q + cap[k]] + overlap[k] != 0.0)
@@ -343,10 +352,10 @@ template <class M, class I> void mos_frame_small_signal(Model *models, SimCircui
         for (Instance *i = m->instances; i; i = i->next) {
             I *here = mos_inst<I>(i);
             const int q = i->stateOffset;
-            const double leff = here->l - 2.0 * model->latDiff;
-            const double capgs = 2.0 * s0[q + MOS_CAPGS] + model->gateSourceOverlapCapFactor * here->w;
-            const double capgd = 2.0 * s0[q + MOS_CAPGD] + model->gateDrainOverlapCapFactor * here->w;
-            const double capgb = 2.0 * s0[q + MOS_CAPGB] + model->gateBulkOverlapCapFactor * leff;
+            const MosOverlaps ov = mos_overlaps(model, here);
+            const double capgs = 2.0 * s0[q + MOS_CAPGS] + ov.gs;
+            const double capgd = 2.0 * s0[q + MOS_CAPGD] + ov.gd;
+            const double capgb = 2.0 * s0[q + MOS_CAPGB] + ov.gb;
             const double cgs = capgs, cgd = capgd, cgb = capgb, cbd = here->capbd, cbs = here->capbs;
             // (element, capacitance, sign)
             struct Term {

@@ -117,9 +117,8 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             const double leff = here->l - 2.0 * model->latDiff;
             double drainSatCur, sourceSatCur;
             mos_sat_currents(here, &drainSatCur, &sourceSatCur);
-            const double gsOverlap = model->gateSourceOverlapCapFactor * here->w;
-            const double gdOverlap = model->gateDrainOverlapCapFactor * here->w;
-            const double gbOverlap = model->gateBulkOverlapCapFactor * leff;
+            const MosOverlaps ov = mos_overlaps(model, here);
+            const double gsOverlap = ov.gs, gdOverlap = ov.gd, gbOverlap = ov.gb;
             const double beta = betaOf(model, here, leff);
             const double oxideCap = model->oxideCapFactor * leff * here->w;
 
