@@ -63,6 +63,14 @@ inline int mos_meyer_code(double slot)
     return slot >= -last && slot <= last ? (int)slot : 0;
 }
 
+// The piece code of the step's start (states 1) when the point (states 0) is on another piece;
+// 0 when it is on the same one or the start has none.
+inline int mos_meyer_left(const double *s0, const double *s1, int q)
+{
+    const int start = mos_meyer_code(s1[q + MOS_MEYER]);
+    return start == mos_meyer_code(s0[q + MOS_MEYER]) ? 0 : start;
+}
+
 // Noise sources of an instance and the rows of the noise values.
 enum : int {
     MOS_RDNOIZ = 0,
@@ -238,8 +246,7 @@ template <class M, class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit 
             ckt_trunc_error(q + MOS_QGS, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGD, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGB, ckt, timeStep);
-            const int start = mos_meyer_code(s1[q + MOS_MEYER]);
-            if (start == 0 || start == mos_meyer_code(s0[q + MOS_MEYER])) continue;
+            if (mos_meyer_left(s0, s1, q) == 0) continue;
             const double dgs = s0[q + MOS_VGS] - s1[q + MOS_VGS];
             const double dv[3] = {dgs, dgs - (s0[q + MOS_VDS] - s1[q + MOS_VDS]),
                                   dgs - (s0[q + MOS_VBS] - s1[q + MOS_VBS])};

@@ -68,8 +68,8 @@ inline void mos_junction_charge(double v, double c0, double csw, double pb, doub
 inline void mos_step_caps(const double *s0, const double *s1, int q, double vgs, double vds, double von,
                           double vdsat, double phi, double cox, double caps[3])
 {
-    const int code = mos_meyer_code(s1[q + MOS_MEYER]);
-    if (code == 0 || code == mos_meyer_code(s0[q + MOS_MEYER])) return;
+    const int code = mos_meyer_left(s0, s1, q);
+    if (code == 0) return;
     const bool normal = code > 0;
     int piece = normal ? code : -code;
     double vgst = (normal ? vgs : vgs - vds) - von;
