@@ -62,8 +62,7 @@ void replace_text(DeckCard *card, char *text)
 {
     if (!text)
         return;
-    vtmem_free(&card->text);
-    card->text = text;
+    inp_set_card_text(card, text);
     inp_free_cards(&card->sourceLines);
 }
 

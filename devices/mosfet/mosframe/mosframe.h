@@ -63,6 +63,14 @@ inline int mos_meyer_code(double slot)
     return slot >= -last && slot <= last ? (int)slot : 0;
 }
 
+// The piece code of the step's start (states 1) when the point (states 0) is on another piece;
+// 0 when it is on the same one or the start has none.
+inline int mos_meyer_left(const double *s0, const double *s1, int q)
+{
+    const int start = mos_meyer_code(s1[q + MOS_MEYER]);
+    return start == mos_meyer_code(s0[q + MOS_MEYER]) ? 0 : start;
+}
+
 // Noise sources of an instance and the rows of the noise values.
 enum : int {
     MOS_RDNOIZ = 0,
@@ -138,6 +146,16 @@ static_assert(sizeof(MosDistoCoeffs) == 30 * sizeof(double), "the distortion blo
 
 template <class I> inline I *mos_inst(Instance *i) { return reinterpret_cast<I *>(i); }
 template <class M> inline M *mos_model(Model *m) { return reinterpret_cast<M *>(m); }
+
+// The gate's overlap capacitances to the source, the drain and the bulk.
+struct MosOverlaps {
+    double gs, gd, gb;
+};
+template <class M, class I> inline MosOverlaps mos_overlaps(const M *model, const I *here)
+{
+    return {model->gateSourceOverlapCapFactor * here->w, model->gateDrainOverlapCapFactor * here->w,
+            model->gateBulkOverlapCapFactor * (here->l - 2.0 * model->latDiff)};
+}
 
 // Internal nodes and the 22 matrix elements of one instance; the node of an earlier set-up stays.
 template <class I>
@@ -228,14 +246,12 @@ template <class M, class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit 
             ckt_trunc_error(q + MOS_QGS, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGD, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGB, ckt, timeStep);
-            const int start = mos_meyer_code(s1[q + MOS_MEYER]);
-            if (start == 0 || start == mos_meyer_code(s0[q + MOS_MEYER])) continue;
+            if (mos_meyer_left(s0, s1, q) == 0) continue;
             const double dgs = s0[q + MOS_VGS] - s1[q + MOS_VGS];
             const double dv[3] = {dgs, dgs - (s0[q + MOS_VDS] - s1[q + MOS_VDS]),
                                   dgs - (s0[q + MOS_VBS] - s1[q + MOS_VBS])};
-            const double overlap[3] = {model->gateSourceOverlapCapFactor * here->w,
-                                       model->gateDrainOverlapCapFactor * here->w,
-                                       model->gateBulkOverlapCapFactor * (here->l - 2.0 * model->latDiff)};
+            const MosOverlaps ov = mos_overlaps(model, here);
+            const double overlap[3] = {ov.gs, ov.gd, ov.gb};
             const int cap[3] = {MOS_CAPGS, MOS_CAPGD, MOS_CAPGB}, charge[3] = {MOS_QGS, MOS_QGD, MOS_QGB};
             for (int k = 0; k < 3; k++)
                 if (s1[q + cap[k]] + overlap[k] != 0.0)
@@ -343,10 +359,10 @@ template <class M, class I> void mos_frame_small_signal(Model *models, SimCircui
         for (Instance *i = m->instances; i; i = i->next) {
             I *here = mos_inst<I>(i);
             const int q = i->stateOffset;
-            const double leff = here->l - 2.0 * model->latDiff;
-            const double capgs = 2.0 * s0[q + MOS_CAPGS] + model->gateSourceOverlapCapFactor * here->w;
-            const double capgd = 2.0 * s0[q + MOS_CAPGD] + model->gateDrainOverlapCapFactor * here->w;
-            const double capgb = 2.0 * s0[q + MOS_CAPGB] + model->gateBulkOverlapCapFactor * leff;
+            const MosOverlaps ov = mos_overlaps(model, here);
+            const double capgs = 2.0 * s0[q + MOS_CAPGS] + ov.gs;
+            const double capgd = 2.0 * s0[q + MOS_CAPGD] + ov.gd;
+            const double capgb = 2.0 * s0[q + MOS_CAPGB] + ov.gb;
             const double cgs = capgs, cgd = capgd, cgb = capgb, cbd = here->capbd, cbs = here->capbs;
             // (element, capacitance, sign)
             struct Term {

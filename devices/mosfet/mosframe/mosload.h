@@ -68,8 +68,8 @@ inline void mos_junction_charge(double v, double c0, double csw, double pb, doub
 inline void mos_step_caps(const double *s0, const double *s1, int q, double vgs, double vds, double von,
                           double vdsat, double phi, double cox, double caps[3])
 {
-    const int code = mos_meyer_code(s1[q + MOS_MEYER]);
-    if (code == 0 || code == mos_meyer_code(s0[q + MOS_MEYER])) return;
+    const int code = mos_meyer_left(s0, s1, q);
+    if (code == 0) return;
     const bool normal = code > 0;
     int piece = normal ? code : -code;
     double vgst = (normal ? vgs : vgs - vds) - von;
@@ -117,9 +117,8 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             const double leff = here->l - 2.0 * model->latDiff;
             double drainSatCur, sourceSatCur;
             mos_sat_currents(here, &drainSatCur, &sourceSatCur);
-            const double gsOverlap = model->gateSourceOverlapCapFactor * here->w;
-            const double gdOverlap = model->gateDrainOverlapCapFactor * here->w;
-            const double gbOverlap = model->gateBulkOverlapCapFactor * leff;
+            const MosOverlaps ov = mos_overlaps(model, here);
+            const double gsOverlap = ov.gs, gdOverlap = ov.gd, gbOverlap = ov.gb;
             const double beta = betaOf(model, here, leff);
             const double oxideCap = model->oxideCapFactor * leff * here->w;
 
@@ -127,6 +126,16 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             double cdrain = 0.0, von = 0.0, vdsat = 0.0;
             double capgs = 0.0, capgd = 0.0, capgb = 0.0;
             bool bypassed = false;
+            // a step's gate capacitances: the present half (in a transient on the piece of the
+            // step's start), the last point's half and the overlaps
+            auto stepGateCaps = [&](double vonOwn, double vdsatOwn) {
+                double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
+                if (mode & MODE_TRAN)
+                    mos_step_caps(s0, s1, q, vgs, vds, vonOwn, vdsatOwn, here->tPhi, oxideCap, now);
+                capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
+                capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
+                capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
+            };
 
             if ((mode & (MODE_INITFLOAT | MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED)) ||
                 ((mode & MODE_INITFIX) && !off)) {
@@ -157,15 +166,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     vgd = vgs - vds;
                     vgb = vgs - vbs;
                     cdrain = here->mode * (here->cd + here->cbd);
-                    if (mode & (MODE_TRAN | MODE_TRANOP)) {
-                        double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
-                        if (mode & MODE_TRAN)
-                            mos_step_caps(s0, s1, q, vgs, vds, p * here->von, p * here->vdsat, here->tPhi,
-                                          oxideCap, now);
-                        capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
-                    }
+                    if (mode & (MODE_TRAN | MODE_TRANOP)) stepGateCaps(p * here->von, p * here->vdsat);
                     bypassed = true;
                 } else {
                     const double vonp = p * here->von;
@@ -291,12 +292,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                         capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
                         capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
                     } else {
-                        double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
-                        if (mode & MODE_TRAN)
-                            mos_step_caps(s0, s1, q, vgs, vds, von, vdsat, here->tPhi, oxideCap, now);
-                        capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
-                        capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
-                        capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
+                        stepGateCaps(von, vdsat);
                     }
                     if (mode & MODE_TRAN) {
                         s0[q + MOS_QGS] = (vgs - vgs1) * capgs + s1[q + MOS_QGS];
