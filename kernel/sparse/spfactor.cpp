@@ -7,6 +7,7 @@
 
 #include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
+#include "kernel/sparse/spkeys.h"
 
 // Sized by the capacity, which growth re-creates them for, so that a matrix that grows within
 // its capacity never outruns them.
@@ -31,7 +32,7 @@ void sparse_alloc_work_vectors(SparseMatrix *m)
         m->work_vectors_allocated = 1;
 }
 
-static ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
+ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 {
     m->singular_row = m->int_to_ext_row[step];
     m->singular_col = m->int_to_ext_col[step];
@@ -55,7 +56,6 @@ struct Fillin {
     int32_t row, col;
     double real, imag;
 };
-constexpr int32_t NONE = -1;  // no element, as a handle
 
 // The lines of all rows, or of all columns, in one store: a line that outgrows its room moves to
 // the end with twice the room, and a full store is copied, live lines only, into a larger one.
@@ -90,23 +90,6 @@ struct Placement {
     MatrixElement *element; // the record of an element the matrix had
 };
 
-// Per position two search keys, and over them a tree that finds the highest position in a range
-// whose key is at most a bound: the pivot searches visit positions from the top down and skip
-// all whose keys cannot matter. The searches look at the top positions and the current step
-// first, which often decides; the tree is made only when a search needs more, and then kept up
-// to date from the positions touched since.
-constexpr uint32_t NO_KEY = UINT32_MAX;  // above every product
-constexpr uint8_t NO_ZERO = 2;
-struct PositionKeys {
-    uint32_t *diagonal;  // node 1 is the root, the leaf of position p is leaves + p
-    uint8_t *zero;
-    int32_t leaves;
-    int32_t *changed;    // positions whose keys may differ from their leaves'
-    uint8_t *is_changed;
-    int32_t changed_count;
-    bool built;
-};
-
 // The ordering's view of the active part, and its scratch for one step.
 struct Active {
     LineStore cols, rows;
@@ -133,67 +116,6 @@ struct Active {
     int complex;
     PositionKeys keys;
 };
-
-// ---- position keys ----
-
-static bool keys_init(PositionKeys *t, int32_t positions)
-{
-    t->leaves = 1;
-    while (t->leaves < positions)
-        t->leaves *= 2;
-    size_t nodes = 2 * size_t(t->leaves);
-    t->diagonal = static_cast<uint32_t *>(vtmem_malloc(nodes * sizeof(uint32_t)));
-    t->zero = static_cast<uint8_t *>(vtmem_malloc(nodes * sizeof(uint8_t)));
-    t->changed = static_cast<int32_t *>(vtmem_malloc(size_t(positions) * sizeof(int32_t)));
-    t->is_changed = static_cast<uint8_t *>(vtmem_calloc(size_t(positions), sizeof(uint8_t)));
-    return t->diagonal && t->zero && t->changed && t->is_changed;
-}
-
-static void keys_free(PositionKeys *t)
-{
-    vtmem_free(&t->diagonal);
-    vtmem_free(&t->zero);
-    vtmem_free(&t->changed);
-    vtmem_free(&t->is_changed);
-}
-
-// The product or the diagonal of a position changed.
-static void keys_touch(PositionKeys *t, int32_t p)
-{
-    if (t->built && !t->is_changed[p]) {
-        t->is_changed[p] = 1;
-        t->changed[t->changed_count++] = p;
-    }
-}
-
-static void tree_node(PositionKeys *t, int32_t i)
-{
-    t->diagonal[i] = std::min(t->diagonal[2 * i], t->diagonal[2 * i + 1]);
-    t->zero[i] = std::min(t->zero[2 * i], t->zero[2 * i + 1]);
-}
-
-// The highest position in lo..hi whose key is at most `bound`, or NONE.
-template <typename Key>
-static int32_t tree_last_at_most(const Key *node, int32_t leaves, int32_t lo, int32_t hi, Key bound)
-{
-    if (lo > hi)
-        return NONE;
-    int32_t i = leaves + hi;
-    for (;;) {
-        if (node[i] <= bound) {
-            while (i < leaves)
-                i = node[2 * i + 1] <= bound ? 2 * i + 1 : 2 * i;
-            int32_t p = i - leaves;
-            return p >= lo ? p : NONE;
-        }
-        // on to the subtree just left of this one
-        while ((i & 1) == 0)
-            i >>= 1;
-        if (i == 1)
-            return NONE;
-        i--;
-    }
-}
 
 // ---- line stores ----
 
@@ -345,7 +267,6 @@ static void sort_by(T *first, T *last, Key key)
 
 // ---- the pass's state ----
 
-static void sparse_markowitz_products(SparseMatrix *m, int32_t step);
 
 static void active_free_lines(Active *a)
 {
@@ -635,7 +556,7 @@ static void active_finish(SparseMatrix *m, Active *a)
 
 // ---- Markowitz numbers ----
 
-static void sparse_markowitz_products(SparseMatrix *m, int32_t step)
+void sparse_markowitz_products(SparseMatrix *m, int32_t step)
 {
     m->singleton_count = 0;
     for (int32_t i = step; i <= m->size; i++) {
@@ -690,40 +611,10 @@ static uint8_t zero_key(const SparseMatrix *m, const Active *a, int32_t p)
     return p < a->step ? NO_ZERO : m->markowitz_prod[p] == 0 ? 0 : 1;
 }
 
-// The tree brought up to date: made afresh when first needed or when many positions were
-// touched, else each touched leaf's path, up to where the minima stay.
 static void keys_ready(const SparseMatrix *m, Active *a)
 {
-    PositionKeys *t = &a->keys;
-    int32_t leaves = t->leaves, size = m->size;
-    if (!t->built || t->changed_count > leaves / 8) {
-        for (int32_t i = leaves; i < 2 * leaves; i++) {
-            int32_t p = i - leaves;
-            bool real = p >= 1 && p <= size;
-            t->diagonal[i] = real ? diagonal_key(m, a, p) : NO_KEY;
-            t->zero[i] = real ? zero_key(m, a, p) : NO_ZERO;
-        }
-        for (int32_t i = leaves - 1; i >= 1; i--)
-            tree_node(t, i);
-        t->built = true;
-    } else {
-        for (int32_t k = 0; k < t->changed_count; k++) {
-            int32_t p = t->changed[k];
-            int32_t i = leaves + p;
-            t->diagonal[i] = diagonal_key(m, a, p);
-            t->zero[i] = zero_key(m, a, p);
-            for (i >>= 1; i >= 1; i >>= 1) {
-                uint32_t d = t->diagonal[i];
-                uint8_t z = t->zero[i];
-                tree_node(t, i);
-                if (t->diagonal[i] == d && t->zero[i] == z)
-                    break;
-            }
-        }
-    }
-    for (int32_t k = 0; k < t->changed_count; k++)
-        t->is_changed[t->changed[k]] = 0;
-    t->changed_count = 0;
+    keys_refresh(&a->keys, m->size, [m, a](int32_t p) { return diagonal_key(m, a, p); },
+                 [m, a](int32_t p) { return zero_key(m, a, p); });
 }
 
 // The highest position in lo..hi whose key is at most `bound`, or NONE. The top few positions
@@ -768,7 +659,7 @@ static void sparse_update_markowitz(SparseMatrix *m, Active *a, int32_t step)
     keys_touch(&a->keys, step);
 }
 
-static void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
+void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
 {
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     m->markowitz_prod[row] = sparse_product(++mrow[row], mcol[row]);
@@ -802,7 +693,7 @@ static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower
 
 // ---- line scans ----
 
-static double sparse_largest_in_col(MatrixElement *e)
+double sparse_largest_in_col(MatrixElement *e)
 {
     double largest = 0.0;
     for (; e; e = e->next_in_col) {
@@ -1142,7 +1033,7 @@ static void sparse_swap_cols(SparseMatrix *m, Active *a, int32_t col1, int32_t c
 }
 
 // Keeps the singleton count in step when a position's product changes between zero and nonzero.
-static void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_product)
+void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_product)
 {
     if ((new_product == 0) != (old_product == 0)) {
         if (old_product == 0)
@@ -1433,6 +1324,16 @@ static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_piv
     return m->error;
 }
 
+// A matrix with at most three and a half elements per column on average (chains and ladders:
+// three) is ordered over its lists: its elimination makes almost no fill, and the packed
+// lines' copying in and out would be most of the work.
+static bool orders_on_lists(const SparseMatrix *m)
+{
+    if (m->ordering_engine)
+        return m->ordering_engine == 1;
+    return 2 * int64_t(m->element_count) <= 7 * int64_t(m->size);
+}
+
 ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, double rel_threshold,
                                   double abs_threshold, int diag_pivoting)
 {
@@ -1460,15 +1361,21 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
             if (m->error == E_NOMEM)
                 return m->error;
         }
-    } else {
-        sparse_end_building(m);  // the ordering makes the row lists
+    }
+    const bool lists = orders_on_lists(m);
+    if (m->needs_ordering) {
+        if (!lists)
+            sparse_end_building(m);  // the ordering makes the row lists
+        else if (!m->rows_linked)
+            sparse_link_rows(m);
     }
     if (step <= size || m->needs_ordering) {
         if (!m->work_vectors_allocated)
             sparse_alloc_work_vectors(m);
         if (m->error != OK)
             return m->error;
-        ErrorCode status = sparse_reorder_from(m, step, diag_pivoting);
+        ErrorCode status = lists ? sparse_reorder_lists(m, step, diag_pivoting)
+                                 : sparse_reorder_from(m, step, diag_pivoting);
         if (status == E_NOMEM || status == E_SINGULAR)
             return status;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -471,21 +472,24 @@ TEST(SparseFactor, OrderFillAndFactorsAreTheRecordedOnes)
         EXPECT_EQ(got.fill, want.fill) << what << ": fill";
         EXPECT_EQ(got.factors, want.factors) << what << ": factors";
     };
-    for (const Case &c : cases) {
-        MatrixPtr m = new_matrix(c.complex);
-        load(m.get(), c.entries);
-        if (c.preorder)
-            sparse_mna_preorder(m.get());
-        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected, c.name);
-        if (c.expected.status == OK)
-            expect_packed_as_lists(m.get(), c.name);
-        if (c.second.empty())
-            continue;
-        sparse_clear(m.get());
-        load(m.get(), c.second);
-        std::string second = c.name;
-        second += ", second";
-        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second, second);
-        expect_packed_as_lists(m.get(), second);
-    }
+    // by the matrix's density, then each ordering forced: both give the recorded results
+    for (int engine : {0, 1, 2})
+        for (const Case &c : cases) {
+            MatrixPtr m = new_matrix(c.complex);
+            m->ordering_engine = engine;
+            load(m.get(), c.entries);
+            if (c.preorder)
+                sparse_mna_preorder(m.get());
+            const std::string name = std::string(c.name) + ", ordering " + std::to_string(engine);
+            expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected, name);
+            if (c.expected.status == OK)
+                expect_packed_as_lists(m.get(), name);
+            if (c.second.empty())
+                continue;
+            sparse_clear(m.get());
+            load(m.get(), c.second);
+            const std::string second = name + ", second";
+            expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second, second);
+            expect_packed_as_lists(m.get(), second);
+        }
 }
