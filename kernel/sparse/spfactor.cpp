@@ -7,7 +7,7 @@
 
 #include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
-#include "kernel/sparse/spkeys.h"
+#include "kernel/sparse/spsearch.h"
 
 // Sized by the capacity, which growth re-creates them for, so that a matrix that grows within
 // its capacity never outruns them.
@@ -597,42 +597,6 @@ static size_t entry_of(const Active *a, int32_t handle)
     return col_entry(a, handle_col(a, handle), handle_row(a, handle));
 }
 
-// The search keys of a position: the product where a usable diagonal stands, and whether the
-// product is zero; an eliminated position has neither.
-static uint32_t diagonal_key(const SparseMatrix *m, const Active *a, int32_t p)
-{
-    if (p < a->step || a->diag_slot[a->col_at[p]] == NONE || diag_magnitude(a, p) <= m->abs_threshold)
-        return NO_KEY;
-    return uint32_t(m->markowitz_prod[p]);
-}
-
-static uint8_t zero_key(const SparseMatrix *m, const Active *a, int32_t p)
-{
-    return p < a->step ? NO_ZERO : m->markowitz_prod[p] == 0 ? 0 : 1;
-}
-
-static void keys_ready(const SparseMatrix *m, Active *a)
-{
-    keys_refresh(&a->keys, m->size, [m, a](int32_t p) { return diagonal_key(m, a, p); },
-                 [m, a](int32_t p) { return zero_key(m, a, p); });
-}
-
-// The highest position in lo..hi whose key is at most `bound`, or NONE. The top few positions
-// are looked at directly: where the answer lies there (chains and ladders, eliminated from an
-// end), the tree is not needed at all.
-template <typename Key, typename KeyOf>
-static int32_t last_at_most(const SparseMatrix *m, Active *a, const Key *tree, int32_t lo,
-                            int32_t hi, Key bound, KeyOf key_of)
-{
-    for (int32_t k = 0; k < 8 && hi >= lo; k++, hi--)
-        if (key_of(m, a, hi) <= bound)
-            return hi;
-    if (hi < lo)
-        return NONE;
-    keys_ready(m, a);
-    return tree_last_at_most(tree, a->keys.leaves, lo, hi, bound);
-}
-
 // After the step: the pivot column's elements below it and the pivot row's right of it.
 static void sparse_update_markowitz(SparseMatrix *m, Active *a, int32_t step)
 {
@@ -721,13 +685,6 @@ static double sparse_largest_in_col_except(const Active *a, int32_t handle, doub
     return largest;
 }
 
-static bool sparse_acceptable(SparseMatrix *m, Active *a, int32_t handle)
-{
-    double magnitude = 0.0;
-    double largest = sparse_largest_in_col_except(a, handle, &magnitude);
-    return magnitude > m->abs_threshold && magnitude > m->rel_threshold * largest;
-}
-
 // The active element of lowest row (column) position above `after` in the column (row) at
 // position `pos`; `skip` leaves one element out.
 static int32_t first_active_in_col(Active *a, int32_t pos, int32_t after, int32_t skip)
@@ -767,161 +724,13 @@ static int32_t first_active_in_row(Active *a, int32_t pos, int32_t after, int32_
     return first ? a->cols.handle[col_entry(a, first, row)] : NONE;
 }
 
-// ---- pivot search ----
-// Scans run from the highest position down, with entry size + 1 standing for the current step,
-// so that the current diagonal is tried first and large products drift to the bottom. The
-// keys take the scans straight to the positions that can matter.
-
-static int32_t sparse_search_singleton(SparseMatrix *m, Active *a, int32_t step)
-{
-    int32_t size = m->size;
-    int32_t *prod = m->markowitz_prod;
-    int32_t singletons = m->singleton_count--;  // on the assumption that one will be taken
-
-    // the next zero product at or below scan position j (size + 1 standing for the step);
-    // step - 1 when there is none
-    auto next_zero = [&](int32_t j) {
-        if (j == size + 1) {
-            if (prod[step] == 0)
-                return j;
-            j = size;
-        }
-        int32_t p = last_at_most<uint8_t>(m, a, a->keys.zero, step, j, 0, zero_key);
-        return p == NONE ? step - 1 : p;
-    };
-    int32_t scan = size + 1;
-    while (singletons-- > 0) {
-        scan = next_zero(scan);
-        int32_t i = scan--;
-        if (i < step)
-            break;
-        if (i > size)
-            i = step;
-
-        int32_t pivot = diag_handle(a, i);
-        if (pivot != NONE) {
-            if (sparse_acceptable(m, a, pivot))
-                return pivot;
-            continue;
-        }
-        if (m->markowitz_col[i] == 0) {
-            pivot = first_active_in_col(a, i, step - 1, NONE);
-            if (pivot == NONE)
-                break;
-            if (sparse_acceptable(m, a, pivot))
-                return pivot;
-            if (m->markowitz_row[i] != 0)
-                continue;
-        }
-        pivot = first_active_in_row(a, i, step - 1, NONE);
-        if (pivot == NONE)
-            break;
-        if (sparse_acceptable(m, a, pivot))
-            return pivot;
-    }
-    m->singleton_count++;
-    return NONE;
-}
-
-// Each candidate has a smaller product than the one before it: the keys give the next one.
-// The highest position in step + 1..hi whose diagonal key is at most `bound`, or NONE.
-static int32_t next_diagonal(SparseMatrix *m, Active *a, int32_t step, int32_t hi, uint32_t bound)
-{
-    return last_at_most<uint32_t>(m, a, a->keys.diagonal, step + 1, hi, bound, diagonal_key);
-}
-
-static int32_t sparse_quick_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
-{
-    uint32_t min_product = SP_MAX_PRODUCT;
-    int32_t chosen = NONE, hi = m->size;
-    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product - 1)) {
-        if (i != step)
-            hi = i - 1;
-        uint32_t product = diagonal_key(m, a, i);
-        if (product >= min_product)
-            continue;  // only the step itself comes here unasked
-        int32_t d = diag_handle(a, i);
-        if (product == 1) {
-            // one other element in the row and one in the column: a symmetric pair that the
-            // diagonal dominates is taken at once. The others are those next after the
-            // diagonal in row and column order, or when both are absent the first ones.
-            int32_t in_row = first_active_in_row(a, i, i, d);
-            int32_t in_col = first_active_in_col(a, i, i, d);
-            if (in_row == NONE && in_col == NONE) {
-                in_row = first_active_in_row(a, i, step - 1, d);
-                in_col = first_active_in_col(a, i, step - 1, d);
-            }
-            if (in_row != NONE && in_col != NONE &&
-                a->col_pos[handle_col(a, in_row)] == a->row_pos[handle_row(a, in_col)]) {
-                double magnitude = diag_magnitude(a, i);
-                double off_row = line_magnitude(&a->cols, entry_of(a, in_row));
-                double off_col = line_magnitude(&a->cols, entry_of(a, in_col));
-                if (magnitude >= (off_row > off_col ? off_row : off_col))
-                    return d;
-            }
-        }
-        min_product = product;
-        chosen = d;
-        if (min_product == 0)
-            break;
-    }
-    if (chosen != NONE) {
-        double magnitude = 0.0;
-        double largest = sparse_largest_in_col_except(a, chosen, &magnitude);
-        if (magnitude <= m->rel_threshold * largest)
-            chosen = NONE;
-    }
-    return chosen;
-}
-
-// A tie with no candidate yet (both at the saturated product) takes the element.
-static constexpr double NO_RATIO = HUGE_VAL;
-
-static int32_t sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
-{
-    uint32_t min_product = SP_MAX_PRODUCT;
-    int32_t chosen = NONE, hi = m->size;
-    double accepted_ratio = NO_RATIO;
-    int64_t ties = 0;
-    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product)) {
-        if (i != step)
-            hi = i - 1;
-        uint32_t product = diagonal_key(m, a, i);
-        if (product > min_product)
-            continue;
-        int32_t d = diag_handle(a, i);
-        double magnitude = 0.0;
-        double largest = sparse_largest_in_col_except(a, d, &magnitude);
-        if (magnitude <= m->rel_threshold * largest)
-            continue;
-
-        double ratio = largest / magnitude;
-        if (product < min_product) {
-            chosen = d;
-            min_product = product;
-            accepted_ratio = ratio;
-            ties = 0;
-        } else {
-            ties++;
-            if (ratio < accepted_ratio) {
-                chosen = d;
-                accepted_ratio = ratio;
-            }
-            if (ties >= int64_t(min_product) * SP_TIES_MULTIPLIER)
-                return chosen;
-        }
-    }
-    return chosen;
-}
-
 // Visits each active column's elements in row order.
 static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
-    int32_t min_product = SP_MAX_PRODUCT;
-    int32_t chosen = NONE, largest_element = NONE;
-    double largest_seen = 0.0, accepted_ratio = NO_RATIO;
-    int64_t ties = 0;
+    Candidate<int32_t> c{NONE};
+    int32_t largest_element = NONE;
+    double largest_seen = 0.0;
     for (int32_t col = step; col <= size; col++) {
         const Line &l = a->cols.line[a->col_at[col]];
         if (!scratch_reserve(a, l.count)) {
@@ -948,61 +757,21 @@ static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
                 largest_element = e;
             }
             int32_t product = sparse_product(m->markowitz_row[sorted[k].pos], m->markowitz_col[col]);
-            if (product <= min_product && magnitude > m->rel_threshold * largest_in_col &&
+            if (product <= c.min_product && magnitude > m->rel_threshold * largest_in_col &&
                 magnitude > m->abs_threshold) {
-                double ratio = largest_in_col / magnitude;
-                if (product < min_product) {
-                    chosen = e;
-                    min_product = product;
-                    accepted_ratio = ratio;
-                    ties = 0;
-                } else {
-                    ties++;
-                    if (ratio < accepted_ratio) {
-                        chosen = e;
-                        accepted_ratio = ratio;
-                    }
-                    if (ties >= static_cast<int64_t>(min_product) * SP_TIES_MULTIPLIER)
-                        return chosen;
-                }
+                if (c.offer(e, product, largest_in_col / magnitude))
+                    return c.chosen;
             }
         }
     }
-    if (chosen != NONE)
-        return chosen;
+    if (c.chosen != NONE)
+        return c.chosen;
     if (largest_seen == 0.0) {
         m->error = E_SINGULAR;
         return NONE;
     }
     m->error = OK;  // a small pivot is accepted
     return largest_element;
-}
-
-static int32_t sparse_search_pivot(SparseMatrix *m, Active *a, int32_t step, int diag_pivoting)
-{
-    int32_t pivot;
-    if (m->singleton_count > 0) {
-        pivot = sparse_search_singleton(m, a, step);
-        if (pivot != NONE) {
-            m->pivot_method = 's';
-            return pivot;
-        }
-    }
-    if (diag_pivoting) {
-        pivot = sparse_quick_search_diagonal(m, a, step);
-        if (pivot != NONE) {
-            m->pivot_method = 'q';
-            return pivot;
-        }
-        pivot = sparse_search_diagonal(m, a, step);
-        if (pivot != NONE) {
-            m->pivot_method = 'd';
-            return pivot;
-        }
-    }
-    pivot = sparse_search_entire(m, a, step);
-    m->pivot_method = 'e';
-    return pivot;
 }
 
 // ---- exchanges ----
@@ -1056,45 +825,40 @@ static void active_diag(Active *a, int32_t i)
         }
 }
 
-static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, int32_t pivot, int32_t step)
-{
-    int32_t row = a->row_pos[handle_row(a, pivot)], col = a->col_pos[handle_col(a, pivot)];
-    m->pivot_orig_row = row;
-    m->pivot_orig_col = col;
-    if (row == step && col == step)
-        return;
-
-    int32_t *prod = m->markowitz_prod;
-    if (row == col) {
-        // the diagonals move with their rows and columns
-        sparse_swap_rows(m, a, step, row);
-        sparse_swap_cols(m, a, step, col);
-        std::swap(prod[step], prod[row]);
-    } else {
-        int32_t old_step = prod[step], old_row = prod[row], old_col = prod[col];
-        if (row != step) {
-            sparse_swap_rows(m, a, step, row);
-            m->interchanges_odd = !m->interchanges_odd;
-            prod[row] = sparse_product(m->markowitz_row[row], m->markowitz_col[row]);
-            adjust_singletons(m, old_row, prod[row]);
-        }
-        if (col != step) {
-            sparse_swap_cols(m, a, step, col);
-            m->interchanges_odd = !m->interchanges_odd;
-            prod[col] = sparse_product(m->markowitz_row[col], m->markowitz_col[col]);
-            adjust_singletons(m, old_col, prod[col]);
-            active_diag(a, col);
-        }
-        if (row != step)
-            active_diag(a, row);
-        active_diag(a, step);
-        prod[step] = sparse_product(m->markowitz_row[step], m->markowitz_col[step]);
-        adjust_singletons(m, old_step, prod[step]);
+// What the shared pivot searches and exchanges read of this ordering.
+struct LineOps {
+    using Active = ::Active;
+    using Ref = int32_t;  // a handle
+    static constexpr Ref none = NONE;
+    static Ref diag(const SparseMatrix *, const Active *a, int32_t pos) { return diag_handle(a, pos); }
+    static double diag_magnitude(const SparseMatrix *, const Active *a, int32_t pos)
+    {
+        return ::diag_magnitude(a, pos);
     }
-    keys_touch(&a->keys, step);
-    keys_touch(&a->keys, row);
-    keys_touch(&a->keys, col);
-}
+    static double magnitude(const SparseMatrix *, const Active *a, Ref h)
+    {
+        return line_magnitude(&a->cols, entry_of(a, h));
+    }
+    static Ref first_in_col(const SparseMatrix *, Active *a, int32_t pos, int32_t after, Ref skip)
+    {
+        return first_active_in_col(a, pos, after, skip);
+    }
+    static Ref first_in_row(const SparseMatrix *, Active *a, int32_t pos, int32_t after, Ref skip)
+    {
+        return first_active_in_row(a, pos, after, skip);
+    }
+    static int32_t row_pos(const Active *a, Ref h) { return a->row_pos[handle_row(a, h)]; }
+    static int32_t col_pos(const Active *a, Ref h) { return a->col_pos[handle_col(a, h)]; }
+    static double largest_except(const SparseMatrix *, const Active *a, Ref h, double *own)
+    {
+        return sparse_largest_in_col_except(a, h, own);
+    }
+    static Ref search_entire(SparseMatrix *m, Active *a, int32_t step) { return sparse_search_entire(m, a, step); }
+    static void swap_rows(SparseMatrix *m, Active *a, int32_t i, int32_t j) { sparse_swap_rows(m, a, i, j); }
+    static void swap_cols(SparseMatrix *m, Active *a, int32_t i, int32_t j) { sparse_swap_cols(m, a, i, j); }
+    static void swap_diagonals(SparseMatrix *, Active *, int32_t, int32_t) {}  // they move with their lines
+    static void find_diagonal(SparseMatrix *, Active *a, int32_t pos) { active_diag(a, pos); }
+};
 
 // ---- elimination ----
 
@@ -1304,13 +1068,13 @@ static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_piv
         return m->error;
     for (; step <= m->size; step++) {
         a.step = step;
-        int32_t pivot = sparse_search_pivot(m, &a, step, diag_pivoting);
+        int32_t pivot = PivotSearch<LineOps>::pivot(m, &a, step, diag_pivoting);
         if (pivot == NONE) {
             if (m->error != E_NOMEM)
                 sparse_singular(m, step);
             break;
         }
-        sparse_exchange_rows_cols(m, &a, pivot, step);
+        exchange_rows_cols<LineOps>(m, &a, pivot, step);
         if (m->complex)
             sparse_eliminate_step<true>(m, &a, pivot, step);
         else

@@ -9,7 +9,7 @@
 
 #include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
-#include "kernel/sparse/spkeys.h"
+#include "kernel/sparse/spsearch.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct FillinPool {
 };
 
 // The ordering's view of the active part, and its scratch for one step.
-struct Active {
+struct Pass {
     FillinPool pool;
     MatrixElement ***col;
     MatrixElement ***row;
@@ -48,7 +48,7 @@ struct Active {
     PositionKeys keys;
 };
 
-static void active_free(Active *a)
+static void active_free(Pass *a)
 {
     vtmem_free(&a->col);
     vtmem_free(&a->row);
@@ -60,7 +60,7 @@ static void active_free(Active *a)
 }
 
 // The lists are in order when ordering starts.
-static bool active_init(SparseMatrix *m, Active *a, int32_t step)
+static bool active_init(SparseMatrix *m, Pass *a, int32_t step)
 {
     int32_t n = m->size + 1;
     a->col = static_cast<MatrixElement ***>(vtmem_zero(n, sizeof(MatrixElement **)));
@@ -119,7 +119,7 @@ static bool pool_owns(const FillinPool *pool, const MatrixElement *e)
 }
 
 // Moves the element at *link (in column col's active part) to the end of the finished part.
-static void finish_in_col(Active *a, int32_t col, MatrixElement **link)
+static void finish_in_col(Pass *a, int32_t col, MatrixElement **link)
 {
     MatrixElement *e = *link;
     *link = e->next_in_col;
@@ -129,7 +129,7 @@ static void finish_in_col(Active *a, int32_t col, MatrixElement **link)
     a->col[col] = &e->next_in_col;
 }
 
-static void finish_in_row(Active *a, int32_t row, MatrixElement **link)
+static void finish_in_row(Pass *a, int32_t row, MatrixElement **link)
 {
     MatrixElement *e = *link;
     *link = e->next_in_row;
@@ -224,7 +224,7 @@ static void sparse_count_markowitz(SparseMatrix *m, int32_t step)
 }
 
 // After the step: the pivot column's elements below it and the pivot row's right of it.
-static void sparse_update_markowitz(SparseMatrix *m, Active *a)
+static void sparse_update_markowitz(SparseMatrix *m, Pass *a)
 {
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t k = 0; k < a->lower_count; k++) {
@@ -250,7 +250,7 @@ static void sparse_update_markowitz(SparseMatrix *m, Active *a)
 }
 
 // A fill-in during ordering: it joins the active parts of its row and column.
-static MatrixElement *sparse_create_fillin(SparseMatrix *m, Active *a, int32_t row, int32_t col)
+static MatrixElement *sparse_create_fillin(SparseMatrix *m, Pass *a, int32_t row, int32_t col)
 {
     MatrixElement *e = pool_take(&a->pool);
     if (!e)
@@ -276,7 +276,7 @@ static MatrixElement *sparse_create_fillin(SparseMatrix *m, Active *a, int32_t r
 // ---- column scans ----
 
 // Largest magnitude in the element's active column, the element's own row left out.
-static double sparse_largest_in_col_except(Active *a, MatrixElement *pivot)
+static double sparse_largest_in_col_except(Pass *a, MatrixElement *pivot)
 {
     int32_t row = pivot->row;
     double largest = 0.0;
@@ -288,16 +288,9 @@ static double sparse_largest_in_col_except(Active *a, MatrixElement *pivot)
     return largest;
 }
 
-static bool sparse_acceptable(SparseMatrix *m, Active *a, MatrixElement *pivot)
-{
-    double magnitude = sparse_magnitude(pivot);
-    return magnitude > m->abs_threshold &&
-           magnitude > m->rel_threshold * sparse_largest_in_col_except(a, pivot);
-}
-
 // The first element of a column (row) in list order after a given row (column), that is the
 // one of lowest row (column) above it among the active ones; `skip` leaves one element out.
-static MatrixElement *first_active_in_col(Active *a, int32_t col, int32_t after,
+static MatrixElement *first_active_in_col(Pass *a, int32_t col, int32_t after,
                                           const MatrixElement *skip)
 {
     MatrixElement *first = nullptr;
@@ -308,7 +301,7 @@ static MatrixElement *first_active_in_col(Active *a, int32_t col, int32_t after,
 }
 
 // `after` is at least step - 1, which skips the finished elements among the row's active ones.
-static MatrixElement *first_active_in_row(Active *a, int32_t row, int32_t after,
+static MatrixElement *first_active_in_row(Pass *a, int32_t row, int32_t after,
                                           const MatrixElement *skip)
 {
     MatrixElement *first = nullptr;
@@ -316,183 +309,6 @@ static MatrixElement *first_active_in_row(Active *a, int32_t row, int32_t after,
         if (e != skip && e->col > after && (!first || e->col < first->col))
             first = e;
     return first;
-}
-
-// ---- pivot search ----
-// Scans run from the highest position down, with entry size + 1 standing for the current step,
-// so that the current diagonal is tried first and large products drift to the bottom. The
-// keys take the scans straight to the positions that can matter.
-
-uint32_t diagonal_key(const SparseMatrix *m, const Active *a, int32_t p)
-{
-    const MatrixElement *d = m->diag[p];
-    if (p < a->step || !d || sparse_magnitude(d) <= m->abs_threshold)
-        return NO_KEY;
-    return uint32_t(m->markowitz_prod[p]);
-}
-
-uint8_t zero_key(const SparseMatrix *m, const Active *a, int32_t p)
-{
-    return p < a->step ? NO_ZERO : m->markowitz_prod[p] == 0 ? 0 : 1;
-}
-
-void keys_ready(const SparseMatrix *m, Active *a)
-{
-    keys_refresh(&a->keys, m->size, [m, a](int32_t p) { return diagonal_key(m, a, p); },
-                 [m, a](int32_t p) { return zero_key(m, a, p); });
-}
-
-// The highest position in lo..hi whose key is at most `bound`, or NONE; the top few positions
-// directly, where chains and ladders find theirs.
-template <typename Key, typename KeyOf>
-int32_t last_at_most(const SparseMatrix *m, Active *a, const Key *tree, int32_t lo, int32_t hi,
-                     Key bound, KeyOf key_of)
-{
-    for (int32_t k = 0; k < 8 && hi >= lo; k++, hi--)
-        if (key_of(m, a, hi) <= bound)
-            return hi;
-    if (hi < lo)
-        return NONE;
-    keys_ready(m, a);
-    return tree_last_at_most(tree, a->keys.leaves, lo, hi, bound);
-}
-
-MatrixElement *sparse_search_singleton(SparseMatrix *m, Active *a, int32_t step)
-{
-    int32_t size = m->size;
-    int32_t *prod = m->markowitz_prod;
-    int32_t singletons = m->singleton_count--;  // on the assumption that one will be taken
-
-    // the next zero product at or below scan position j (size + 1 standing for the step);
-    // step - 1 when there is none
-    auto next_zero = [&](int32_t j) {
-        if (j == size + 1) {
-            if (prod[step] == 0)
-                return j;
-            j = size;
-        }
-        int32_t p = last_at_most<uint8_t>(m, a, a->keys.zero, step, j, 0, zero_key);
-        return p == NONE ? step - 1 : p;
-    };
-    int32_t scan = size + 1;
-    while (singletons-- > 0) {
-        scan = next_zero(scan);
-        int32_t i = scan--;
-        if (i < step)
-            break;
-        if (i > size)
-            i = step;
-
-        MatrixElement *pivot = m->diag[i];
-        if (pivot) {
-            if (sparse_acceptable(m, a, pivot))
-                return pivot;
-            continue;
-        }
-        if (m->markowitz_col[i] == 0) {
-            pivot = first_active_in_col(a, i, step - 1, nullptr);
-            if (!pivot)
-                break;
-            if (sparse_acceptable(m, a, pivot))
-                return pivot;
-            if (m->markowitz_row[i] != 0)
-                continue;
-        }
-        pivot = first_active_in_row(a, i, step - 1, nullptr);
-        if (!pivot)
-            break;
-        if (sparse_acceptable(m, a, pivot))
-            return pivot;
-    }
-    m->singleton_count++;
-    return nullptr;
-}
-
-// Each candidate has a smaller product than the one before it: the keys give the next one.
-// The highest position in step + 1..hi whose diagonal key is at most `bound`, or NONE.
-int32_t next_diagonal(SparseMatrix *m, Active *a, int32_t step, int32_t hi, uint32_t bound)
-{
-    return last_at_most<uint32_t>(m, a, a->keys.diagonal, step + 1, hi, bound, diagonal_key);
-}
-
-MatrixElement *sparse_quick_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
-{
-    uint32_t min_product = SP_MAX_PRODUCT;
-    MatrixElement *chosen = nullptr;
-    int32_t hi = m->size;
-    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product - 1)) {
-        if (i != step)
-            hi = i - 1;
-        uint32_t product = diagonal_key(m, a, i);
-        if (product >= min_product)
-            continue;  // only the step itself comes here unasked
-        MatrixElement *d = m->diag[i];
-        if (product == 1) {
-            // one other element in the row and one in the column: a symmetric pair that the
-            // diagonal dominates is taken at once. The others are those next after the
-            // diagonal in row and column order, or when both are absent the first ones.
-            MatrixElement *in_row = first_active_in_row(a, i, i, d);
-            MatrixElement *in_col = first_active_in_col(a, i, i, d);
-            if (!in_row && !in_col) {
-                in_row = first_active_in_row(a, i, step - 1, d);
-                in_col = first_active_in_col(a, i, step - 1, d);
-            }
-            if (in_row && in_col && in_row->col == in_col->row) {
-                double magnitude = sparse_magnitude(d);
-                double off_row = sparse_magnitude(in_row), off_col = sparse_magnitude(in_col);
-                if (magnitude >= (off_row > off_col ? off_row : off_col))
-                    return d;
-            }
-        }
-        min_product = product;
-        chosen = d;
-        if (min_product == 0)
-            break;
-    }
-    if (chosen && sparse_magnitude(chosen) <= m->rel_threshold * sparse_largest_in_col_except(a, chosen))
-        chosen = nullptr;
-    return chosen;
-}
-
-// A tie with no candidate yet (both at the saturated product) takes the element.
-constexpr double NO_RATIO = HUGE_VAL;
-
-MatrixElement *sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
-{
-    uint32_t min_product = SP_MAX_PRODUCT;
-    MatrixElement *chosen = nullptr;
-    int32_t hi = m->size;
-    double accepted_ratio = NO_RATIO;
-    int64_t ties = 0;
-    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product)) {
-        if (i != step)
-            hi = i - 1;
-        uint32_t product = diagonal_key(m, a, i);
-        if (product > min_product)
-            continue;
-        MatrixElement *d = m->diag[i];
-        double magnitude = sparse_magnitude(d);
-        double largest = sparse_largest_in_col_except(a, d);
-        if (magnitude <= m->rel_threshold * largest)
-            continue;
-
-        double ratio = largest / magnitude;
-        if (product < min_product) {
-            chosen = d;
-            min_product = product;
-            accepted_ratio = ratio;
-            ties = 0;
-        } else {
-            ties++;
-            if (ratio < accepted_ratio) {
-                chosen = d;
-                accepted_ratio = ratio;
-            }
-            if (ties >= int64_t(min_product) * SP_TIES_MULTIPLIER)
-                return chosen;
-        }
-    }
-    return chosen;
 }
 
 static bool by_row(const MatrixElement *x, const MatrixElement *y)
@@ -505,13 +321,12 @@ static bool by_col(const MatrixElement *x, const MatrixElement *y)
 }
 
 // Visits each active column's elements in row order.
-static MatrixElement *sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
+static MatrixElement *sparse_search_entire(SparseMatrix *m, Pass *a, int32_t step)
 {
     int32_t size = m->size;
-    int32_t min_product = SP_MAX_PRODUCT;
-    MatrixElement *chosen = nullptr, *largest_element = nullptr;
-    double largest_seen = 0.0, accepted_ratio = NO_RATIO;
-    int64_t ties = 0;
+    Candidate<MatrixElement *> c{nullptr};
+    MatrixElement *largest_element = nullptr;
+    double largest_seen = 0.0;
     MatrixElement **sorted = a->lower;  // free until the elimination
 
     for (int32_t col = step; col <= size; col++) {
@@ -530,62 +345,21 @@ static MatrixElement *sparse_search_entire(SparseMatrix *m, Active *a, int32_t s
                 largest_element = e;
             }
             int32_t product = sparse_product(m->markowitz_row[e->row], m->markowitz_col[col]);
-            if (product <= min_product && magnitude > m->rel_threshold * largest_in_col &&
+            if (product <= c.min_product && magnitude > m->rel_threshold * largest_in_col &&
                 magnitude > m->abs_threshold) {
-                double ratio = largest_in_col / magnitude;
-                if (product < min_product) {
-                    chosen = e;
-                    min_product = product;
-                    accepted_ratio = ratio;
-                    ties = 0;
-                } else {
-                    ties++;
-                    if (ratio < accepted_ratio) {
-                        chosen = e;
-                        accepted_ratio = ratio;
-                    }
-                    if (ties >= static_cast<int64_t>(min_product) * SP_TIES_MULTIPLIER)
-                        return chosen;
-                }
+                if (c.offer(e, product, largest_in_col / magnitude))
+                    return c.chosen;
             }
         }
     }
-    if (chosen)
-        return chosen;
+    if (c.chosen)
+        return c.chosen;
     if (largest_seen == 0.0) {
         m->error = E_SINGULAR;
         return nullptr;
     }
     m->error = OK;  // a small pivot is accepted
     return largest_element;
-}
-
-static MatrixElement *sparse_search_pivot(SparseMatrix *m, Active *a, int32_t step,
-                                          int diag_pivoting)
-{
-    MatrixElement *pivot;
-    if (m->singleton_count > 0) {
-        pivot = sparse_search_singleton(m, a, step);
-        if (pivot) {
-            m->pivot_method = 's';
-            return pivot;
-        }
-    }
-    if (diag_pivoting) {
-        pivot = sparse_quick_search_diagonal(m, a, step);
-        if (pivot) {
-            m->pivot_method = 'q';
-            return pivot;
-        }
-        pivot = sparse_search_diagonal(m, a, step);
-        if (pivot) {
-            m->pivot_method = 'd';
-            return pivot;
-        }
-    }
-    pivot = sparse_search_entire(m, a, step);
-    m->pivot_method = 'e';
-    return pivot;
 }
 
 // ---- exchanges ----
@@ -601,7 +375,7 @@ static void swap_heads(MatrixElement **heads, MatrixElement ***links, int32_t i,
 
 // Row `step` and a row below it trade numbers; no element of either is finished in a column,
 // so the columns need no relinking.
-static void sparse_swap_rows(SparseMatrix *m, Active *a, int32_t row1, int32_t row2)
+static void sparse_swap_rows(SparseMatrix *m, Pass *a, int32_t row1, int32_t row2)
 {
     for (MatrixElement *e = m->first_in_row[row1]; e; e = e->next_in_row)
         e->row = row2;
@@ -615,7 +389,7 @@ static void sparse_swap_rows(SparseMatrix *m, Active *a, int32_t row1, int32_t r
     m->ext_to_int_row[m->int_to_ext_row[row2]] = row2;
 }
 
-static void sparse_swap_cols(SparseMatrix *m, Active *a, int32_t col1, int32_t col2)
+static void sparse_swap_cols(SparseMatrix *m, Pass *a, int32_t col1, int32_t col2)
 {
     for (MatrixElement *e = m->first_in_col[col1]; e; e = e->next_in_col)
         e->col = col2;
@@ -629,7 +403,7 @@ static void sparse_swap_cols(SparseMatrix *m, Active *a, int32_t col1, int32_t c
     m->ext_to_int_col[m->int_to_ext_col[col2]] = col2;
 }
 
-static MatrixElement *active_diag(Active *a, int32_t i)
+static MatrixElement *active_diag(Pass *a, int32_t i)
 {
     for (MatrixElement *e = *a->col[i]; e; e = e->next_in_col)
         if (e->row == i)
@@ -637,53 +411,44 @@ static MatrixElement *active_diag(Active *a, int32_t i)
     return nullptr;
 }
 
-static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, MatrixElement *pivot,
-                                      int32_t step)
-{
-    int32_t row = pivot->row, col = pivot->col;
-    m->pivot_orig_row = row;
-    m->pivot_orig_col = col;
-    if (row == step && col == step)
-        return;
-    keys_touch(&a->keys, step);
-    keys_touch(&a->keys, row);
-    keys_touch(&a->keys, col);
-
-    int32_t *prod = m->markowitz_prod;
-    if (row == col) {
-        sparse_swap_rows(m, a, step, row);
-        sparse_swap_cols(m, a, step, col);
-        std::swap(prod[step], prod[row]);
-        std::swap(m->diag[row], m->diag[step]);
-        return;
+// What the shared pivot searches and exchanges read of this ordering.
+struct ListOps {
+    using Active = Pass;
+    using Ref = MatrixElement *;
+    static constexpr Ref none = nullptr;
+    static Ref diag(const SparseMatrix *m, const Pass *, int32_t pos) { return m->diag[pos]; }
+    static double diag_magnitude(const SparseMatrix *m, const Pass *, int32_t pos)
+    {
+        return sparse_magnitude(m->diag[pos]);
     }
-
-    int32_t old_step = prod[step], old_row = prod[row], old_col = prod[col];
-    if (row != step) {
-        sparse_swap_rows(m, a, step, row);
-        m->interchanges_odd = !m->interchanges_odd;
-        prod[row] = sparse_product(m->markowitz_row[row], m->markowitz_col[row]);
-        adjust_singletons(m, old_row, prod[row]);
+    static double magnitude(const SparseMatrix *, const Pass *, Ref e) { return sparse_magnitude(e); }
+    static Ref first_in_col(const SparseMatrix *, Pass *a, int32_t pos, int32_t after, Ref skip)
+    {
+        return first_active_in_col(a, pos, after, skip);
     }
-    if (col != step) {
-        sparse_swap_cols(m, a, step, col);
-        m->interchanges_odd = !m->interchanges_odd;
-        prod[col] = sparse_product(m->markowitz_row[col], m->markowitz_col[col]);
-        adjust_singletons(m, old_col, prod[col]);
-        m->diag[col] = active_diag(a, col);
+    static Ref first_in_row(const SparseMatrix *, Pass *a, int32_t pos, int32_t after, Ref skip)
+    {
+        return first_active_in_row(a, pos, after, skip);
     }
-    if (row != step)
-        m->diag[row] = active_diag(a, row);
-    m->diag[step] = active_diag(a, step);
-    prod[step] = sparse_product(m->markowitz_row[step], m->markowitz_col[step]);
-    adjust_singletons(m, old_step, prod[step]);
-}
+    static int32_t row_pos(const Pass *, Ref e) { return e->row; }
+    static int32_t col_pos(const Pass *, Ref e) { return e->col; }
+    static double largest_except(const SparseMatrix *, Pass *a, Ref e, double *own)
+    {
+        *own = sparse_magnitude(e);
+        return sparse_largest_in_col_except(a, e);
+    }
+    static Ref search_entire(SparseMatrix *m, Pass *a, int32_t step) { return sparse_search_entire(m, a, step); }
+    static void swap_rows(SparseMatrix *m, Pass *a, int32_t i, int32_t j) { sparse_swap_rows(m, a, i, j); }
+    static void swap_cols(SparseMatrix *m, Pass *a, int32_t i, int32_t j) { sparse_swap_cols(m, a, i, j); }
+    static void swap_diagonals(SparseMatrix *m, Pass *, int32_t i, int32_t j) { std::swap(m->diag[i], m->diag[j]); }
+    static void find_diagonal(SparseMatrix *m, Pass *a, int32_t pos) { m->diag[pos] = active_diag(a, pos); }
+};
 
 // ---- elimination ----
 
 // Takes the pivot out of the active parts and gathers the elements below it (by row) and right
 // of it (by column).
-static void gather_pivot_lines(Active *a, MatrixElement *pivot, int32_t step)
+static void gather_pivot_lines(Pass *a, MatrixElement *pivot, int32_t step)
 {
     MatrixElement **pivot_link = nullptr;
     a->lower_count = 0;
@@ -710,7 +475,7 @@ static void gather_pivot_lines(Active *a, MatrixElement *pivot, int32_t step)
 // scaled) and the marked pivot column: each row the column lacks gets a fill-in, created in
 // increasing row order.
 template <bool Complex>
-static bool update_column(SparseMatrix *m, Active *a, MatrixElement *upper)
+static bool update_column(SparseMatrix *m, Pass *a, MatrixElement *upper)
 {
     int32_t col = upper->col;
     int32_t stamp = ++a->stamp;
@@ -753,7 +518,7 @@ static bool update_column(SparseMatrix *m, Active *a, MatrixElement *upper)
 
 // One step of the ordering's elimination with the pivot at (step, step).
 template <bool Complex>
-static void sparse_eliminate_step(SparseMatrix *m, Active *a, MatrixElement *pivot, int32_t step)
+static void sparse_eliminate_step(SparseMatrix *m, Pass *a, MatrixElement *pivot, int32_t step)
 {
     gather_pivot_lines(a, pivot, step);
     if (Complex ? sparse_magnitude(pivot) == 0.0 : pivot->real == 0.0) {
@@ -795,17 +560,17 @@ ErrorCode sparse_reorder_lists(SparseMatrix *m, int32_t step, int diag_pivoting)
     sparse_markowitz_products(m, step);
     m->lower_row_count = -1;
 
-    Active a{};
+    Pass a{};
     if (!active_init(m, &a, step))
         return m->error;
     for (; step <= m->size; step++) {
         a.step = step;
-        MatrixElement *pivot = sparse_search_pivot(m, &a, step, diag_pivoting);
+        MatrixElement *pivot = PivotSearch<ListOps>::pivot(m, &a, step, diag_pivoting);
         if (!pivot) {
             sparse_singular(m, step);
             break;
         }
-        sparse_exchange_rows_cols(m, &a, pivot, step);
+        exchange_rows_cols<ListOps>(m, &a, pivot, step);
         if (m->complex)
             sparse_eliminate_step<true>(m, &a, pivot, step);
         else
