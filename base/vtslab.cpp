@@ -21,7 +21,11 @@ namespace {
 
 constexpr uintptr_t SLAB_BYTES = 64 * 1024;  // a slab is aligned to its size
 constexpr size_t CHUNK_SLABS = 16;
-constexpr size_t ROOM_STEP = 16;             // blocks keep the run time's 16-byte alignment
+// Rooms in steps of 8 bytes, each block aligned to 8, and to 16 when its room is a multiple of 16:
+// a record whose type needs 16 has a size that is a multiple of 16. Rounding every room up to 16
+// bytes cost a large deck tens of megabytes (40-byte cards, 8-byte names).
+constexpr size_t ROOM_STEP = 8;
+constexpr size_t BLOCK_ALIGN = 16;  // of a slab's first block
 constexpr int CLASSES = int(SLAB_MAX_BLOCK / ROOM_STEP);
 constexpr uint32_t SLAB_MARK = 0x42414c53u;
 
@@ -103,9 +107,9 @@ SlabHeader *new_slab(uint32_t room)
     SlabHeader *slab = reinterpret_cast<SlabHeader *>(spare);
     spare += SLAB_BYTES;
     spare_slabs--;
-    uint32_t count = uint32_t((SLAB_BYTES - sizeof(SlabHeader) - ROOM_STEP) / (room + sizeof(uint16_t)));
+    uint32_t count = uint32_t((SLAB_BYTES - sizeof(SlabHeader) - BLOCK_ALIGN) / (room + sizeof(uint16_t)));
     uint32_t first = uint32_t(sizeof(SlabHeader) + count * sizeof(uint16_t));
-    first = (first + ROOM_STEP - 1) & ~uint32_t(ROOM_STEP - 1);
+    first = (first + BLOCK_ALIGN - 1) & ~uint32_t(BLOCK_ALIGN - 1);
     *slab = SlabHeader{SLAB_MARK, room, count, first, 0, 0};
     std::memset(size_table(slab), 0, count * sizeof(uint16_t));
     return slab;

@@ -5,7 +5,8 @@
 
 constexpr size_t SLAB_MAX_BLOCK = 256;  // larger requests go to the run time's heap
 
-// A zero-filled block of 1..SLAB_MAX_BLOCK bytes, or NULL when there is no memory for a slab
+// A zero-filled block of 1..SLAB_MAX_BLOCK bytes, aligned to 8 bytes and to 16 when its size
+// rounded up to 8 is a multiple of 16, or NULL when there is no memory for a slab
 // (or slabs are not in use: a build with AddressSanitizer keeps every block apart for it).
 void *SlabAlloc(size_t size);
 // 1 when the address lies in a slab (whether or not it is a block in use).

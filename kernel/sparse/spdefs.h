@@ -112,8 +112,18 @@ void sparse_link_rows(SparseMatrix *m);
 // Rows or columns are about to be exchanged: the building's hash and column ends are dropped.
 void sparse_end_building(SparseMatrix *m);
 
-// ---- spfactor ----
+// ---- spfactor, splists: the two orderings ----
 void sparse_alloc_work_vectors(SparseMatrix *m);
+// Records the singular step's external row and column; E_SINGULAR.
+ErrorCode sparse_singular(SparseMatrix *m, int32_t step);
+void sparse_markowitz_products(SparseMatrix *m, int32_t step);
+// A fill-in at (row, col) raised both counts.
+void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col);
+// Keeps the singleton count when a product changes between zero and nonzero.
+void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_product);
+double sparse_largest_in_col(MatrixElement *e);  // from e down its column
+// The ordering over the element lists, from `step` on; rows linked, lists in order.
+ErrorCode sparse_reorder_lists(SparseMatrix *m, int32_t step, int diag_pivoting);
 
 // ---- sprefactor, spsolve: the element lists themselves ----
 ErrorCode sparse_factor_linked(SparseMatrix *m);

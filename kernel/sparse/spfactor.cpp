@@ -7,6 +7,7 @@
 
 #include "base/vtmem.h"
 #include "kernel/sparse/spdefs.h"
+#include "kernel/sparse/spsearch.h"
 
 // Sized by the capacity, which growth re-creates them for, so that a matrix that grows within
 // its capacity never outruns them.
@@ -31,7 +32,7 @@ void sparse_alloc_work_vectors(SparseMatrix *m)
         m->work_vectors_allocated = 1;
 }
 
-static ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
+ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 {
     m->singular_row = m->int_to_ext_row[step];
     m->singular_col = m->int_to_ext_col[step];
@@ -55,7 +56,6 @@ struct Fillin {
     int32_t row, col;
     double real, imag;
 };
-constexpr int32_t NONE = -1;  // no element, as a handle
 
 // The lines of all rows, or of all columns, in one store: a line that outgrows its room moves to
 // the end with twice the room, and a full store is copied, live lines only, into a larger one.
@@ -90,23 +90,6 @@ struct Placement {
     MatrixElement *element; // the record of an element the matrix had
 };
 
-// Per position two search keys, and over them a tree that finds the highest position in a range
-// whose key is at most a bound: the pivot searches visit positions from the top down and skip
-// all whose keys cannot matter. The searches look at the top positions and the current step
-// first, which often decides; the tree is made only when a search needs more, and then kept up
-// to date from the positions touched since.
-constexpr uint32_t NO_KEY = UINT32_MAX;  // above every product
-constexpr uint8_t NO_ZERO = 2;
-struct PositionKeys {
-    uint32_t *diagonal;  // node 1 is the root, the leaf of position p is leaves + p
-    uint8_t *zero;
-    int32_t leaves;
-    int32_t *changed;    // positions whose keys may differ from their leaves'
-    uint8_t *is_changed;
-    int32_t changed_count;
-    bool built;
-};
-
 // The ordering's view of the active part, and its scratch for one step.
 struct Active {
     LineStore cols, rows;
@@ -133,67 +116,6 @@ struct Active {
     int complex;
     PositionKeys keys;
 };
-
-// ---- position keys ----
-
-static bool keys_init(PositionKeys *t, int32_t positions)
-{
-    t->leaves = 1;
-    while (t->leaves < positions)
-        t->leaves *= 2;
-    size_t nodes = 2 * size_t(t->leaves);
-    t->diagonal = static_cast<uint32_t *>(vtmem_malloc(nodes * sizeof(uint32_t)));
-    t->zero = static_cast<uint8_t *>(vtmem_malloc(nodes * sizeof(uint8_t)));
-    t->changed = static_cast<int32_t *>(vtmem_malloc(size_t(positions) * sizeof(int32_t)));
-    t->is_changed = static_cast<uint8_t *>(vtmem_calloc(size_t(positions), sizeof(uint8_t)));
-    return t->diagonal && t->zero && t->changed && t->is_changed;
-}
-
-static void keys_free(PositionKeys *t)
-{
-    vtmem_free(&t->diagonal);
-    vtmem_free(&t->zero);
-    vtmem_free(&t->changed);
-    vtmem_free(&t->is_changed);
-}
-
-// The product or the diagonal of a position changed.
-static void keys_touch(PositionKeys *t, int32_t p)
-{
-    if (t->built && !t->is_changed[p]) {
-        t->is_changed[p] = 1;
-        t->changed[t->changed_count++] = p;
-    }
-}
-
-static void tree_node(PositionKeys *t, int32_t i)
-{
-    t->diagonal[i] = std::min(t->diagonal[2 * i], t->diagonal[2 * i + 1]);
-    t->zero[i] = std::min(t->zero[2 * i], t->zero[2 * i + 1]);
-}
-
-// The highest position in lo..hi whose key is at most `bound`, or NONE.
-template <typename Key>
-static int32_t tree_last_at_most(const Key *node, int32_t leaves, int32_t lo, int32_t hi, Key bound)
-{
-    if (lo > hi)
-        return NONE;
-    int32_t i = leaves + hi;
-    for (;;) {
-        if (node[i] <= bound) {
-            while (i < leaves)
-                i = node[2 * i + 1] <= bound ? 2 * i + 1 : 2 * i;
-            int32_t p = i - leaves;
-            return p >= lo ? p : NONE;
-        }
-        // on to the subtree just left of this one
-        while ((i & 1) == 0)
-            i >>= 1;
-        if (i == 1)
-            return NONE;
-        i--;
-    }
-}
 
 // ---- line stores ----
 
@@ -345,7 +267,6 @@ static void sort_by(T *first, T *last, Key key)
 
 // ---- the pass's state ----
 
-static void sparse_markowitz_products(SparseMatrix *m, int32_t step);
 
 static void active_free_lines(Active *a)
 {
@@ -635,7 +556,7 @@ static void active_finish(SparseMatrix *m, Active *a)
 
 // ---- Markowitz numbers ----
 
-static void sparse_markowitz_products(SparseMatrix *m, int32_t step)
+void sparse_markowitz_products(SparseMatrix *m, int32_t step)
 {
     m->singleton_count = 0;
     for (int32_t i = step; i <= m->size; i++) {
@@ -676,72 +597,6 @@ static size_t entry_of(const Active *a, int32_t handle)
     return col_entry(a, handle_col(a, handle), handle_row(a, handle));
 }
 
-// The search keys of a position: the product where a usable diagonal stands, and whether the
-// product is zero; an eliminated position has neither.
-static uint32_t diagonal_key(const SparseMatrix *m, const Active *a, int32_t p)
-{
-    if (p < a->step || a->diag_slot[a->col_at[p]] == NONE || diag_magnitude(a, p) <= m->abs_threshold)
-        return NO_KEY;
-    return uint32_t(m->markowitz_prod[p]);
-}
-
-static uint8_t zero_key(const SparseMatrix *m, const Active *a, int32_t p)
-{
-    return p < a->step ? NO_ZERO : m->markowitz_prod[p] == 0 ? 0 : 1;
-}
-
-// The tree brought up to date: made afresh when first needed or when many positions were
-// touched, else each touched leaf's path, up to where the minima stay.
-static void keys_ready(const SparseMatrix *m, Active *a)
-{
-    PositionKeys *t = &a->keys;
-    int32_t leaves = t->leaves, size = m->size;
-    if (!t->built || t->changed_count > leaves / 8) {
-        for (int32_t i = leaves; i < 2 * leaves; i++) {
-            int32_t p = i - leaves;
-            bool real = p >= 1 && p <= size;
-            t->diagonal[i] = real ? diagonal_key(m, a, p) : NO_KEY;
-            t->zero[i] = real ? zero_key(m, a, p) : NO_ZERO;
-        }
-        for (int32_t i = leaves - 1; i >= 1; i--)
-            tree_node(t, i);
-        t->built = true;
-    } else {
-        for (int32_t k = 0; k < t->changed_count; k++) {
-            int32_t p = t->changed[k];
-            int32_t i = leaves + p;
-            t->diagonal[i] = diagonal_key(m, a, p);
-            t->zero[i] = zero_key(m, a, p);
-            for (i >>= 1; i >= 1; i >>= 1) {
-                uint32_t d = t->diagonal[i];
-                uint8_t z = t->zero[i];
-                tree_node(t, i);
-                if (t->diagonal[i] == d && t->zero[i] == z)
-                    break;
-            }
-        }
-    }
-    for (int32_t k = 0; k < t->changed_count; k++)
-        t->is_changed[t->changed[k]] = 0;
-    t->changed_count = 0;
-}
-
-// The highest position in lo..hi whose key is at most `bound`, or NONE. The top few positions
-// are looked at directly: where the answer lies there (chains and ladders, eliminated from an
-// end), the tree is not needed at all.
-template <typename Key, typename KeyOf>
-static int32_t last_at_most(const SparseMatrix *m, Active *a, const Key *tree, int32_t lo,
-                            int32_t hi, Key bound, KeyOf key_of)
-{
-    for (int32_t k = 0; k < 8 && hi >= lo; k++, hi--)
-        if (key_of(m, a, hi) <= bound)
-            return hi;
-    if (hi < lo)
-        return NONE;
-    keys_ready(m, a);
-    return tree_last_at_most(tree, a->keys.leaves, lo, hi, bound);
-}
-
 // After the step: the pivot column's elements below it and the pivot row's right of it.
 static void sparse_update_markowitz(SparseMatrix *m, Active *a, int32_t step)
 {
@@ -768,7 +623,7 @@ static void sparse_update_markowitz(SparseMatrix *m, Active *a, int32_t step)
     keys_touch(&a->keys, step);
 }
 
-static void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
+void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
 {
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     m->markowitz_prod[row] = sparse_product(++mrow[row], mcol[row]);
@@ -802,7 +657,7 @@ static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower
 
 // ---- line scans ----
 
-static double sparse_largest_in_col(MatrixElement *e)
+double sparse_largest_in_col(MatrixElement *e)
 {
     double largest = 0.0;
     for (; e; e = e->next_in_col) {
@@ -828,13 +683,6 @@ static double sparse_largest_in_col_except(const Active *a, int32_t handle, doub
             largest = magnitude;
     }
     return largest;
-}
-
-static bool sparse_acceptable(SparseMatrix *m, Active *a, int32_t handle)
-{
-    double magnitude = 0.0;
-    double largest = sparse_largest_in_col_except(a, handle, &magnitude);
-    return magnitude > m->abs_threshold && magnitude > m->rel_threshold * largest;
 }
 
 // The active element of lowest row (column) position above `after` in the column (row) at
@@ -876,161 +724,13 @@ static int32_t first_active_in_row(Active *a, int32_t pos, int32_t after, int32_
     return first ? a->cols.handle[col_entry(a, first, row)] : NONE;
 }
 
-// ---- pivot search ----
-// Scans run from the highest position down, with entry size + 1 standing for the current step,
-// so that the current diagonal is tried first and large products drift to the bottom. The
-// keys take the scans straight to the positions that can matter.
-
-static int32_t sparse_search_singleton(SparseMatrix *m, Active *a, int32_t step)
-{
-    int32_t size = m->size;
-    int32_t *prod = m->markowitz_prod;
-    int32_t singletons = m->singleton_count--;  // on the assumption that one will be taken
-
-    // the next zero product at or below scan position j (size + 1 standing for the step);
-    // step - 1 when there is none
-    auto next_zero = [&](int32_t j) {
-        if (j == size + 1) {
-            if (prod[step] == 0)
-                return j;
-            j = size;
-        }
-        int32_t p = last_at_most<uint8_t>(m, a, a->keys.zero, step, j, 0, zero_key);
-        return p == NONE ? step - 1 : p;
-    };
-    int32_t scan = size + 1;
-    while (singletons-- > 0) {
-        scan = next_zero(scan);
-        int32_t i = scan--;
-        if (i < step)
-            break;
-        if (i > size)
-            i = step;
-
-        int32_t pivot = diag_handle(a, i);
-        if (pivot != NONE) {
-            if (sparse_acceptable(m, a, pivot))
-                return pivot;
-            continue;
-        }
-        if (m->markowitz_col[i] == 0) {
-            pivot = first_active_in_col(a, i, step - 1, NONE);
-            if (pivot == NONE)
-                break;
-            if (sparse_acceptable(m, a, pivot))
-                return pivot;
-            if (m->markowitz_row[i] != 0)
-                continue;
-        }
-        pivot = first_active_in_row(a, i, step - 1, NONE);
-        if (pivot == NONE)
-            break;
-        if (sparse_acceptable(m, a, pivot))
-            return pivot;
-    }
-    m->singleton_count++;
-    return NONE;
-}
-
-// Each candidate has a smaller product than the one before it: the keys give the next one.
-// The highest position in step + 1..hi whose diagonal key is at most `bound`, or NONE.
-static int32_t next_diagonal(SparseMatrix *m, Active *a, int32_t step, int32_t hi, uint32_t bound)
-{
-    return last_at_most<uint32_t>(m, a, a->keys.diagonal, step + 1, hi, bound, diagonal_key);
-}
-
-static int32_t sparse_quick_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
-{
-    uint32_t min_product = SP_MAX_PRODUCT;
-    int32_t chosen = NONE, hi = m->size;
-    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product - 1)) {
-        if (i != step)
-            hi = i - 1;
-        uint32_t product = diagonal_key(m, a, i);
-        if (product >= min_product)
-            continue;  // only the step itself comes here unasked
-        int32_t d = diag_handle(a, i);
-        if (product == 1) {
-            // one other element in the row and one in the column: a symmetric pair that the
-            // diagonal dominates is taken at once. The others are those next after the
-            // diagonal in row and column order, or when both are absent the first ones.
-            int32_t in_row = first_active_in_row(a, i, i, d);
-            int32_t in_col = first_active_in_col(a, i, i, d);
-            if (in_row == NONE && in_col == NONE) {
-                in_row = first_active_in_row(a, i, step - 1, d);
-                in_col = first_active_in_col(a, i, step - 1, d);
-            }
-            if (in_row != NONE && in_col != NONE &&
-                a->col_pos[handle_col(a, in_row)] == a->row_pos[handle_row(a, in_col)]) {
-                double magnitude = diag_magnitude(a, i);
-                double off_row = line_magnitude(&a->cols, entry_of(a, in_row));
-                double off_col = line_magnitude(&a->cols, entry_of(a, in_col));
-                if (magnitude >= (off_row > off_col ? off_row : off_col))
-                    return d;
-            }
-        }
-        min_product = product;
-        chosen = d;
-        if (min_product == 0)
-            break;
-    }
-    if (chosen != NONE) {
-        double magnitude = 0.0;
-        double largest = sparse_largest_in_col_except(a, chosen, &magnitude);
-        if (magnitude <= m->rel_threshold * largest)
-            chosen = NONE;
-    }
-    return chosen;
-}
-
-// A tie with no candidate yet (both at the saturated product) takes the element.
-static constexpr double NO_RATIO = HUGE_VAL;
-
-static int32_t sparse_search_diagonal(SparseMatrix *m, Active *a, int32_t step)
-{
-    uint32_t min_product = SP_MAX_PRODUCT;
-    int32_t chosen = NONE, hi = m->size;
-    double accepted_ratio = NO_RATIO;
-    int64_t ties = 0;
-    for (int32_t i = step; i != NONE; i = next_diagonal(m, a, step, hi, min_product)) {
-        if (i != step)
-            hi = i - 1;
-        uint32_t product = diagonal_key(m, a, i);
-        if (product > min_product)
-            continue;
-        int32_t d = diag_handle(a, i);
-        double magnitude = 0.0;
-        double largest = sparse_largest_in_col_except(a, d, &magnitude);
-        if (magnitude <= m->rel_threshold * largest)
-            continue;
-
-        double ratio = largest / magnitude;
-        if (product < min_product) {
-            chosen = d;
-            min_product = product;
-            accepted_ratio = ratio;
-            ties = 0;
-        } else {
-            ties++;
-            if (ratio < accepted_ratio) {
-                chosen = d;
-                accepted_ratio = ratio;
-            }
-            if (ties >= int64_t(min_product) * SP_TIES_MULTIPLIER)
-                return chosen;
-        }
-    }
-    return chosen;
-}
-
 // Visits each active column's elements in row order.
 static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
 {
     int32_t size = m->size;
-    int32_t min_product = SP_MAX_PRODUCT;
-    int32_t chosen = NONE, largest_element = NONE;
-    double largest_seen = 0.0, accepted_ratio = NO_RATIO;
-    int64_t ties = 0;
+    Candidate<int32_t> c{NONE};
+    int32_t largest_element = NONE;
+    double largest_seen = 0.0;
     for (int32_t col = step; col <= size; col++) {
         const Line &l = a->cols.line[a->col_at[col]];
         if (!scratch_reserve(a, l.count)) {
@@ -1057,61 +757,21 @@ static int32_t sparse_search_entire(SparseMatrix *m, Active *a, int32_t step)
                 largest_element = e;
             }
             int32_t product = sparse_product(m->markowitz_row[sorted[k].pos], m->markowitz_col[col]);
-            if (product <= min_product && magnitude > m->rel_threshold * largest_in_col &&
+            if (product <= c.min_product && magnitude > m->rel_threshold * largest_in_col &&
                 magnitude > m->abs_threshold) {
-                double ratio = largest_in_col / magnitude;
-                if (product < min_product) {
-                    chosen = e;
-                    min_product = product;
-                    accepted_ratio = ratio;
-                    ties = 0;
-                } else {
-                    ties++;
-                    if (ratio < accepted_ratio) {
-                        chosen = e;
-                        accepted_ratio = ratio;
-                    }
-                    if (ties >= static_cast<int64_t>(min_product) * SP_TIES_MULTIPLIER)
-                        return chosen;
-                }
+                if (c.offer(e, product, largest_in_col / magnitude))
+                    return c.chosen;
             }
         }
     }
-    if (chosen != NONE)
-        return chosen;
+    if (c.chosen != NONE)
+        return c.chosen;
     if (largest_seen == 0.0) {
         m->error = E_SINGULAR;
         return NONE;
     }
     m->error = OK;  // a small pivot is accepted
     return largest_element;
-}
-
-static int32_t sparse_search_pivot(SparseMatrix *m, Active *a, int32_t step, int diag_pivoting)
-{
-    int32_t pivot;
-    if (m->singleton_count > 0) {
-        pivot = sparse_search_singleton(m, a, step);
-        if (pivot != NONE) {
-            m->pivot_method = 's';
-            return pivot;
-        }
-    }
-    if (diag_pivoting) {
-        pivot = sparse_quick_search_diagonal(m, a, step);
-        if (pivot != NONE) {
-            m->pivot_method = 'q';
-            return pivot;
-        }
-        pivot = sparse_search_diagonal(m, a, step);
-        if (pivot != NONE) {
-            m->pivot_method = 'd';
-            return pivot;
-        }
-    }
-    pivot = sparse_search_entire(m, a, step);
-    m->pivot_method = 'e';
-    return pivot;
 }
 
 // ---- exchanges ----
@@ -1142,7 +802,7 @@ static void sparse_swap_cols(SparseMatrix *m, Active *a, int32_t col1, int32_t c
 }
 
 // Keeps the singleton count in step when a position's product changes between zero and nonzero.
-static void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_product)
+void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_product)
 {
     if ((new_product == 0) != (old_product == 0)) {
         if (old_product == 0)
@@ -1165,45 +825,40 @@ static void active_diag(Active *a, int32_t i)
         }
 }
 
-static void sparse_exchange_rows_cols(SparseMatrix *m, Active *a, int32_t pivot, int32_t step)
-{
-    int32_t row = a->row_pos[handle_row(a, pivot)], col = a->col_pos[handle_col(a, pivot)];
-    m->pivot_orig_row = row;
-    m->pivot_orig_col = col;
-    if (row == step && col == step)
-        return;
-
-    int32_t *prod = m->markowitz_prod;
-    if (row == col) {
-        // the diagonals move with their rows and columns
-        sparse_swap_rows(m, a, step, row);
-        sparse_swap_cols(m, a, step, col);
-        std::swap(prod[step], prod[row]);
-    } else {
-        int32_t old_step = prod[step], old_row = prod[row], old_col = prod[col];
-        if (row != step) {
-            sparse_swap_rows(m, a, step, row);
-            m->interchanges_odd = !m->interchanges_odd;
-            prod[row] = sparse_product(m->markowitz_row[row], m->markowitz_col[row]);
-            adjust_singletons(m, old_row, prod[row]);
-        }
-        if (col != step) {
-            sparse_swap_cols(m, a, step, col);
-            m->interchanges_odd = !m->interchanges_odd;
-            prod[col] = sparse_product(m->markowitz_row[col], m->markowitz_col[col]);
-            adjust_singletons(m, old_col, prod[col]);
-            active_diag(a, col);
-        }
-        if (row != step)
-            active_diag(a, row);
-        active_diag(a, step);
-        prod[step] = sparse_product(m->markowitz_row[step], m->markowitz_col[step]);
-        adjust_singletons(m, old_step, prod[step]);
+// What the shared pivot searches and exchanges read of this ordering.
+struct LineOps {
+    using Active = ::Active;
+    using Ref = int32_t;  // a handle
+    static constexpr Ref none = NONE;
+    static Ref diag(const SparseMatrix *, const Active *a, int32_t pos) { return diag_handle(a, pos); }
+    static double diag_magnitude(const SparseMatrix *, const Active *a, int32_t pos)
+    {
+        return ::diag_magnitude(a, pos);
     }
-    keys_touch(&a->keys, step);
-    keys_touch(&a->keys, row);
-    keys_touch(&a->keys, col);
-}
+    static double magnitude(const SparseMatrix *, const Active *a, Ref h)
+    {
+        return line_magnitude(&a->cols, entry_of(a, h));
+    }
+    static Ref first_in_col(const SparseMatrix *, Active *a, int32_t pos, int32_t after, Ref skip)
+    {
+        return first_active_in_col(a, pos, after, skip);
+    }
+    static Ref first_in_row(const SparseMatrix *, Active *a, int32_t pos, int32_t after, Ref skip)
+    {
+        return first_active_in_row(a, pos, after, skip);
+    }
+    static int32_t row_pos(const Active *a, Ref h) { return a->row_pos[handle_row(a, h)]; }
+    static int32_t col_pos(const Active *a, Ref h) { return a->col_pos[handle_col(a, h)]; }
+    static double largest_except(const SparseMatrix *, const Active *a, Ref h, double *own)
+    {
+        return sparse_largest_in_col_except(a, h, own);
+    }
+    static Ref search_entire(SparseMatrix *m, Active *a, int32_t step) { return sparse_search_entire(m, a, step); }
+    static void swap_rows(SparseMatrix *m, Active *a, int32_t i, int32_t j) { sparse_swap_rows(m, a, i, j); }
+    static void swap_cols(SparseMatrix *m, Active *a, int32_t i, int32_t j) { sparse_swap_cols(m, a, i, j); }
+    static void swap_diagonals(SparseMatrix *, Active *, int32_t, int32_t) {}  // they move with their lines
+    static void find_diagonal(SparseMatrix *, Active *a, int32_t pos) { active_diag(a, pos); }
+};
 
 // ---- elimination ----
 
@@ -1413,13 +1068,13 @@ static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_piv
         return m->error;
     for (; step <= m->size; step++) {
         a.step = step;
-        int32_t pivot = sparse_search_pivot(m, &a, step, diag_pivoting);
+        int32_t pivot = PivotSearch<LineOps>::pivot(m, &a, step, diag_pivoting);
         if (pivot == NONE) {
             if (m->error != E_NOMEM)
                 sparse_singular(m, step);
             break;
         }
-        sparse_exchange_rows_cols(m, &a, pivot, step);
+        exchange_rows_cols<LineOps>(m, &a, pivot, step);
         if (m->complex)
             sparse_eliminate_step<true>(m, &a, pivot, step);
         else
@@ -1431,6 +1086,16 @@ static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_piv
     active_finish(m, &a);
     active_free(&a);
     return m->error;
+}
+
+// A matrix with at most three and a half elements per column on average (chains and ladders:
+// three) is ordered over its lists: its elimination makes almost no fill, and the packed
+// lines' copying in and out would be most of the work.
+static bool orders_on_lists(const SparseMatrix *m)
+{
+    if (m->ordering_engine)
+        return m->ordering_engine == 1;
+    return 2 * int64_t(m->element_count) <= 7 * int64_t(m->size);
 }
 
 ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, double rel_threshold,
@@ -1460,15 +1125,21 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
             if (m->error == E_NOMEM)
                 return m->error;
         }
-    } else {
-        sparse_end_building(m);  // the ordering makes the row lists
+    }
+    const bool lists = orders_on_lists(m);
+    if (m->needs_ordering) {
+        if (!lists)
+            sparse_end_building(m);  // the ordering makes the row lists
+        else if (!m->rows_linked)
+            sparse_link_rows(m);
     }
     if (step <= size || m->needs_ordering) {
         if (!m->work_vectors_allocated)
             sparse_alloc_work_vectors(m);
         if (m->error != OK)
             return m->error;
-        ErrorCode status = sparse_reorder_from(m, step, diag_pivoting);
+        ErrorCode status = lists ? sparse_reorder_lists(m, step, diag_pivoting)
+                                 : sparse_reorder_from(m, step, diag_pivoting);
         if (status == E_NOMEM || status == E_SINGULAR)
             return status;
     }

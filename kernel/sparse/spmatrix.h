@@ -135,6 +135,9 @@ struct SparseMatrix {
     int32_t build_tail_capacity;
     int32_t build_tail_count;
     int32_t build_over;           // the building is over: nothing is kept for it again
+    // Which ordering runs: 0 by the elements per line, 1 over the element lists, 2 over packed
+    // lines. Both give the same pivots, fill and factors; tests set it to compare them.
+    int32_t ordering_engine;
 };
 
 // ---- creation, queries and element access ----

@@ -96,8 +96,9 @@ TEST(HeapBackEnd, SmallBlocksInSlabs)
         ASSERT_NE(b, nullptr);
         EXPECT_TRUE(all_equal(b, size, 0)) << size;
         EXPECT_EQ(vtmem_size(b), size);
-        if (SlabRegion(b)) {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u) << size;  // as the run time aligns
+        if (SlabRegion(b)) {  // what any record of the size can need
+            const size_t room = (size + 7) / 8 * 8;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % (room % 16 ? 8 : 16), 0u) << size;
         }
         std::memset(b, int(size), size);
         blocks.push_back(b);
@@ -108,7 +109,7 @@ TEST(HeapBackEnd, SmallBlocksInSlabs)
     struct Case {
         size_t from, to;
     };
-    const Case cases[] = {{20, 30}, {30, 20}, {20, 200}, {200, 20}, {100, 3000}, {3000, 100}, {250, 257}, {10, 0}};
+    const Case cases[] = {{17, 23}, {20, 30}, {30, 20}, {20, 200}, {200, 20}, {100, 3000}, {3000, 100}, {250, 257}, {10, 0}};
     for (const Case &c : cases) {
         auto *b = static_cast<unsigned char *>(vtmem_malloc(c.from));
         std::memset(b, 0xA5, c.from);

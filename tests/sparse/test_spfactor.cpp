@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -471,21 +472,71 @@ TEST(SparseFactor, OrderFillAndFactorsAreTheRecordedOnes)
         EXPECT_EQ(got.fill, want.fill) << what << ": fill";
         EXPECT_EQ(got.factors, want.factors) << what << ": factors";
     };
+    // by the matrix's density, then each ordering forced: both give the recorded results
+    for (int engine : {0, 1, 2})
+        for (const Case &c : cases) {
+            MatrixPtr m = new_matrix(c.complex);
+            m->ordering_engine = engine;
+            load(m.get(), c.entries);
+            if (c.preorder)
+                sparse_mna_preorder(m.get());
+            const std::string name = std::string(c.name) + ", ordering " + std::to_string(engine);
+            expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected, name);
+            if (c.expected.status == OK)
+                expect_packed_as_lists(m.get(), name);
+            if (c.second.empty())
+                continue;
+            sparse_clear(m.get());
+            load(m.get(), c.second);
+            const std::string second = name + ", second";
+            expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second, second);
+            expect_packed_as_lists(m.get(), second);
+        }
+}
+
+// Circuits numbered in no useful order, as netlists come: the two orderings still agree to the
+// bit, the ladders' (three elements per column) and the meshes' alike.
+TEST(SparseFactor, BothOrderingsAgreeOnRenumberedCircuits)
+{
+    using namespace sparsegen;
+    auto renumbered = [](std::vector<Entry> entries, int size, uint64_t seed) {
+        std::vector<int> to(size + 1);
+        for (int i = 0; i <= size; i++)
+            to[i] = i;
+        Values v{seed};
+        for (int i = size; i > 1; i--)
+            std::swap(to[i], to[1 + int(v.next() * 1e9) % i]);
+        for (Entry &e : entries) {
+            e.row = to[e.row];
+            e.col = to[e.col];
+        }
+        return entries;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Entry> entries;
+        bool complex;
+    };
+    const Circuit ladder = rc_ladder(4000), chain = mos_chain(400), mesh = mna_grid(18);
+    const Case cases[] = {
+        {"rc ladder 4000", renumbered(from_stamps(ladder), ladder.size, 21), false},
+        {"mos chain 400", renumbered(from_stamps(chain), chain.size, 22), false},
+        {"mna grid 18x18", renumbered(from_stamps(mesh), mesh.size, 23), false},
+        {"complex rc ladder 4000", renumbered(spread(from_stamps(ladder), 24, true), ladder.size, 25), true},
+    };
     for (const Case &c : cases) {
-        MatrixPtr m = new_matrix(c.complex);
-        load(m.get(), c.entries);
-        if (c.preorder)
+        Fingerprint got[2];
+        for (int engine : {1, 2}) {
+            MatrixPtr m = new_matrix(c.complex);
+            m->ordering_engine = engine;
+            load(m.get(), c.entries);
             sparse_mna_preorder(m.get());
-        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected, c.name);
-        if (c.expected.status == OK)
-            expect_packed_as_lists(m.get(), c.name);
-        if (c.second.empty())
-            continue;
-        sparse_clear(m.get());
-        load(m.get(), c.second);
-        std::string second = c.name;
-        second += ", second";
-        expect(fingerprint(m.get(), order(m.get(), 0.001, c.abs)), c.expected_second, second);
-        expect_packed_as_lists(m.get(), second);
+            got[engine - 1] = fingerprint(m.get(), order(m.get(), 0.001, 1e-13));
+        }
+        EXPECT_EQ(got[0].status, OK) << c.name;
+        EXPECT_EQ(got[0].fillins, got[1].fillins) << c.name;
+        EXPECT_EQ(got[0].order, got[1].order) << c.name << ": pivot order";
+        EXPECT_EQ(got[0].fill, got[1].fill) << c.name << ": fill";
+        EXPECT_EQ(got[0].factors, got[1].factors) << c.name << ": factors";
     }
 }
