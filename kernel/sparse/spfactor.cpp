@@ -267,7 +267,6 @@ static void sort_by(T *first, T *last, Key key)
 
 // ---- the pass's state ----
 
-
 static void active_free_lines(Active *a)
 {
     store_free(&a->cols);
@@ -1058,8 +1057,9 @@ static void sparse_eliminate_in_order(SparseMatrix *m, MatrixElement *pivot)
     }
 }
 
-// Orders from `step` on: pivot search, exchange, elimination; the resulting status.
-static ErrorCode sparse_reorder_from(SparseMatrix *m, int32_t step, int diag_pivoting)
+// Orders from `step` on over packed lines: pivot search, exchange, elimination; the resulting
+// status.
+static ErrorCode sparse_reorder_lines(SparseMatrix *m, int32_t step, int diag_pivoting)
 {
     m->lower_row_count = -1;
 
@@ -1139,7 +1139,7 @@ ErrorCode sparse_order_and_factor(SimCircuit *, SparseMatrix *m, double *, doubl
         if (m->error != OK)
             return m->error;
         ErrorCode status = lists ? sparse_reorder_lists(m, step, diag_pivoting)
-                                 : sparse_reorder_from(m, step, diag_pivoting);
+                                 : sparse_reorder_lines(m, step, diag_pivoting);
         if (status == E_NOMEM || status == E_SINGULAR)
             return status;
     }
