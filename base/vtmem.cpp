@@ -91,13 +91,8 @@ void *vtmem_calloc(size_t count, size_t size)
     return vtmem_malloc(count * size);
 }
 
-void *vtmem_zero(size_t count, size_t size)
-{
-    void *block = vtmem_calloc(count, size);
-    if (block)
-        std::memset(block, 0, count * size);
-    return block;
-}
+// Every block comes zero-filled already; clearing it again would only touch every page early.
+void *vtmem_zero(size_t count, size_t size) { return vtmem_calloc(count, size); }
 
 void *vtmem_realloc(void *block, size_t size)
 {

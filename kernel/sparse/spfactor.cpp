@@ -45,16 +45,32 @@ ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 // (Markowitz numbers and products, translations). The active submatrix is kept in packed lines:
 // each active column lists its active elements with their values (row id, value, handle; in no
 // order), each active row its elements' column ids, where the ids of finished columns stay until
-// a walk of the row drops them. An element's value is final when it leaves the active part.
-// Elements are named by handles: those the matrix had by their records, which keep their ids
-// meanwhile (and their column lists by id); the pass's fill-ins by their entries of the fill-in
-// table, for they get records only when the pass ends. Then every element takes its final
-// numbers and value, and the lists, diagonals and packed form are made again in order.
+// a walk of the row drops them. An element's value is final when it leaves the active part,
+// and it goes then to one of two logs, written in order: the pivot and the elements below it
+// by the pivot's column, and the pivot row's elements right of it, which so come to each column
+// in row order. Elements are named by handles: those the matrix had by their records, which
+// keep their ids meanwhile (and their column lists by id); the pass's fill-ins by their entries
+// of the fill-in table, for they get records only when the pass ends. Then every element takes
+// its final numbers and value from the logs, and the lists, diagonals and packed form are made
+// again in order.
 
-// A fill-in of the pass: its ids and its value.
+// A fill-in of the pass: its ids.
 struct Fillin {
     int32_t row, col;
-    double real, imag;
+};
+
+// An element that left the active part: the id of its row (in a column's log) or of its column
+// (in the upper log), its handle and its final value.
+struct Final {
+    int32_t id;
+    int32_t handle;
+    double real;
+};
+struct FinalLog {
+    Final *entry;
+    int32_t *row;   // upper log: the element's row position
+    double *imag;   // complex matrices
+    size_t count, capacity;
 };
 
 // The lines of all rows, or of all columns, in one store: a line that outgrows its room moves to
@@ -83,11 +99,11 @@ struct Placed {
     double real, imag;
 };
 
-// An element of a column at the end of the pass: its final row, and its record or its fill-in.
+// An element of a column at the end of the pass: its final row, handle and value.
 struct Placement {
     int32_t row;
-    int32_t fill;           // index of the fill-in, or NONE
-    MatrixElement *element; // the record of an element the matrix had
+    int32_t handle;
+    double real, imag;
 };
 
 // The ordering's view of the active part, and its scratch for one step.
@@ -95,11 +111,13 @@ struct Active {
     LineStore cols, rows;
     MatrixElement **original;  // by handle, below `originals`
     Fillin *fill;              // by handle - originals
-    int32_t *fill_next;        // by fill-in: the one made before it in its column, or NONE
-    int32_t *fill_last;        // per column id: its last fill-in, or NONE
     int32_t *first_handle;     // per column id and one more: its elements' first handle
     MatrixElement **row_tail;  // per row, likewise
     Placement *column;         // one column, likewise
+    FinalLog tails, uppers;    // the two logs
+    int32_t *tail_at, *tail_count;  // per column position: its part of the column log
+    int32_t *stage;            // per column position: where its upper elements go at the end
+    int32_t logged;            // positions up to this one have their part of the column log
     int32_t originals, fills, fill_capacity;
     int32_t *row_pos, *row_at;  // row id -> position, position -> row id
     int32_t *col_pos, *col_at;
@@ -267,6 +285,13 @@ static void sort_by(T *first, T *last, Key key)
 
 // ---- the pass's state ----
 
+static void log_free(FinalLog *log)
+{
+    vtmem_free(&log->entry);
+    vtmem_free(&log->row);
+    vtmem_free(&log->imag);
+}
+
 static void active_free_lines(Active *a)
 {
     store_free(&a->cols);
@@ -289,8 +314,11 @@ static void active_free(Active *a)
     vtmem_free(&a->col_at);
     vtmem_free(&a->original);
     vtmem_free(&a->fill);
-    vtmem_free(&a->fill_next);
-    vtmem_free(&a->fill_last);
+    log_free(&a->tails);
+    log_free(&a->uppers);
+    vtmem_free(&a->tail_at);
+    vtmem_free(&a->tail_count);
+    vtmem_free(&a->stage);
     vtmem_free(&a->first_handle);
     vtmem_free(&a->row_tail);
     vtmem_free(&a->column);
@@ -310,10 +338,6 @@ static bool fill_reserve(Active *a)
     if (!fill)
         return false;
     a->fill = fill;
-    int32_t *next = static_cast<int32_t *>(vtmem_realloc(a->fill_next, size_t(capacity) * sizeof(int32_t)));
-    if (!next)
-        return false;
-    a->fill_next = next;
     a->fill_capacity = int32_t(capacity);
     return true;
 }
@@ -328,17 +352,59 @@ static int32_t handle_col(const Active *a, int32_t h)
     return h < a->originals ? a->original[h]->col : a->fill[h - a->originals].col;
 }
 
-// An element leaves the active part with its final value.
-static void set_value(Active *a, int32_t handle, double real, double imag)
+// ---- the logs ----
+
+// Room for `more` entries; a log keeps fewer entries than the matrix has elements.
+static bool log_reserve(FinalLog *log, size_t more, bool rows, bool complex)
 {
-    if (handle < a->originals) {
-        a->original[handle]->real = real;
-        if (a->complex)
-            a->original[handle]->imag = imag;
-    } else {
-        a->fill[handle - a->originals].real = real;
-        a->fill[handle - a->originals].imag = imag;
-    }
+    if (log->count + more <= log->capacity)
+        return true;
+    size_t capacity = std::max({2 * log->capacity, log->count + more, size_t(1024)});
+    auto grow = [capacity](auto *&array) {
+        auto *grown = static_cast<std::remove_reference_t<decltype(array)>>(
+            vtmem_realloc(array, capacity * sizeof(*array)));
+        if (grown)
+            array = grown;
+        return grown != nullptr;
+    };
+    if (!grow(log->entry) || (rows && !grow(log->row)) || (complex && !grow(log->imag)))
+        return false;
+    log->capacity = capacity;
+    return true;
+}
+
+// An element leaves the active part with its final value, into a log with room for it.
+static size_t log_push(FinalLog *log, int32_t id, int32_t handle, double real, double imag)
+{
+    size_t at = log->count++;
+    log->entry[at] = {id, handle, real};
+    if (log->imag)
+        log->imag[at] = imag;
+    return at;
+}
+
+static void log_value(FinalLog *log, size_t at, double real, double imag)
+{
+    log->entry[at].real = real;
+    if (log->imag)
+        log->imag[at] = imag;
+}
+
+// An element that stays in the matrix's own order (the old pivots of a pass that restarts
+// mid-way) goes to the logs as it is: a column before the restart whole to the column log, the
+// rows before it in later columns to the upper log. False when the logs find no memory.
+static bool log_kept(Active *a, MatrixElement *e, int32_t handle, int32_t col, int32_t step)
+{
+    bool upper = col >= step;
+    FinalLog *log = upper ? &a->uppers : &a->tails;
+    if (!log_reserve(log, 1, upper, a->complex))
+        return false;
+    size_t at = log_push(log, upper ? col : e->row, handle, e->real, e->imag);
+    if (upper)
+        log->row[at] = e->row;
+    else
+        a->tail_count[col]++;
+    return true;
 }
 
 // Room in the step's scratch for a line of `count` entries.
@@ -376,20 +442,19 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     a->originals = m->element_count;
     size_t room = size_t(a->originals) + size_t(a->originals) / 4 + 16;
     a->original = static_cast<MatrixElement **>(vtmem_malloc(size_t(a->originals + 1) * sizeof(MatrixElement *)));
-    a->fill_last = static_cast<int32_t *>(vtmem_malloc(n * sizeof(int32_t)));
     a->cols.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
     a->rows.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
     a->cols.lines = a->rows.lines = size + 1;
     a->first_handle = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
               take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
-              take(a->row_tail) && take(a->column) && a->original && a->fill_last &&
-              a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) &&
+              take(a->row_tail) && take(a->column) && take(a->tail_at) && take(a->tail_count) &&
+              take(a->stage) && a->original && a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) &&
               keys_init(&a->keys, size + 1) && store_arrays(&a->cols, room, true, m->complex);
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
-        a->diag_slot[i] = a->fill_last[i] = NONE;
+        a->diag_slot[i] = NONE;
         if (i < step)
             a->col_done[i] = 1;
         else
@@ -402,10 +467,13 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
         Line *l = &cols->line[col];
         l->start = uint32_t(used);
         a->first_handle[col] = handle;
+        if (col < step)
+            a->tail_at[col] = int32_t(a->tails.count);
         for (MatrixElement *e = m->first_in_col[col]; e && handle < a->originals; e = e->next_in_col) {
             a->original[handle] = e;
             e->col = col;
             if (col < step || e->row < step) {
+                ok = ok && log_kept(a, e, handle, col, step);
                 handle++;
                 continue;
             }
@@ -424,6 +492,7 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
             mcol[col] = l->count - 1;
     }
     a->originals = handle;
+    a->logged = step - 1;
     if (ok)
         a->first_handle[size + 1] = handle;
     cols->live = cols->used = used;
@@ -457,89 +526,193 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     return true;
 }
 
-// The pass is over: the values still in the lines go to their elements and the lines are
-// freed; then column by column in the final order, from the elements the column had (by their
-// handles) and its fill-ins, sorted by row: every element takes its final row, column and
-// value, each fill-in its record (taken in column order, so that solves and refactorisations
-// walk them through memory in order), and the lists, diagonals and packed form are made again.
-// Fill-ins that find no memory are left out.
+// Links an element into the lists at its final place: below the last element of its column,
+// right of the last of its row.
+static void place(SparseMatrix *m, MatrixElement **row_tail, MatrixElement ***link, MatrixElement *e,
+                  int32_t row, int32_t col)
+{
+    e->row = row;
+    e->col = col;
+    **link = e;
+    *link = &e->next_in_col;
+    e->next_in_row = nullptr;
+    if (row_tail[row])
+        row_tail[row]->next_in_row = e;
+    else
+        m->first_in_row[row] = e;
+    row_tail[row] = e;
+    if (row == col)
+        m->diag[col] = e;
+}
+
+// Without room for the packed form there is none for the fill-ins either: the elements the
+// matrix had take their values from the logs and their places in order, and the fill-ins are
+// left out.
+static void finish_without_fillins(SparseMatrix *m, Active *a)
+{
+    for (const FinalLog *log : {&a->tails, &a->uppers})
+        for (size_t j = 0; j < log->count; j++) {
+            const Final &f = log->entry[j];
+            if (f.handle >= a->originals)
+                continue;
+            a->original[f.handle]->real = f.real;
+            if (a->complex)
+                a->original[f.handle]->imag = log->imag[j];
+        }
+    Placement *column = a->column;
+    for (int32_t c = 1; c <= m->size; c++) {
+        int32_t n = 0, id = a->col_at[c];
+        for (int32_t h = a->first_handle[id]; h < a->first_handle[id + 1]; h++)
+            column[n++] = {a->row_pos[a->original[h]->row], h, 0.0, 0.0};
+        sort_by(column, column + n, [](const Placement &x) { return x.row; });
+        MatrixElement **link = &m->first_in_col[c];
+        for (int32_t j = 0; j < n; j++)
+            place(m, a->row_tail, &link, a->original[column[j].handle], column[j].row, c);
+        *link = nullptr;
+    }
+    m->error = E_NOMEM;
+    m->fillin_count -= a->fills;
+    m->element_count -= a->fills;
+}
+
+// The pass is over. A pass cut short gives the columns still active to the column log as they
+// stand, and the lines are freed. Then, in the packed form's arrays: the upper log by columns
+// in the final order (each column's rows in order, as the log has them), and column by column
+// its part of the column log, sorted by row; from these every element takes its final row,
+// column and value, each fill-in its record (taken in column order, so that solves and
+// refactorisations walk them through memory in order), and the lists, diagonals and packed form
+// are made again. Fill-ins that find no memory are left out.
 static void active_finish(SparseMatrix *m, Active *a)
 {
     int32_t size = m->size;
-    for (int32_t c = 1; c <= size; c++) {
-        const Line &l = a->cols.line[c];
+    size_t left = 0;
+    for (int32_t c = a->logged + 1; c <= size; c++)
+        left += size_t(a->cols.line[a->col_at[c]].count);
+    bool logged = log_reserve(&a->tails, left, false, a->complex);
+    for (int32_t c = a->logged + 1; c <= size; c++) {
+        const Line &l = a->cols.line[a->col_at[c]];
+        a->tail_at[c] = int32_t(a->tails.count);
+        a->tail_count[c] = l.count;
         for (int32_t k = 0; k < l.count; k++) {
             size_t at = l.start + size_t(k);
-            set_value(a, a->cols.handle[at], a->cols.real[at], a->complex ? a->cols.imag[at] : 0.0);
+            double re = a->cols.real[at], im = a->complex ? a->cols.imag[at] : 0.0;
+            int32_t handle = a->cols.handle[at];
+            if (logged) {
+                log_push(&a->tails, a->cols.id[at], handle, re, im);
+            } else if (handle < a->originals) {
+                a->original[handle]->real = re;
+                if (a->complex)
+                    a->original[handle]->imag = im;
+            }
         }
     }
     active_free_lines(a);
     m->rows_linked = 1;
+    if (size == 0)
+        return;
 
-    // a column's elements by their handles, which the walk of the lists gave in column order:
-    // no list is walked again, and the old heads can take the final lists at once
     MatrixElement **row_tail = a->row_tail;
-    const int32_t *first_handle = a->first_handle;
-    MatrixElement *const *original = a->original;
     for (int32_t i = 1; i <= size; i++)
         m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
-    sparse_reserve_fillins(m, a->fills);
-    int32_t count = m->element_count;
-    bool pack = sparse_pack_reserve(m, count);
-    int32_t missing = 0, k = 0;
-    const Fillin *fill = a->fill;
+    if (!logged || !sparse_pack_reserve(m, m->element_count)) {
+        finish_without_fillins(m, a);
+        return;
+    }
+
+    // the upper log by columns: a column's first entry at stage[c], as it is reached
+    const FinalLog &up = a->uppers;
+    int32_t *stage = a->stage;
+    for (int32_t c = 1; c <= size; c++)
+        stage[c] = 0;
+    for (size_t j = 0; j < up.count; j++)
+        stage[a->col_pos[up.entry[j].id]]++;
+    int32_t k = 0;
     for (int32_t c = 1; c <= size; c++) {
-        Placement *column = a->column;  // room for every row
-        int32_t n = 0, id = a->col_at[c];
-        for (int32_t h = first_handle[id]; h < first_handle[id + 1]; h++)
-            column[n++] = {a->row_pos[original[h]->row], NONE, original[h]};
-        for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
-            column[n++] = {a->row_pos[fill[f].row], f, nullptr};
+        int32_t n = stage[c];
+        stage[c] = k;
+        k += n + a->tail_count[c];
+    }
+    int32_t *staged_row = m->packed_row, *staged_handle = m->packed_upper_pos;
+    double *value = m->packed_value;
+    const bool complex = a->complex;
+    for (size_t j = 0; j < up.count; j++) {
+        int32_t at = stage[a->col_pos[up.entry[j].id]]++;
+        staged_row[at] = up.row[j];
+        staged_handle[at] = up.entry[j].handle;
+        if (complex) {
+            value[2 * at] = up.entry[j].real;
+            value[2 * at + 1] = up.imag[j];
+        } else {
+            value[at] = up.entry[j].real;
+        }
+    }
+
+    // column by column, written over what was staged for it
+    sparse_reserve_fillins(m, a->fills);
+    bool pack = true;
+    int32_t missing = 0, from = 0;
+    k = 0;
+    Placement *column = a->column;  // room for every row
+    for (int32_t c = 1; c <= size; c++) {
+        int32_t uppers = stage[c] - from, n = a->tail_count[c];
+        const Final *tail = a->tails.entry + a->tail_at[c];
+        for (int32_t j = 0; j < n; j++)
+            column[j] = {a->row_pos[tail[j].id], tail[j].handle, tail[j].real,
+                         complex ? a->tails.imag[a->tail_at[c] + j] : 0.0};
         sort_by(column, column + n, [](const Placement &x) { return x.row; });
         if (pack) {
             m->packed_col_start[c] = k;
             m->packed_diag[c] = -1;
         }
         MatrixElement **link = &m->first_in_col[c];
-        for (int32_t j = 0; j < n; j++) {
-            MatrixElement *e = column[j].element;
-            if (!e) {
+        for (int32_t j = 0; j < uppers + n; j++) {
+            int32_t row, handle;
+            double re, im = 0.0;
+            if (j < uppers) {
+                int32_t at = from + j;
+                row = staged_row[at];
+                handle = staged_handle[at];
+                re = complex ? value[2 * at] : value[at];
+                if (complex)
+                    im = value[2 * at + 1];
+            } else {
+                const Placement &p = column[j - uppers];
+                row = p.row;
+                handle = p.handle;
+                re = p.real;
+                im = p.imag;
+            }
+            MatrixElement *e;
+            if (handle < a->originals) {
+                e = a->original[handle];
+            } else {
                 e = missing ? nullptr : sparse_alloc_fillin(m);
                 if (!e) {
                     missing++;
                     continue;
                 }
-                e->real = fill[column[j].fill].real;
-                e->imag = fill[column[j].fill].imag;
             }
-            int32_t row = column[j].row;
-            e->row = row;
-            e->col = c;
-            *link = e;
-            link = &e->next_in_col;
-            e->next_in_row = nullptr;
-            if (row_tail[row])
-                row_tail[row]->next_in_row = e;
-            else
-                m->first_in_row[row] = e;
-            row_tail[row] = e;
-            if (row == c)
-                m->diag[c] = e;
+            e->real = re;
+            if (complex)
+                e->imag = im;
+            place(m, row_tail, &link, e, row, c);
             if (!pack)
                 continue;
+            // k trails the staged entries: what it overwrites has been read
             if (row == c)
                 m->packed_diag[c] = k;
             m->packed_row[k] = row;
             m->packed_element[k] = e;
-            if (m->complex) {
-                m->packed_value[2 * k] = e->real;
-                m->packed_value[2 * k + 1] = e->imag;
+            if (complex) {
+                value[2 * k] = re;
+                value[2 * k + 1] = im;
             } else {
-                m->packed_value[k] = e->real;
+                value[k] = re;
             }
             k++;
         }
         *link = nullptr;
+        from += uppers + n;
         pack = pack && m->packed_diag[c] >= 0;
     }
     if (missing) {
@@ -641,9 +814,7 @@ static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower
     if (!store_reserve(&a->cols, upper.id) || !store_reserve(&a->rows, lower.id) || !fill_reserve(a))
         return false;
     int32_t handle = a->originals + a->fills;
-    a->fill_next[a->fills] = a->fill_last[upper.id];
-    a->fill_last[upper.id] = a->fills;
-    a->fill[a->fills++] = {lower.id, upper.id, 0.0, 0.0};
+    a->fill[a->fills++] = {lower.id, upper.id};
     int32_t k = store_push(&a->cols, upper.id, lower.id, handle, real, imag);
     store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
     if (lower.pos == upper.pos)
@@ -863,15 +1034,23 @@ struct LineOps {
 
 // Takes the pivot's row and column out of the active part and gathers the elements below the
 // pivot (with their values, which are final) and right of it, in no order: neither the values
-// nor the Markowitz numbers depend on the order of a step's updates. The pivot's value is
-// returned.
+// nor the Markowitz numbers depend on the order of a step's updates. The pivot's column goes to
+// the column log, the pivot first, whose value the step gives it; the upper log gets room for
+// the pivot row. The pivot's value is returned.
 static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 {
     int32_t pivot_row = handle_row(a, pivot), pivot_col = handle_col(a, pivot);
     const LineStore &cols = a->cols;
     const Line &col = cols.line[pivot_col];
-    if (!scratch_reserve(a, std::max(col.count, a->rows.line[pivot_row].count)))
+    int32_t row_count = a->rows.line[pivot_row].count;
+    if (!scratch_reserve(a, std::max(col.count, row_count)) ||
+        !log_reserve(&a->tails, size_t(col.count), false, a->complex) ||
+        !log_reserve(&a->uppers, size_t(row_count), true, a->complex))
         return false;
+    int32_t step = a->step;
+    a->tail_at[step] = int32_t(log_push(&a->tails, pivot_row, pivot, 0.0, 0.0));
+    a->tail_count[step] = col.count;
+    a->logged = step;
     a->lower_count = 0;
     for (int32_t k = 0; k < col.count; k++) {
         size_t at = col.start + size_t(k);
@@ -881,7 +1060,7 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
             *pr = re;
             *pi = im;
         } else {
-            set_value(a, handle, re, im);
+            log_push(&a->tails, id, handle, re, im);
             a->lower[a->lower_count++] = {a->row_pos[id], id, handle, re, im};
         }
     }
@@ -929,7 +1108,8 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     } else {
         ur = cols->real[at] * pr;
     }
-    set_value(a, cols->handle[at], ur, ui);
+    size_t logged = log_push(&a->uppers, upper.id, cols->handle[at], ur, ui);
+    a->uppers.row[logged] = a->step;
 
     int32_t stamp = ++a->stamp;
     double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
@@ -993,8 +1173,9 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         m->error = E_NOMEM;
         return;
     }
+    size_t own = size_t(a->tail_at[step]);
     if (Complex ? std::fabs(pr) + std::fabs(pi) == 0.0 : pr == 0.0) {
-        set_value(a, pivot, pr, pi);
+        log_value(&a->tails, own, pr, pi);
         sparse_singular(m, step);
         return;
     }
@@ -1002,7 +1183,7 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         sparse_reciprocal(pr, pi, &pr, &pi);
     else
         pr = 1.0 / pr;
-    set_value(a, pivot, pr, pi);
+    log_value(&a->tails, own, pr, pi);
 
     for (int32_t k = 0; k < a->lower_count; k++)
         a->mark[a->lower[k].id] = k + 1;
