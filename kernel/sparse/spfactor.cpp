@@ -545,34 +545,56 @@ static void place(SparseMatrix *m, MatrixElement **row_tail, MatrixElement ***li
         m->diag[col] = e;
 }
 
-// Without room for the packed form there is none for the fill-ins either: the elements the
-// matrix had take their values from the logs and their places in order, and the fill-ins are
-// left out.
-static void finish_without_fillins(SparseMatrix *m, Active *a)
+// Without room for the packed form the elements are put in order through their lists alone:
+// each, with its final numbers and value, to the front of its row's list (fill-ins take their
+// records as they come); then, rows from the last, each to the front of its column's list,
+// which so comes in row order; then, columns from the last, to the front of its row's again.
+static void put_unpacked(SparseMatrix *m, Active *a, int32_t row, int32_t col, int32_t handle,
+                         double real, double imag, int32_t *missing)
 {
-    for (const FinalLog *log : {&a->tails, &a->uppers})
-        for (size_t j = 0; j < log->count; j++) {
-            const Final &f = log->entry[j];
-            if (f.handle >= a->originals)
-                continue;
-            a->original[f.handle]->real = f.real;
-            if (a->complex)
-                a->original[f.handle]->imag = log->imag[j];
+    MatrixElement *e;
+    if (handle < a->originals) {
+        e = a->original[handle];
+    } else {
+        e = *missing ? nullptr : sparse_alloc_fillin(m);
+        if (!e) {
+            ++*missing;
+            return;
         }
-    Placement *column = a->column;
-    for (int32_t c = 1; c <= m->size; c++) {
-        int32_t n = 0, id = a->col_at[c];
-        for (int32_t h = a->first_handle[id]; h < a->first_handle[id + 1]; h++)
-            column[n++] = {a->row_pos[a->original[h]->row], h, 0.0, 0.0};
-        sort_by(column, column + n, [](const Placement &x) { return x.row; });
-        MatrixElement **link = &m->first_in_col[c];
-        for (int32_t j = 0; j < n; j++)
-            place(m, a->row_tail, &link, a->original[column[j].handle], column[j].row, c);
-        *link = nullptr;
     }
-    m->error = E_NOMEM;
-    m->fillin_count -= a->fills;
-    m->element_count -= a->fills;
+    e->real = real;
+    if (a->complex)
+        e->imag = imag;
+    e->row = row;
+    e->col = col;
+    e->next_in_row = m->first_in_row[row];
+    m->first_in_row[row] = e;
+}
+
+static void finish_unpacked(SparseMatrix *m, Active *a, int32_t missing)
+{
+    int32_t size = m->size;
+    for (int32_t c = 1; c <= size; c++) {
+        const Final *tail = a->tails.entry + a->tail_at[c];
+        for (int32_t j = 0; j < a->tail_count[c]; j++)
+            put_unpacked(m, a, a->row_pos[tail[j].id], c, tail[j].handle, tail[j].real,
+                         a->complex ? a->tails.imag[a->tail_at[c] + j] : 0.0, &missing);
+    }
+    const FinalLog &up = a->uppers;
+    for (size_t j = 0; j < up.count; j++)
+        put_unpacked(m, a, up.row[j], a->col_pos[up.entry[j].id], up.entry[j].handle, up.entry[j].real,
+                     a->complex ? up.imag[j] : 0.0, &missing);
+    sparse_cols_from_rows(m);
+    sparse_rows_from_cols(m);
+    for (int32_t c = 1; c <= size; c++)
+        for (MatrixElement *e = m->first_in_col[c]; e && e->row <= c; e = e->next_in_col)
+            if (e->row == c)
+                m->diag[c] = e;
+    if (missing) {
+        m->error = E_NOMEM;
+        m->fillin_count -= missing;
+        m->element_count -= missing;
+    }
 }
 
 // The pass is over. A pass cut short gives the columns still active to the column log as they
@@ -585,37 +607,37 @@ static void finish_without_fillins(SparseMatrix *m, Active *a)
 static void active_finish(SparseMatrix *m, Active *a)
 {
     int32_t size = m->size;
+    MatrixElement **row_tail = a->row_tail;
+    for (int32_t i = 1; i <= size; i++)
+        m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
     size_t left = 0;
     for (int32_t c = a->logged + 1; c <= size; c++)
         left += size_t(a->cols.line[a->col_at[c]].count);
     bool logged = log_reserve(&a->tails, left, false, a->complex);
+    int32_t missing = 0;
+    if (!logged)
+        sparse_reserve_fillins(m, a->fills);
     for (int32_t c = a->logged + 1; c <= size; c++) {
         const Line &l = a->cols.line[a->col_at[c]];
         a->tail_at[c] = int32_t(a->tails.count);
-        a->tail_count[c] = l.count;
+        a->tail_count[c] = logged ? l.count : 0;
         for (int32_t k = 0; k < l.count; k++) {
             size_t at = l.start + size_t(k);
             double re = a->cols.real[at], im = a->complex ? a->cols.imag[at] : 0.0;
-            int32_t handle = a->cols.handle[at];
-            if (logged) {
-                log_push(&a->tails, a->cols.id[at], handle, re, im);
-            } else if (handle < a->originals) {
-                a->original[handle]->real = re;
-                if (a->complex)
-                    a->original[handle]->imag = im;
-            }
+            if (logged)
+                log_push(&a->tails, a->cols.id[at], a->cols.handle[at], re, im);
+            else  // straight to the lists, before the lines go
+                put_unpacked(m, a, a->row_pos[a->cols.id[at]], c, a->cols.handle[at], re, im, &missing);
         }
     }
     active_free_lines(a);
     m->rows_linked = 1;
     if (size == 0)
         return;
-
-    MatrixElement **row_tail = a->row_tail;
-    for (int32_t i = 1; i <= size; i++)
-        m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
     if (!logged || !sparse_pack_reserve(m, m->element_count)) {
-        finish_without_fillins(m, a);
+        if (logged)
+            sparse_reserve_fillins(m, a->fills);
+        finish_unpacked(m, a, missing);
         return;
     }
 
@@ -650,7 +672,7 @@ static void active_finish(SparseMatrix *m, Active *a)
     // column by column, written over what was staged for it
     sparse_reserve_fillins(m, a->fills);
     bool pack = true;
-    int32_t missing = 0, from = 0;
+    int32_t from = 0;
     k = 0;
     Placement *column = a->column;  // room for every row
     for (int32_t c = 1; c <= size; c++) {
