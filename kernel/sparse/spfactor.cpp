@@ -209,13 +209,13 @@ static bool store_repack(LineStore *s, size_t capacity)
     return true;
 }
 
-// Room for one more entry in line k.
-static bool store_reserve(LineStore *s, int32_t k)
+// Room for `more` entries in line k.
+static bool store_reserve(LineStore *s, int32_t k, int32_t more = 1)
 {
     Line *l = &s->line[k];
-    if (l->count < l->capacity)
+    if (l->count + more <= l->capacity)
         return true;
-    int32_t room = l->capacity < 2 ? 4 : 2 * l->capacity;
+    int32_t room = std::max(l->capacity < 2 ? 4 : 2 * l->capacity, l->count + more);
     if (s->used + size_t(room) > s->capacity) {
         size_t live = s->live - size_t(l->capacity) + size_t(room);
         if (!store_repack(s, 2 * live))
@@ -326,13 +326,14 @@ static void active_free(Active *a)
     vtmem_free(&a->col_pos);
 }
 
-// Room for one more fill-in in the table.
-static bool fill_reserve(Active *a)
+// Room for `more` fill-ins in the table.
+static bool fill_reserve(Active *a, int32_t more = 1)
 {
-    if (a->fills < a->fill_capacity)
+    if (int64_t(a->fills) + more <= a->fill_capacity)
         return true;
-    int64_t capacity = std::min(2 * int64_t(a->fill_capacity) + 1024, int64_t(INT32_MAX) - a->originals);
-    if (capacity <= a->fills)
+    int64_t capacity = std::min(std::max(2 * int64_t(a->fill_capacity) + 1024, int64_t(a->fills) + more),
+                                int64_t(INT32_MAX) - a->originals);
+    if (capacity < int64_t(a->fills) + more)
         return false;
     Fillin *fill = static_cast<Fillin *>(vtmem_realloc(a->fill, size_t(capacity) * sizeof(Fillin)));
     if (!fill)
@@ -828,25 +829,6 @@ void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
         m->singleton_count--;
 }
 
-// A fill-in during ordering, with its first value, at the row of `lower` and the column of
-// `upper`: it joins both lines and the fill-in table.
-static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower,
-                                 const Placed &upper, double real, double imag)
-{
-    if (!store_reserve(&a->cols, upper.id) || !store_reserve(&a->rows, lower.id) || !fill_reserve(a))
-        return false;
-    int32_t handle = a->originals + a->fills;
-    a->fill[a->fills++] = {lower.id, upper.id};
-    int32_t k = store_push(&a->cols, upper.id, lower.id, handle, real, imag);
-    store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
-    if (lower.pos == upper.pos)
-        a->diag_slot[upper.id] = k;
-    m->fillin_count++;
-    m->element_count++;
-    fillin_markowitz(m, lower.pos, upper.pos);
-    return true;
-}
-
 // ---- line scans ----
 
 double sparse_largest_in_col(MatrixElement *e)
@@ -1104,6 +1086,60 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
     return true;
 }
 
+// The fill-ins of one column update, at the lower rows the update did not meet, with their first
+// values: they join the column's line (room made once for all), their rows' lines and the
+// fill-in table. The column's Markowitz number grows once by their count; the singleton count
+// follows each change of a product between zero and nonzero, so it ends as one at a time would
+// leave it.
+template <bool Complex>
+static bool add_fillins(SparseMatrix *m, Active *a, const Placed &upper, double ur, double ui, int32_t missing)
+{
+    if (!store_reserve(&a->cols, upper.id, missing) || !fill_reserve(a, missing))
+        return false;
+    LineStore *cols = &a->cols;
+    Line &l = cols->line[upper.id];
+    const double *lr = a->lower_real, *li = a->lower_imag;
+    const int32_t *met = a->met;
+    int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col, stamp = a->stamp, made = 0;
+    bool ok = true;
+    for (int32_t k = 1; k <= a->lower_count && made < missing; k++) {
+        if (met[k] == stamp)
+            continue;
+        const Placed &lower = a->lower[k - 1];
+        if (!store_reserve(&a->rows, lower.id)) {
+            ok = false;
+            break;
+        }
+        size_t at = l.start + size_t(l.count);
+        cols->id[at] = lower.id;
+        cols->handle[at] = a->originals + a->fills;
+        if (Complex) {
+            cols->real[at] = 0.0 - (ur * lr[k] - ui * li[k]);
+            cols->imag[at] = 0.0 - (ur * li[k] + ui * lr[k]);
+        } else {
+            cols->real[at] = 0.0 - ur * lr[k];
+        }
+        if (lower.pos == upper.pos)
+            a->diag_slot[upper.id] = l.count;
+        l.count++;
+        a->fill[a->fills++] = {lower.id, upper.id};
+        store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
+        int32_t row = lower.pos;
+        m->markowitz_prod[row] = sparse_product(++mrow[row], mcol[row]);
+        if (mrow[row] == 1 && mcol[row] != 0)
+            m->singleton_count--;
+        made++;
+    }
+    int32_t col = upper.pos;
+    if (made && mcol[col] == 0 && mrow[col] != 0)
+        m->singleton_count--;
+    mcol[col] += made;
+    m->markowitz_prod[col] = sparse_product(mrow[col], mcol[col]);
+    m->fillin_count += made;
+    m->element_count += made;
+    return ok;
+}
+
 // Updates the active column of the pivot row's element `upper` with the marked pivot column:
 // the pivot row's entry leaves the line, scaled by the pivot's reciprocal (its final value),
 // every lower row the column has is updated, and every one it lacks gets a fill-in. The walk
@@ -1170,20 +1206,7 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     store_remove(cols, upper.id, own);
     if (hits == a->lower_count)
         return true;
-    for (int32_t k = 1; k <= a->lower_count; k++) {
-        if (met[k] == stamp)
-            continue;
-        double re, im = 0.0;
-        if (Complex) {
-            re = 0.0 - (ur * lr[k] - ui * li[k]);
-            im = 0.0 - (ur * li[k] + ui * lr[k]);
-        } else {
-            re = 0.0 - ur * lr[k];
-        }
-        if (!sparse_create_fillin(m, a, a->lower[k - 1], upper, re, im))
-            return false;
-    }
-    return true;
+    return add_fillins<Complex>(m, a, upper, ur, ui, a->lower_count - hits);
 }
 
 // One step of the ordering's elimination with the pivot at (step, step).
