@@ -1155,6 +1155,14 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     const int32_t *id = cols->id + l.start;
     const int32_t *mark = a->mark;
     int32_t hits = 0, own = 0, count = l.count, pivot_row = a->pivot_row;
+    // the pivot row's entry: eight ids at a time without a branch, then one by one
+    for (; own + 8 <= count; own += 8) {
+        int found = 0;
+        for (int32_t j = 0; j < 8; j++)
+            found |= id[own + j] == pivot_row;
+        if (found)
+            break;
+    }
     while (id[own] != pivot_row)
         own++;
     size_t at = l.start + size_t(own);
@@ -1169,15 +1177,12 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     size_t logged = log_push(&a->uppers, upper.id, cols->handle[at], ur, ui);
     a->uppers.row[logged] = a->step;
 
-    int32_t stamp = ++a->stamp;
     double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
     double *lr = a->lower_real, *li = a->lower_imag;
-    int32_t *met = a->met;
     if (std::isfinite(ur) && (!Complex || std::isfinite(ui))) {
         lr[0] = li[0] = std::copysign(0.0, ur);
         for (int32_t k = 0; k < count; k++) {
             int32_t s = mark[id[k]];
-            met[s] = stamp;
             hits += s != 0;
             if (Complex) {
                 real[k] -= ur * lr[s] - ui * li[s];
@@ -1191,7 +1196,6 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
             int32_t s = mark[id[k]];
             if (s == 0)
                 continue;
-            met[s] = stamp;
             hits++;
             if (Complex) {
                 real[k] -= ur * lr[s] - ui * li[s];
@@ -1201,12 +1205,17 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
             }
         }
     }
+    int32_t missing = a->lower_count - hits;
+    if (missing) {
+        // which lower rows the column lacks: a second walk, for updates that make fill-ins only
+        int32_t stamp = ++a->stamp, *met = a->met;
+        for (int32_t k = 0; k < count; k++)
+            met[mark[id[k]]] = stamp;
+    }
     if (a->diag_slot[upper.id] == l.count - 1)
         a->diag_slot[upper.id] = own;
     store_remove(cols, upper.id, own);
-    if (hits == a->lower_count)
-        return true;
-    return add_fillins<Complex>(m, a, upper, ur, ui, a->lower_count - hits);
+    return missing == 0 || add_fillins<Complex>(m, a, upper, ur, ui, missing);
 }
 
 // One step of the ordering's elimination with the pivot at (step, step).
