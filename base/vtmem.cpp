@@ -26,6 +26,9 @@ struct HeapPrefix {
 static_assert(sizeof(HeapPrefix) == 16);
 constexpr uint32_t HEAP_MARK = 0x4b4d5456u;
 constexpr size_t HEAP_MAX_REQUEST = SIZE_MAX - sizeof(HeapPrefix);
+// Blocks from this size on (a large matrix's factors and their ordering's arrays) ask for large
+// pages: with small ones, most of the time of filling them went to page faults.
+constexpr size_t HEAP_LARGE_PAGES = size_t(4) << 20;
 
 static HeapPrefix *prefix_of(void *block)
 {
@@ -56,6 +59,8 @@ static void *heap_alloc(size_t size, const char *routine)
     HeapPrefix *prefix = static_cast<HeapPrefix *>(std::calloc(1, sizeof(HeapPrefix) + size));
     if (!prefix)
         return heap_failure(routine, size);
+    if (size >= HEAP_LARGE_PAGES)
+        os_advise_large(prefix, sizeof(HeapPrefix) + size);
     prefix->mark = HEAP_MARK;
     prefix->size = size;
     return data_of(prefix);
@@ -91,13 +96,8 @@ void *vtmem_calloc(size_t count, size_t size)
     return vtmem_malloc(count * size);
 }
 
-void *vtmem_zero(size_t count, size_t size)
-{
-    void *block = vtmem_calloc(count, size);
-    if (block)
-        std::memset(block, 0, count * size);
-    return block;
-}
+// Every block comes zero-filled already; clearing it again would only touch every page early.
+void *vtmem_zero(size_t count, size_t size) { return vtmem_calloc(count, size); }
 
 void *vtmem_realloc(void *block, size_t size)
 {
@@ -134,6 +134,8 @@ void *vtmem_realloc(void *block, size_t size)
         return heap_failure("vtmem_realloc", size);
     prefix->size = size;
     void *data = data_of(prefix);
+    if (size >= HEAP_LARGE_PAGES && size > old)
+        os_advise_large(static_cast<unsigned char *>(data) + old, size - old);
     if (size > old)
         std::memset(static_cast<unsigned char *>(data) + old, 0, size - old);
     return data;

@@ -1,6 +1,7 @@
 // The operating system's part of the core: shared file opening, 64-bit positions, an open file's
 // identity, and the memory figures. Windows and POSIX each build one.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -18,3 +19,6 @@ void os_memory_status(uint64_t *physical, uint64_t *pageFile);
 uint64_t os_process_bytes();
 // Hands the heap's free pages back to the system, where the run time can.
 void os_return_free();
+// Asks for large pages behind a large block not yet touched, where the system has them: fewer
+// page faults when it is first written.
+void os_advise_large(void *block, size_t size);

@@ -10,6 +10,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 FILE *os_open_shared(const char *name, const char *mode) { return fopen(name, mode); }
 
@@ -58,6 +61,22 @@ void os_return_free()
 {
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+void os_advise_large(void *block, size_t size)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0)
+        return;
+    uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) / page * page;
+    uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) / page * page;
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);  // a hint only
+#else
+    (void)block;
+    (void)size;
 #endif
 }
 #endif

@@ -55,6 +55,9 @@ uint64_t os_process_bytes()
 // The run time's heap keeps its pages; nothing to hand back.
 void os_return_free() {}
 
+// Large pages need a privilege that programs do not hold: nothing to ask for.
+void os_advise_large(void *, size_t) {}
+
 // The C run time calls the hook through its own record, which has the same fields. The
 // allocator's use of the memory figures links this file into every program.
 static int __cdecl math_error_adapter(struct _exception *e)

@@ -376,6 +376,30 @@ void sparse_link_rows(SparseMatrix *m)
     m->rows_linked = 1;
 }
 
+void sparse_rows_from_cols(SparseMatrix *m)
+{
+    int32_t size = m->size;
+    for (int32_t i = 1; i <= size; i++)
+        m->first_in_row[i] = nullptr;
+    for (int32_t col = size; col >= 1; col--)
+        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
+            e->next_in_row = m->first_in_row[e->row];
+            m->first_in_row[e->row] = e;
+        }
+}
+
+void sparse_cols_from_rows(SparseMatrix *m)
+{
+    int32_t size = m->size;
+    for (int32_t i = 1; i <= size; i++)
+        m->first_in_col[i] = nullptr;
+    for (int32_t row = size; row >= 1; row--)
+        for (MatrixElement *e = m->first_in_row[row]; e; e = e->next_in_row) {
+            e->next_in_col = m->first_in_col[e->col];
+            m->first_in_col[e->col] = e;
+        }
+}
+
 void sparse_clear(SparseMatrix *m)
 {
     SPARSE_CHECK(SP_BUILD, sparse_is_matrix(m));

@@ -109,6 +109,10 @@ MatrixElement *sparse_create_element(SparseMatrix *m, int32_t row, int32_t col,
 MatrixElement *sparse_find_in_col(SparseMatrix *m, MatrixElement **link, int32_t row,
                                   int32_t col, int create);
 void sparse_link_rows(SparseMatrix *m);
+// Each list of one kind made again, in order, from the lists of the other kind (whose elements
+// know their row and column numbers).
+void sparse_rows_from_cols(SparseMatrix *m);
+void sparse_cols_from_rows(SparseMatrix *m);
 // Rows or columns are about to be exchanged: the building's hash and column ends are dropped.
 void sparse_end_building(SparseMatrix *m);
 

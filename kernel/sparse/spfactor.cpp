@@ -45,16 +45,32 @@ ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 // (Markowitz numbers and products, translations). The active submatrix is kept in packed lines:
 // each active column lists its active elements with their values (row id, value, handle; in no
 // order), each active row its elements' column ids, where the ids of finished columns stay until
-// a walk of the row drops them. An element's value is final when it leaves the active part.
-// Elements are named by handles: those the matrix had by their records, which keep their ids
-// meanwhile (and their column lists by id); the pass's fill-ins by their entries of the fill-in
-// table, for they get records only when the pass ends. Then every element takes its final
-// numbers and value, and the lists, diagonals and packed form are made again in order.
+// a walk of the row drops them. An element's value is final when it leaves the active part,
+// and it goes then to one of two logs, written in order: the pivot and the elements below it
+// by the pivot's column, and the pivot row's elements right of it, which so come to each column
+// in row order. Elements are named by handles: those the matrix had by their records, which
+// keep their ids meanwhile (and their column lists by id); the pass's fill-ins by their entries
+// of the fill-in table, for they get records only when the pass ends. Then every element takes
+// its final numbers and value from the logs, and the lists, diagonals and packed form are made
+// again in order.
 
-// A fill-in of the pass: its ids and its value.
+// A fill-in of the pass: its ids.
 struct Fillin {
     int32_t row, col;
-    double real, imag;
+};
+
+// An element that left the active part: the id of its row (in a column's log) or of its column
+// (in the upper log), its handle and its final value.
+struct Final {
+    int32_t id;
+    int32_t handle;
+    double real;
+};
+struct FinalLog {
+    Final *entry;
+    int32_t *row;   // upper log: the element's row position
+    double *imag;   // complex matrices
+    size_t count, capacity;
 };
 
 // The lines of all rows, or of all columns, in one store: a line that outgrows its room moves to
@@ -83,11 +99,11 @@ struct Placed {
     double real, imag;
 };
 
-// An element of a column at the end of the pass: its final row, and its record or its fill-in.
+// An element of a column at the end of the pass: its final row, handle and value.
 struct Placement {
     int32_t row;
-    int32_t fill;           // index of the fill-in, or NONE
-    MatrixElement *element; // the record of an element the matrix had
+    int32_t handle;
+    double real, imag;
 };
 
 // The ordering's view of the active part, and its scratch for one step.
@@ -95,11 +111,13 @@ struct Active {
     LineStore cols, rows;
     MatrixElement **original;  // by handle, below `originals`
     Fillin *fill;              // by handle - originals
-    int32_t *fill_next;        // by fill-in: the one made before it in its column, or NONE
-    int32_t *fill_last;        // per column id: its last fill-in, or NONE
     int32_t *first_handle;     // per column id and one more: its elements' first handle
     MatrixElement **row_tail;  // per row, likewise
     Placement *column;         // one column, likewise
+    FinalLog tails, uppers;    // the two logs
+    int32_t *tail_at, *tail_count;  // per column position: its part of the column log
+    int32_t *stage;            // per column position: where its upper elements go at the end
+    int32_t logged;            // positions up to this one have their part of the column log
     int32_t originals, fills, fill_capacity;
     int32_t *row_pos, *row_at;  // row id -> position, position -> row id
     int32_t *col_pos, *col_at;
@@ -191,13 +209,13 @@ static bool store_repack(LineStore *s, size_t capacity)
     return true;
 }
 
-// Room for one more entry in line k.
-static bool store_reserve(LineStore *s, int32_t k)
+// Room for `more` entries in line k.
+static bool store_reserve(LineStore *s, int32_t k, int32_t more = 1)
 {
     Line *l = &s->line[k];
-    if (l->count < l->capacity)
+    if (l->count + more <= l->capacity)
         return true;
-    int32_t room = l->capacity < 2 ? 4 : 2 * l->capacity;
+    int32_t room = std::max(l->capacity < 2 ? 4 : 2 * l->capacity, l->count + more);
     if (s->used + size_t(room) > s->capacity) {
         size_t live = s->live - size_t(l->capacity) + size_t(room);
         if (!store_repack(s, 2 * live))
@@ -267,6 +285,13 @@ static void sort_by(T *first, T *last, Key key)
 
 // ---- the pass's state ----
 
+static void log_free(FinalLog *log)
+{
+    vtmem_free(&log->entry);
+    vtmem_free(&log->row);
+    vtmem_free(&log->imag);
+}
+
 static void active_free_lines(Active *a)
 {
     store_free(&a->cols);
@@ -289,8 +314,11 @@ static void active_free(Active *a)
     vtmem_free(&a->col_at);
     vtmem_free(&a->original);
     vtmem_free(&a->fill);
-    vtmem_free(&a->fill_next);
-    vtmem_free(&a->fill_last);
+    log_free(&a->tails);
+    log_free(&a->uppers);
+    vtmem_free(&a->tail_at);
+    vtmem_free(&a->tail_count);
+    vtmem_free(&a->stage);
     vtmem_free(&a->first_handle);
     vtmem_free(&a->row_tail);
     vtmem_free(&a->column);
@@ -298,22 +326,19 @@ static void active_free(Active *a)
     vtmem_free(&a->col_pos);
 }
 
-// Room for one more fill-in in the table.
-static bool fill_reserve(Active *a)
+// Room for `more` fill-ins in the table.
+static bool fill_reserve(Active *a, int32_t more = 1)
 {
-    if (a->fills < a->fill_capacity)
+    if (int64_t(a->fills) + more <= a->fill_capacity)
         return true;
-    int64_t capacity = std::min(2 * int64_t(a->fill_capacity) + 1024, int64_t(INT32_MAX) - a->originals);
-    if (capacity <= a->fills)
+    int64_t capacity = std::min(std::max(2 * int64_t(a->fill_capacity) + 1024, int64_t(a->fills) + more),
+                                int64_t(INT32_MAX) - a->originals);
+    if (capacity < int64_t(a->fills) + more)
         return false;
     Fillin *fill = static_cast<Fillin *>(vtmem_realloc(a->fill, size_t(capacity) * sizeof(Fillin)));
     if (!fill)
         return false;
     a->fill = fill;
-    int32_t *next = static_cast<int32_t *>(vtmem_realloc(a->fill_next, size_t(capacity) * sizeof(int32_t)));
-    if (!next)
-        return false;
-    a->fill_next = next;
     a->fill_capacity = int32_t(capacity);
     return true;
 }
@@ -328,17 +353,59 @@ static int32_t handle_col(const Active *a, int32_t h)
     return h < a->originals ? a->original[h]->col : a->fill[h - a->originals].col;
 }
 
-// An element leaves the active part with its final value.
-static void set_value(Active *a, int32_t handle, double real, double imag)
+// ---- the logs ----
+
+// Room for `more` entries; a log keeps fewer entries than the matrix has elements.
+static bool log_reserve(FinalLog *log, size_t more, bool rows, bool complex)
 {
-    if (handle < a->originals) {
-        a->original[handle]->real = real;
-        if (a->complex)
-            a->original[handle]->imag = imag;
-    } else {
-        a->fill[handle - a->originals].real = real;
-        a->fill[handle - a->originals].imag = imag;
-    }
+    if (log->count + more <= log->capacity)
+        return true;
+    size_t capacity = std::max({2 * log->capacity, log->count + more, size_t(1024)});
+    auto grow = [capacity](auto *&array) {
+        auto *grown = static_cast<std::remove_reference_t<decltype(array)>>(
+            vtmem_realloc(array, capacity * sizeof(*array)));
+        if (grown)
+            array = grown;
+        return grown != nullptr;
+    };
+    if (!grow(log->entry) || (rows && !grow(log->row)) || (complex && !grow(log->imag)))
+        return false;
+    log->capacity = capacity;
+    return true;
+}
+
+// An element leaves the active part with its final value, into a log with room for it.
+static size_t log_push(FinalLog *log, int32_t id, int32_t handle, double real, double imag)
+{
+    size_t at = log->count++;
+    log->entry[at] = {id, handle, real};
+    if (log->imag)
+        log->imag[at] = imag;
+    return at;
+}
+
+static void log_value(FinalLog *log, size_t at, double real, double imag)
+{
+    log->entry[at].real = real;
+    if (log->imag)
+        log->imag[at] = imag;
+}
+
+// An element that stays in the matrix's own order (the old pivots of a pass that restarts
+// mid-way) goes to the logs as it is: a column before the restart whole to the column log, the
+// rows before it in later columns to the upper log. False when the logs find no memory.
+static bool log_kept(Active *a, MatrixElement *e, int32_t handle, int32_t col, int32_t step)
+{
+    bool upper = col >= step;
+    FinalLog *log = upper ? &a->uppers : &a->tails;
+    if (!log_reserve(log, 1, upper, a->complex))
+        return false;
+    size_t at = log_push(log, upper ? col : e->row, handle, e->real, e->imag);
+    if (upper)
+        log->row[at] = e->row;
+    else
+        a->tail_count[col]++;
+    return true;
 }
 
 // Room in the step's scratch for a line of `count` entries.
@@ -376,20 +443,19 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     a->originals = m->element_count;
     size_t room = size_t(a->originals) + size_t(a->originals) / 4 + 16;
     a->original = static_cast<MatrixElement **>(vtmem_malloc(size_t(a->originals + 1) * sizeof(MatrixElement *)));
-    a->fill_last = static_cast<int32_t *>(vtmem_malloc(n * sizeof(int32_t)));
     a->cols.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
     a->rows.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
     a->cols.lines = a->rows.lines = size + 1;
     a->first_handle = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
               take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
-              take(a->row_tail) && take(a->column) && a->original && a->fill_last &&
-              a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) &&
+              take(a->row_tail) && take(a->column) && take(a->tail_at) && take(a->tail_count) &&
+              take(a->stage) && a->original && a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) &&
               keys_init(&a->keys, size + 1) && store_arrays(&a->cols, room, true, m->complex);
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
-        a->diag_slot[i] = a->fill_last[i] = NONE;
+        a->diag_slot[i] = NONE;
         if (i < step)
             a->col_done[i] = 1;
         else
@@ -402,10 +468,13 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
         Line *l = &cols->line[col];
         l->start = uint32_t(used);
         a->first_handle[col] = handle;
+        if (col < step)
+            a->tail_at[col] = int32_t(a->tails.count);
         for (MatrixElement *e = m->first_in_col[col]; e && handle < a->originals; e = e->next_in_col) {
             a->original[handle] = e;
             e->col = col;
             if (col < step || e->row < step) {
+                ok = ok && log_kept(a, e, handle, col, step);
                 handle++;
                 continue;
             }
@@ -424,6 +493,7 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
             mcol[col] = l->count - 1;
     }
     a->originals = handle;
+    a->logged = step - 1;
     if (ok)
         a->first_handle[size + 1] = handle;
     cols->live = cols->used = used;
@@ -457,89 +527,215 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     return true;
 }
 
-// The pass is over: the values still in the lines go to their elements and the lines are
-// freed; then column by column in the final order, from the elements the column had (by their
-// handles) and its fill-ins, sorted by row: every element takes its final row, column and
-// value, each fill-in its record (taken in column order, so that solves and refactorisations
-// walk them through memory in order), and the lists, diagonals and packed form are made again.
-// Fill-ins that find no memory are left out.
-static void active_finish(SparseMatrix *m, Active *a)
+// Links an element into the lists at its final place: below the last element of its column,
+// right of the last of its row.
+static void place(SparseMatrix *m, MatrixElement **row_tail, MatrixElement ***link, MatrixElement *e,
+                  int32_t row, int32_t col)
+{
+    e->row = row;
+    e->col = col;
+    **link = e;
+    *link = &e->next_in_col;
+    e->next_in_row = nullptr;
+    if (row_tail[row])
+        row_tail[row]->next_in_row = e;
+    else
+        m->first_in_row[row] = e;
+    row_tail[row] = e;
+    if (row == col)
+        m->diag[col] = e;
+}
+
+// Without room for the packed form the elements are put in order through their lists alone:
+// each, with its final numbers and value, to the front of its row's list (fill-ins take their
+// records as they come); then, rows from the last, each to the front of its column's list,
+// which so comes in row order; then, columns from the last, to the front of its row's again.
+static void put_unpacked(SparseMatrix *m, Active *a, int32_t row, int32_t col, int32_t handle,
+                         double real, double imag, int32_t *missing)
+{
+    MatrixElement *e;
+    if (handle < a->originals) {
+        e = a->original[handle];
+    } else {
+        e = *missing ? nullptr : sparse_alloc_fillin(m);
+        if (!e) {
+            ++*missing;
+            return;
+        }
+    }
+    e->real = real;
+    if (a->complex)
+        e->imag = imag;
+    e->row = row;
+    e->col = col;
+    e->next_in_row = m->first_in_row[row];
+    m->first_in_row[row] = e;
+}
+
+static void finish_unpacked(SparseMatrix *m, Active *a, int32_t missing)
 {
     int32_t size = m->size;
     for (int32_t c = 1; c <= size; c++) {
-        const Line &l = a->cols.line[c];
+        const Final *tail = a->tails.entry + a->tail_at[c];
+        for (int32_t j = 0; j < a->tail_count[c]; j++)
+            put_unpacked(m, a, a->row_pos[tail[j].id], c, tail[j].handle, tail[j].real,
+                         a->complex ? a->tails.imag[a->tail_at[c] + j] : 0.0, &missing);
+    }
+    const FinalLog &up = a->uppers;
+    for (size_t j = 0; j < up.count; j++)
+        put_unpacked(m, a, up.row[j], a->col_pos[up.entry[j].id], up.entry[j].handle, up.entry[j].real,
+                     a->complex ? up.imag[j] : 0.0, &missing);
+    sparse_cols_from_rows(m);
+    sparse_rows_from_cols(m);
+    for (int32_t c = 1; c <= size; c++)
+        for (MatrixElement *e = m->first_in_col[c]; e && e->row <= c; e = e->next_in_col)
+            if (e->row == c)
+                m->diag[c] = e;
+    if (missing) {
+        m->error = E_NOMEM;
+        m->fillin_count -= missing;
+        m->element_count -= missing;
+    }
+}
+
+// The pass is over. A pass cut short gives the columns still active to the column log as they
+// stand, and the lines are freed. Then, in the packed form's arrays: the upper log by columns
+// in the final order (each column's rows in order, as the log has them), and column by column
+// its part of the column log, sorted by row; from these every element takes its final row,
+// column and value, each fill-in its record (taken in column order, so that solves and
+// refactorisations walk them through memory in order), and the lists, diagonals and packed form
+// are made again. Fill-ins that find no memory are left out.
+static void active_finish(SparseMatrix *m, Active *a)
+{
+    int32_t size = m->size;
+    MatrixElement **row_tail = a->row_tail;
+    for (int32_t i = 1; i <= size; i++)
+        m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
+    size_t left = 0;
+    for (int32_t c = a->logged + 1; c <= size; c++)
+        left += size_t(a->cols.line[a->col_at[c]].count);
+    bool logged = log_reserve(&a->tails, left, false, a->complex);
+    int32_t missing = 0;
+    if (!logged)
+        sparse_reserve_fillins(m, a->fills);
+    for (int32_t c = a->logged + 1; c <= size; c++) {
+        const Line &l = a->cols.line[a->col_at[c]];
+        a->tail_at[c] = int32_t(a->tails.count);
+        a->tail_count[c] = logged ? l.count : 0;
         for (int32_t k = 0; k < l.count; k++) {
             size_t at = l.start + size_t(k);
-            set_value(a, a->cols.handle[at], a->cols.real[at], a->complex ? a->cols.imag[at] : 0.0);
+            double re = a->cols.real[at], im = a->complex ? a->cols.imag[at] : 0.0;
+            if (logged)
+                log_push(&a->tails, a->cols.id[at], a->cols.handle[at], re, im);
+            else  // straight to the lists, before the lines go
+                put_unpacked(m, a, a->row_pos[a->cols.id[at]], c, a->cols.handle[at], re, im, &missing);
         }
     }
     active_free_lines(a);
     m->rows_linked = 1;
+    if (size == 0)
+        return;
+    if (!logged || !sparse_pack_reserve(m, m->element_count)) {
+        if (logged)
+            sparse_reserve_fillins(m, a->fills);
+        finish_unpacked(m, a, missing);
+        return;
+    }
 
-    // a column's elements by their handles, which the walk of the lists gave in column order:
-    // no list is walked again, and the old heads can take the final lists at once
-    MatrixElement **row_tail = a->row_tail;
-    const int32_t *first_handle = a->first_handle;
-    MatrixElement *const *original = a->original;
-    for (int32_t i = 1; i <= size; i++)
-        m->first_in_col[i] = m->first_in_row[i] = m->diag[i] = row_tail[i] = nullptr;
-    sparse_reserve_fillins(m, a->fills);
-    int32_t count = m->element_count;
-    bool pack = sparse_pack_reserve(m, count);
-    int32_t missing = 0, k = 0;
-    const Fillin *fill = a->fill;
+    // the upper log by columns: a column's first entry at stage[c], as it is reached
+    const FinalLog &up = a->uppers;
+    int32_t *stage = a->stage;
+    for (int32_t c = 1; c <= size; c++)
+        stage[c] = 0;
+    for (size_t j = 0; j < up.count; j++)
+        stage[a->col_pos[up.entry[j].id]]++;
+    int32_t k = 0;
     for (int32_t c = 1; c <= size; c++) {
-        Placement *column = a->column;  // room for every row
-        int32_t n = 0, id = a->col_at[c];
-        for (int32_t h = first_handle[id]; h < first_handle[id + 1]; h++)
-            column[n++] = {a->row_pos[original[h]->row], NONE, original[h]};
-        for (int32_t f = a->fill_last[id]; f != NONE; f = a->fill_next[f])
-            column[n++] = {a->row_pos[fill[f].row], f, nullptr};
+        int32_t n = stage[c];
+        stage[c] = k;
+        k += n + a->tail_count[c];
+    }
+    int32_t *staged_row = m->packed_row, *staged_handle = m->packed_upper_pos;
+    double *value = m->packed_value;
+    const bool complex = a->complex;
+    for (size_t j = 0; j < up.count; j++) {
+        int32_t at = stage[a->col_pos[up.entry[j].id]]++;
+        staged_row[at] = up.row[j];
+        staged_handle[at] = up.entry[j].handle;
+        if (complex) {
+            value[2 * at] = up.entry[j].real;
+            value[2 * at + 1] = up.imag[j];
+        } else {
+            value[at] = up.entry[j].real;
+        }
+    }
+
+    // column by column, written over what was staged for it
+    sparse_reserve_fillins(m, a->fills);
+    bool pack = true;
+    int32_t from = 0;
+    k = 0;
+    Placement *column = a->column;  // room for every row
+    for (int32_t c = 1; c <= size; c++) {
+        int32_t uppers = stage[c] - from, n = a->tail_count[c];
+        const Final *tail = a->tails.entry + a->tail_at[c];
+        for (int32_t j = 0; j < n; j++)
+            column[j] = {a->row_pos[tail[j].id], tail[j].handle, tail[j].real,
+                         complex ? a->tails.imag[a->tail_at[c] + j] : 0.0};
         sort_by(column, column + n, [](const Placement &x) { return x.row; });
         if (pack) {
             m->packed_col_start[c] = k;
             m->packed_diag[c] = -1;
         }
         MatrixElement **link = &m->first_in_col[c];
-        for (int32_t j = 0; j < n; j++) {
-            MatrixElement *e = column[j].element;
-            if (!e) {
+        for (int32_t j = 0; j < uppers + n; j++) {
+            int32_t row, handle;
+            double re, im = 0.0;
+            if (j < uppers) {
+                int32_t at = from + j;
+                row = staged_row[at];
+                handle = staged_handle[at];
+                re = complex ? value[2 * at] : value[at];
+                if (complex)
+                    im = value[2 * at + 1];
+            } else {
+                const Placement &p = column[j - uppers];
+                row = p.row;
+                handle = p.handle;
+                re = p.real;
+                im = p.imag;
+            }
+            MatrixElement *e;
+            if (handle < a->originals) {
+                e = a->original[handle];
+            } else {
                 e = missing ? nullptr : sparse_alloc_fillin(m);
                 if (!e) {
                     missing++;
                     continue;
                 }
-                e->real = fill[column[j].fill].real;
-                e->imag = fill[column[j].fill].imag;
             }
-            int32_t row = column[j].row;
-            e->row = row;
-            e->col = c;
-            *link = e;
-            link = &e->next_in_col;
-            e->next_in_row = nullptr;
-            if (row_tail[row])
-                row_tail[row]->next_in_row = e;
-            else
-                m->first_in_row[row] = e;
-            row_tail[row] = e;
-            if (row == c)
-                m->diag[c] = e;
+            e->real = re;
+            if (complex)
+                e->imag = im;
+            place(m, row_tail, &link, e, row, c);
             if (!pack)
                 continue;
+            // k trails the staged entries: what it overwrites has been read
             if (row == c)
                 m->packed_diag[c] = k;
             m->packed_row[k] = row;
             m->packed_element[k] = e;
-            if (m->complex) {
-                m->packed_value[2 * k] = e->real;
-                m->packed_value[2 * k + 1] = e->imag;
+            if (complex) {
+                value[2 * k] = re;
+                value[2 * k + 1] = im;
             } else {
-                m->packed_value[k] = e->real;
+                value[k] = re;
             }
             k++;
         }
         *link = nullptr;
+        from += uppers + n;
         pack = pack && m->packed_diag[c] >= 0;
     }
     if (missing) {
@@ -631,27 +827,6 @@ void fillin_markowitz(SparseMatrix *m, int32_t row, int32_t col)
     m->markowitz_prod[col] = sparse_product(mrow[col], ++mcol[col]);
     if (mrow[col] != 0 && mcol[col] == 1)
         m->singleton_count--;
-}
-
-// A fill-in during ordering, with its first value, at the row of `lower` and the column of
-// `upper`: it joins both lines and the fill-in table.
-static bool sparse_create_fillin(SparseMatrix *m, Active *a, const Placed &lower,
-                                 const Placed &upper, double real, double imag)
-{
-    if (!store_reserve(&a->cols, upper.id) || !store_reserve(&a->rows, lower.id) || !fill_reserve(a))
-        return false;
-    int32_t handle = a->originals + a->fills;
-    a->fill_next[a->fills] = a->fill_last[upper.id];
-    a->fill_last[upper.id] = a->fills;
-    a->fill[a->fills++] = {lower.id, upper.id, 0.0, 0.0};
-    int32_t k = store_push(&a->cols, upper.id, lower.id, handle, real, imag);
-    store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
-    if (lower.pos == upper.pos)
-        a->diag_slot[upper.id] = k;
-    m->fillin_count++;
-    m->element_count++;
-    fillin_markowitz(m, lower.pos, upper.pos);
-    return true;
 }
 
 // ---- line scans ----
@@ -863,15 +1038,23 @@ struct LineOps {
 
 // Takes the pivot's row and column out of the active part and gathers the elements below the
 // pivot (with their values, which are final) and right of it, in no order: neither the values
-// nor the Markowitz numbers depend on the order of a step's updates. The pivot's value is
-// returned.
+// nor the Markowitz numbers depend on the order of a step's updates. The pivot's column goes to
+// the column log, the pivot first, whose value the step gives it; the upper log gets room for
+// the pivot row. The pivot's value is returned.
 static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 {
     int32_t pivot_row = handle_row(a, pivot), pivot_col = handle_col(a, pivot);
     const LineStore &cols = a->cols;
     const Line &col = cols.line[pivot_col];
-    if (!scratch_reserve(a, std::max(col.count, a->rows.line[pivot_row].count)))
+    int32_t row_count = a->rows.line[pivot_row].count;
+    if (!scratch_reserve(a, std::max(col.count, row_count)) ||
+        !log_reserve(&a->tails, size_t(col.count), false, a->complex) ||
+        !log_reserve(&a->uppers, size_t(row_count), true, a->complex))
         return false;
+    int32_t step = a->step;
+    a->tail_at[step] = int32_t(log_push(&a->tails, pivot_row, pivot, 0.0, 0.0));
+    a->tail_count[step] = col.count;
+    a->logged = step;
     a->lower_count = 0;
     for (int32_t k = 0; k < col.count; k++) {
         size_t at = col.start + size_t(k);
@@ -881,7 +1064,7 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
             *pr = re;
             *pi = im;
         } else {
-            set_value(a, handle, re, im);
+            log_push(&a->tails, id, handle, re, im);
             a->lower[a->lower_count++] = {a->row_pos[id], id, handle, re, im};
         }
     }
@@ -903,6 +1086,60 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
     return true;
 }
 
+// The fill-ins of one column update, at the lower rows the update did not meet, with their first
+// values: they join the column's line (room made once for all), their rows' lines and the
+// fill-in table. The column's Markowitz number grows once by their count; the singleton count
+// follows each change of a product between zero and nonzero, so it ends as one at a time would
+// leave it.
+template <bool Complex>
+static bool add_fillins(SparseMatrix *m, Active *a, const Placed &upper, double ur, double ui, int32_t missing)
+{
+    if (!store_reserve(&a->cols, upper.id, missing) || !fill_reserve(a, missing))
+        return false;
+    LineStore *cols = &a->cols;
+    Line &l = cols->line[upper.id];
+    const double *lr = a->lower_real, *li = a->lower_imag;
+    const int32_t *met = a->met;
+    int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col, stamp = a->stamp, made = 0;
+    bool ok = true;
+    for (int32_t k = 1; k <= a->lower_count && made < missing; k++) {
+        if (met[k] == stamp)
+            continue;
+        const Placed &lower = a->lower[k - 1];
+        if (!store_reserve(&a->rows, lower.id)) {
+            ok = false;
+            break;
+        }
+        size_t at = l.start + size_t(l.count);
+        cols->id[at] = lower.id;
+        cols->handle[at] = a->originals + a->fills;
+        if (Complex) {
+            cols->real[at] = 0.0 - (ur * lr[k] - ui * li[k]);
+            cols->imag[at] = 0.0 - (ur * li[k] + ui * lr[k]);
+        } else {
+            cols->real[at] = 0.0 - ur * lr[k];
+        }
+        if (lower.pos == upper.pos)
+            a->diag_slot[upper.id] = l.count;
+        l.count++;
+        a->fill[a->fills++] = {lower.id, upper.id};
+        store_push(&a->rows, lower.id, upper.id, NONE, 0.0, 0.0);
+        int32_t row = lower.pos;
+        m->markowitz_prod[row] = sparse_product(++mrow[row], mcol[row]);
+        if (mrow[row] == 1 && mcol[row] != 0)
+            m->singleton_count--;
+        made++;
+    }
+    int32_t col = upper.pos;
+    if (made && mcol[col] == 0 && mrow[col] != 0)
+        m->singleton_count--;
+    mcol[col] += made;
+    m->markowitz_prod[col] = sparse_product(mrow[col], mcol[col]);
+    m->fillin_count += made;
+    m->element_count += made;
+    return ok;
+}
+
 // Updates the active column of the pivot row's element `upper` with the marked pivot column:
 // the pivot row's entry leaves the line, scaled by the pivot's reciprocal (its final value),
 // every lower row the column has is updated, and every one it lacks gets a fill-in. The walk
@@ -918,6 +1155,14 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     const int32_t *id = cols->id + l.start;
     const int32_t *mark = a->mark;
     int32_t hits = 0, own = 0, count = l.count, pivot_row = a->pivot_row;
+    // the pivot row's entry: eight ids at a time without a branch, then one by one
+    for (; own + 8 <= count; own += 8) {
+        int found = 0;
+        for (int32_t j = 0; j < 8; j++)
+            found |= id[own + j] == pivot_row;
+        if (found)
+            break;
+    }
     while (id[own] != pivot_row)
         own++;
     size_t at = l.start + size_t(own);
@@ -929,17 +1174,15 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
     } else {
         ur = cols->real[at] * pr;
     }
-    set_value(a, cols->handle[at], ur, ui);
+    size_t logged = log_push(&a->uppers, upper.id, cols->handle[at], ur, ui);
+    a->uppers.row[logged] = a->step;
 
-    int32_t stamp = ++a->stamp;
     double *real = cols->real + l.start, *imag = Complex ? cols->imag + l.start : nullptr;
     double *lr = a->lower_real, *li = a->lower_imag;
-    int32_t *met = a->met;
     if (std::isfinite(ur) && (!Complex || std::isfinite(ui))) {
         lr[0] = li[0] = std::copysign(0.0, ur);
         for (int32_t k = 0; k < count; k++) {
             int32_t s = mark[id[k]];
-            met[s] = stamp;
             hits += s != 0;
             if (Complex) {
                 real[k] -= ur * lr[s] - ui * li[s];
@@ -953,7 +1196,6 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
             int32_t s = mark[id[k]];
             if (s == 0)
                 continue;
-            met[s] = stamp;
             hits++;
             if (Complex) {
                 real[k] -= ur * lr[s] - ui * li[s];
@@ -963,25 +1205,17 @@ static bool update_column(SparseMatrix *m, Active *a, const Placed &upper, doubl
             }
         }
     }
+    int32_t missing = a->lower_count - hits;
+    if (missing) {
+        // which lower rows the column lacks: a second walk, for updates that make fill-ins only
+        int32_t stamp = ++a->stamp, *met = a->met;
+        for (int32_t k = 0; k < count; k++)
+            met[mark[id[k]]] = stamp;
+    }
     if (a->diag_slot[upper.id] == l.count - 1)
         a->diag_slot[upper.id] = own;
     store_remove(cols, upper.id, own);
-    if (hits == a->lower_count)
-        return true;
-    for (int32_t k = 1; k <= a->lower_count; k++) {
-        if (met[k] == stamp)
-            continue;
-        double re, im = 0.0;
-        if (Complex) {
-            re = 0.0 - (ur * lr[k] - ui * li[k]);
-            im = 0.0 - (ur * li[k] + ui * lr[k]);
-        } else {
-            re = 0.0 - ur * lr[k];
-        }
-        if (!sparse_create_fillin(m, a, a->lower[k - 1], upper, re, im))
-            return false;
-    }
-    return true;
+    return missing == 0 || add_fillins<Complex>(m, a, upper, ur, ui, missing);
 }
 
 // One step of the ordering's elimination with the pivot at (step, step).
@@ -993,8 +1227,9 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         m->error = E_NOMEM;
         return;
     }
+    size_t own = size_t(a->tail_at[step]);
     if (Complex ? std::fabs(pr) + std::fabs(pi) == 0.0 : pr == 0.0) {
-        set_value(a, pivot, pr, pi);
+        log_value(&a->tails, own, pr, pi);
         sparse_singular(m, step);
         return;
     }
@@ -1002,7 +1237,7 @@ static void sparse_eliminate_step(SparseMatrix *m, Active *a, int32_t pivot, int
         sparse_reciprocal(pr, pi, &pr, &pi);
     else
         pr = 1.0 / pr;
-    set_value(a, pivot, pr, pi);
+    log_value(&a->tails, own, pr, pi);
 
     for (int32_t k = 0; k < a->lower_count; k++)
         a->mark[a->lower[k].id] = k + 1;

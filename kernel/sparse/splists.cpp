@@ -139,31 +139,11 @@ static void finish_in_row(Pass *a, int32_t row, MatrixElement **link)
     a->row[row] = &e->next_in_row;
 }
 
-// The row lists from the column lists, each in column order.
-static void rows_from_cols(SparseMatrix *m)
-{
-    int32_t size = m->size;
-    for (int32_t i = 1; i <= size; i++)
-        m->first_in_row[i] = nullptr;
-    for (int32_t col = size; col >= 1; col--)
-        for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col) {
-            e->next_in_row = m->first_in_row[e->row];
-            m->first_in_row[e->row] = e;
-        }
-}
-
 // Every list in order again: the rows from the columns, then the columns from the rows.
 static void sparse_sort_lists(SparseMatrix *m)
 {
-    int32_t size = m->size;
-    rows_from_cols(m);
-    for (int32_t i = 1; i <= size; i++)
-        m->first_in_col[i] = nullptr;
-    for (int32_t row = size; row >= 1; row--)
-        for (MatrixElement *e = m->first_in_row[row]; e; e = e->next_in_row) {
-            e->next_in_col = m->first_in_col[e->col];
-            m->first_in_col[e->col] = e;
-        }
+    sparse_rows_from_cols(m);
+    sparse_cols_from_rows(m);
 }
 
 // The pass's fill-ins into the matrix's own storage, column by column; lists are in order. If
@@ -188,7 +168,7 @@ static void place_fillins(SparseMatrix *m, FillinPool *pool)
             *link = home;
         }
     }
-    rows_from_cols(m);
+    sparse_rows_from_cols(m);
     for (int32_t k = 0; k < pool->chunks; k++) {
         if (placed)
             vtmem_free(&pool->chunk[k]);

@@ -51,6 +51,22 @@ TEST(HeapBackEnd, BlocksAreZeroFilledAndGrownPartsToo)
     void *fresh = vtmem_realloc(nullptr, 24);
     EXPECT_TRUE(all_equal(fresh, 24, 0));
 
+    // blocks large enough to ask for large pages, and one that grows into that size
+    const size_t large = size_t(6) << 20;
+    char *big = static_cast<char *>(vtmem_zero(large, 1));
+    EXPECT_TRUE(all_equal(big, large, 0));
+    std::memset(big, 0x5A, large);
+    big = static_cast<char *>(vtmem_realloc(big, 2 * large));
+    EXPECT_TRUE(all_equal(big, large, 0x5A));
+    EXPECT_TRUE(all_equal(big + large, large, 0));
+    char *grown = static_cast<char *>(vtmem_malloc(1000));
+    std::memset(grown, 0x11, 1000);
+    grown = static_cast<char *>(vtmem_realloc(grown, large + 1));
+    EXPECT_TRUE(all_equal(grown, 1000, 0x11));
+    EXPECT_TRUE(all_equal(grown + 1000, large + 1 - 1000, 0));
+    vtmem_free(&big);
+    vtmem_free(&grown);
+
     vtmem_free(&p);
     EXPECT_EQ(p, nullptr);
     vtmem_free(&p);       // a variable holding NULL
