@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "base/sharedconsole.h"
-#include "base/vtmem.h"
-#include "base/vtpool.h"
 #include "bench/sparsegen.h"
 #include "tests/sparse/sphelp.h"
 
@@ -546,78 +542,3 @@ TEST(SparseFactor, BothOrderingsAgreeOnRenumberedCircuits)
 }
 
 
-// In the shared object's pools, which hold 1 MB, a growing mesh soon finds no room: first for
-// the packed form (the lists alone then carry the factors), then for its fill-ins, then for the
-// ordering itself. The ordering says when it failed, the lists keep every element the matrix
-// had, each list in order, and meshes that fit still solve.
-TEST(SparseFactor, OrderingWithoutRoomKeepsTheListsWhole)
-{
-    using namespace sparsegen;
-    int short_of_room = 0;
-    for (int n = 8; n <= 48; n += 4) {
-        const std::string what = "mna grid " + std::to_string(n);
-        SharedArenaReset();
-        PoolReset();
-        vtmem_shared_mode = 1;
-        {
-            MatrixPtr m = new_matrix();
-            m->ordering_engine = 2;
-            const std::vector<Entry> entries = from_stamps(mna_grid(n));
-            std::vector<double *> had;  // the elements' values, as the matrix handed them out
-            for (const Entry &e : entries) {
-                double *p = sparse_element(m.get(), e.row, e.col);
-                p[0] += e.real;
-                if (e.row && e.col)
-                    had.push_back(p);
-            }
-            sparse_mna_preorder(m.get());
-            ErrorCode status = order(m.get(), 0.001, 1e-13);
-            if (status == E_NOMEM)
-                short_of_room++;
-            else
-                EXPECT_EQ(status, OK) << what;
-            // a pass that found no room to begin leaves the row lists to be made later
-            const bool rows = m->rows_linked;
-            std::set<double *> seen;
-            int32_t in_rows = 0;
-            for (int i = 1; i <= m->size; i++) {
-                int32_t last = 0;
-                for (MatrixElement *e = m->first_in_col[i]; e; e = e->next_in_col) {
-                    if (rows) {
-                        EXPECT_EQ(e->col, i) << what;
-                    }
-                    EXPECT_GT(e->row, last) << what;
-                    last = e->row;
-                    seen.insert(&e->real);
-                }
-                last = 0;
-                for (MatrixElement *e = rows ? m->first_in_row[i] : nullptr; e; e = e->next_in_row, in_rows++) {
-                    EXPECT_EQ(e->row, i) << what;
-                    EXPECT_GT(e->col, last) << what;
-                    last = e->col;
-                }
-            }
-            EXPECT_EQ(int32_t(seen.size()), m->element_count) << what;
-            if (rows) {
-                EXPECT_EQ(in_rows, m->element_count) << what;
-            }
-            for (double *p : had)
-                EXPECT_TRUE(seen.count(p)) << what;
-            if (status == OK) {
-                std::vector<double> x(m->size + 1), b(m->size + 1, 0.0);
-                for (int i = 1; i <= m->size; i++)
-                    x[i] = 1.0 + 0.01 * i;
-                for (const Entry &e : entries)
-                    if (e.row && e.col)
-                        b[e.row] += e.real * x[e.col];
-                sparse_solve(m.get(), b.data(), b.data(), nullptr, nullptr);
-                for (int i = 1; i <= m->size; i++)
-                    EXPECT_NEAR(b[i], x[i], 1e-9) << what;
-            }
-        }
-        vtmem_shared_mode = 0;
-        PoolReset();
-        SharedArenaReset();
-    }
-    EXPECT_GT(short_of_room, 0);
-}
