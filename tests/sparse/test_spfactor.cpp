@@ -540,5 +540,3 @@ TEST(SparseFactor, BothOrderingsAgreeOnRenumberedCircuits)
         EXPECT_EQ(got[0].factors, got[1].factors) << c.name << ": factors";
     }
 }
-
-
