@@ -331,8 +331,8 @@ static bool fill_reserve(Active *a, int32_t more = 1)
 {
     if (int64_t(a->fills) + more <= a->fill_capacity)
         return true;
-    int64_t capacity = std::min(std::max(2 * int64_t(a->fill_capacity) + 1024, int64_t(a->fills) + more),
-                                int64_t(INT32_MAX) - a->originals);
+    int64_t wanted = std::max(2 * int64_t(a->fill_capacity) + 1024, int64_t(a->fills) + more);
+    int64_t capacity = std::min(wanted, int64_t(INT32_MAX) - a->originals);
     if (capacity < int64_t(a->fills) + more)
         return false;
     Fillin *fill = static_cast<Fillin *>(vtmem_realloc(a->fill, size_t(capacity) * sizeof(Fillin)));
@@ -450,8 +450,9 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
               take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
               take(a->row_tail) && take(a->column) && take(a->tail_at) && take(a->tail_count) &&
-              take(a->stage) && a->original && a->first_handle && a->cols.line && a->rows.line && fill_reserve(a) &&
-              keys_init(&a->keys, size + 1) && store_arrays(&a->cols, room, true, m->complex);
+              take(a->stage) && a->original && a->first_handle && a->cols.line && a->rows.line &&
+              fill_reserve(a) && keys_init(&a->keys, size + 1) &&
+              store_arrays(&a->cols, room, true, m->complex);
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
     for (int32_t i = 1; ok && i <= size; i++) {
         a->row_pos[i] = a->row_at[i] = a->col_pos[i] = a->col_at[i] = i;
@@ -583,8 +584,8 @@ static void finish_unpacked(SparseMatrix *m, Active *a, int32_t missing)
     }
     const FinalLog &up = a->uppers;
     for (size_t j = 0; j < up.count; j++)
-        put_unpacked(m, a, up.row[j], a->col_pos[up.entry[j].id], up.entry[j].handle, up.entry[j].real,
-                     a->complex ? up.imag[j] : 0.0, &missing);
+        put_unpacked(m, a, up.row[j], a->col_pos[up.entry[j].id], up.entry[j].handle,
+                     up.entry[j].real, a->complex ? up.imag[j] : 0.0, &missing);
     sparse_cols_from_rows(m);
     sparse_rows_from_cols(m);
     for (int32_t c = 1; c <= size; c++)
@@ -628,7 +629,8 @@ static void active_finish(SparseMatrix *m, Active *a)
             if (logged)
                 log_push(&a->tails, a->cols.id[at], a->cols.handle[at], re, im);
             else  // straight to the lists, before the lines go
-                put_unpacked(m, a, a->row_pos[a->cols.id[at]], c, a->cols.handle[at], re, im, &missing);
+                put_unpacked(m, a, a->row_pos[a->cols.id[at]], c, a->cols.handle[at], re, im,
+                             &missing);
         }
     }
     active_free_lines(a);
@@ -1092,7 +1094,8 @@ static bool gather_pivot_lines(Active *a, int32_t pivot, double *pr, double *pi)
 // follows each change of a product between zero and nonzero, so it ends as one at a time would
 // leave it.
 template <bool Complex>
-static bool add_fillins(SparseMatrix *m, Active *a, const Placed &upper, double ur, double ui, int32_t missing)
+static bool add_fillins(SparseMatrix *m, Active *a, const Placed &upper, double ur, double ui,
+                        int32_t missing)
 {
     if (!store_reserve(&a->cols, upper.id, missing) || !fill_reserve(a, missing))
         return false;
