@@ -49,8 +49,7 @@ ErrorCode sparse_singular(SparseMatrix *m, int32_t step)
 // and it goes then to one of two logs, written in order: the pivot and the elements below it
 // by the pivot's column, and the pivot row's elements right of it, which so come to each column
 // in row order. Elements are named by handles: those the matrix had by their records, which
-// keep their ids meanwhile (and their column lists by id); the pass's fill-ins by their entries
-// of the fill-in table, for they get records only when the pass ends. Then every element takes
+// keep their ids meanwhile; the pass's fill-ins by their entries of the fill-in table, for they get records only when the pass ends. Then every element takes
 // its final numbers and value from the logs, and the lists, diagonals and packed form are made
 // again in order.
 
@@ -111,9 +110,8 @@ struct Active {
     LineStore cols, rows;
     MatrixElement **original;  // by handle, below `originals`
     Fillin *fill;              // by handle - originals
-    int32_t *first_handle;     // per column id and one more: its elements' first handle
-    MatrixElement **row_tail;  // per row, likewise
-    Placement *column;         // one column, likewise
+    MatrixElement **row_tail;  // per row: its last element so far, at the end
+    Placement *column;         // one column's lower part, at the end: room for every row
     FinalLog tails, uppers;    // the two logs
     int32_t *tail_at, *tail_count;  // per column position: its part of the column log
     int32_t *stage;            // per column position: where its upper elements go at the end
@@ -319,7 +317,6 @@ static void active_free(Active *a)
     vtmem_free(&a->tail_at);
     vtmem_free(&a->tail_count);
     vtmem_free(&a->stage);
-    vtmem_free(&a->first_handle);
     vtmem_free(&a->row_tail);
     vtmem_free(&a->column);
     vtmem_free(&a->row_pos);
@@ -446,11 +443,10 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     a->cols.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
     a->rows.line = static_cast<Line *>(vtmem_calloc(n, sizeof(Line)));
     a->cols.lines = a->rows.lines = size + 1;
-    a->first_handle = static_cast<int32_t *>(vtmem_malloc((n + 1) * sizeof(int32_t)));
     bool ok = take(a->row_pos) && take(a->row_at) && take(a->col_pos) && take(a->col_at) &&
               take(a->diag_slot) && take(a->mark) && take(a->col_done) &&
               take(a->row_tail) && take(a->column) && take(a->tail_at) && take(a->tail_count) &&
-              take(a->stage) && a->original && a->first_handle && a->cols.line && a->rows.line &&
+              take(a->stage) && a->original && a->cols.line && a->rows.line &&
               fill_reserve(a) && keys_init(&a->keys, size + 1) &&
               store_arrays(&a->cols, room, true, m->complex);
     int32_t *mrow = m->markowitz_row, *mcol = m->markowitz_col;
@@ -468,7 +464,6 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     for (int32_t col = 1; ok && col <= size; col++) {
         Line *l = &cols->line[col];
         l->start = uint32_t(used);
-        a->first_handle[col] = handle;
         if (col < step)
             a->tail_at[col] = int32_t(a->tails.count);
         for (MatrixElement *e = m->first_in_col[col]; e && handle < a->originals; e = e->next_in_col) {
@@ -495,8 +490,6 @@ static bool active_init(SparseMatrix *m, Active *a, int32_t step)
     }
     a->originals = handle;
     a->logged = step - 1;
-    if (ok)
-        a->first_handle[size + 1] = handle;
     cols->live = cols->used = used;
     cols->capacity = room;
 
@@ -677,7 +670,7 @@ static void active_finish(SparseMatrix *m, Active *a)
     bool pack = true;
     int32_t from = 0;
     k = 0;
-    Placement *column = a->column;  // room for every row
+    Placement *column = a->column;
     for (int32_t c = 1; c <= size; c++) {
         int32_t uppers = stage[c] - from, n = a->tail_count[c];
         const Final *tail = a->tails.entry + a->tail_at[c];
