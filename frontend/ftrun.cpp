@@ -15,6 +15,7 @@
 #include "kernel/cktdefs.h"
 #include "kernel/fileclose.h"
 #include "kernel/simiface.h"
+#include "output/outitf.h"
 #include "output/vecdefs.h"
 
 FILE *ft_rawfp = nullptr;
@@ -82,6 +83,7 @@ void ft_runsim(const char *name, WordList *words)
     if (replacePlots == 0 || sens_get_mode())
         plot_num++;
 
+    OUTcloseRuns();
     circuit->inProgress = 1;
     int result = if_run(circuit->ckt, name, rawMode ? nullptr : analysis, circuit->symbols);
     if (result == 1) {
@@ -154,6 +156,13 @@ void com_resume(WordList *)
     if (!circuit || !circuit->inProgress) {
         StreamPrintf(ErrorStream, "Note: run starting\n");
         com_run(nullptr);
+        return;
+    }
+    // its plot or vectors were destroyed while it was paused: there is nothing to fill
+    if (OUTopenRunLost()) {
+        StreamPrintf(ErrorStream, "Error: the paused run's data were destroyed: nothing to resume\n");
+        circuit->inProgress = 0;
+        ft_steps_left = 0;
         return;
     }
     circuit->inProgress = 1;

@@ -10,6 +10,7 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "output/outfe.h"
+#include "output/outitf.h"
 
 DataVector *vec_alloc(const char *name, int32_t type, uint16_t flags, int32_t length)
 {
@@ -106,6 +107,7 @@ void vec_free(DataVector *v)
         return;
     }
     *link = v->next;
+    OUTforgetVector(v);
     if (pl->scale == v)
         pl->scale = pl->vectors;
     // No vector of the plot may keep the freed one as its scale or chain partner.

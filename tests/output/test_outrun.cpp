@@ -6,6 +6,7 @@
 #include "kernel/feback.h"
 #include "output/outsim.h"
 #include "output/rawfile.h"
+#include "output/veccmds.h"
 
 namespace {
 
@@ -226,6 +227,43 @@ TEST_F(OutRun, InterruptedRunIsReusedLikeAFinishedOne)
     EXPECT_EQ(plot_cur, first);
     EXPECT_EQ(find(first, "time")->length, 3);
     EXPECT_STREQ(first->typeName, "tran1");
+}
+
+// A paused run whose plot or one of whose vectors is freed lets go of them all: its later points
+// go nowhere, it is not refilled, and it counts as lost until the next run starts.
+TEST_F(OutRun, PausedRunLetsGoOfFreedData)
+{
+    struct Case { const char *freed; };  // a vector's name, or none for the whole plot
+    const Case cases[] = {{"V(1)"}, {"time"}, {nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.freed ? c.freed : "plot");
+        OUTcloseRuns();
+        void *run = run_tran(2, false);
+        Plot *pl = plot_cur;
+        EXPECT_EQ(OUTopenRunLost(), 0);
+        if (c.freed)
+            vec_free(find(pl, c.freed));
+        else
+            plot_kill(pl);
+        EXPECT_EQ(OUTopenRunLost(), 1);
+        double data[3] = {1, 2, 3};
+        ParmValue ref = {}, values = {};
+        values.v.numValue = 3;
+        values.v.vec.rVec = data;
+        EXPECT_EQ(out_callbacks.OUTpData(run, &ref, &values), OK);
+        EXPECT_EQ(out_callbacks.OUTendPlot(run), OK);
+        EXPECT_EQ(OUTopenRunLost(), 0);  // ended
+        if (c.freed) {
+            EXPECT_EQ(find(pl, "V(2)")->length, 2);  // the rest as they were when it was paused
+            run_tran();
+            EXPECT_NE(plot_cur, pl);  // not refilled
+        }
+    }
+    run_tran(2, false);
+    plot_kill(plot_cur);
+    EXPECT_EQ(OUTopenRunLost(), 1);
+    OUTcloseRuns();  // a new run starts
+    EXPECT_EQ(OUTopenRunLost(), 0);
 }
 
 TEST_F(OutRun, BreakpointStopsOnce)
