@@ -373,7 +373,8 @@ bool even_time_rows(std::vector<DataVector *> &vectors, int *nointerp)
         return true;
     int n = int((tstop - tstart) / tstep + 1.5);
     DataVector *first = vectors[0]->scale;
-    DataVector *scale = vec_alloc(first->name, first->type, first->flags, n);
+    // the command's own temporary: the plot keeps its scale
+    DataVector *scale = vec_alloc(first->name, first->type, uint16_t(first->flags & ~VF_PERMANENT), n);
     scale->gridType = first->gridType;
     double t = tstart;
     for (int i = 0; i < n; i++, t += tstep)
