@@ -371,6 +371,10 @@ bool even_time_rows(std::vector<DataVector *> &vectors, int *nointerp)
     if (!((tstop - tstart) * tstep > 0) || tstep > tstop - tstart || !pl->vectors || !pl->scale ||
         !isreal(pl->scale) || !pl->typeName || !prefix_nocase("tran", pl->typeName))
         return true;
+    // a "vs" scale is plotted against as it is
+    for (DataVector *v : vectors)
+        if (v->scale != pl->scale)
+            return true;
     int n = int((tstop - tstart) / tstep + 1.5);
     DataVector *first = vectors[0]->scale;
     // the command's own temporary: the plot keeps its scale
