@@ -20,6 +20,7 @@
 
 FILE *ft_rawfp = nullptr;
 int ft_rawbinary = 0;
+static bool rawfile_taken = false;  // a run of this command wrote into ft_rawfp
 
 void ft_runsim(const char *name, WordList *words)
 {
@@ -77,6 +78,7 @@ void ft_runsim(const char *name, WordList *words)
         }
         ft_rawfp = file;
         ft_rawbinary = binary;
+        rawfile_taken = false;
     } else {
         ft_rawfp = nullptr;
     }
@@ -100,6 +102,11 @@ void ft_runsim(const char *name, WordList *words)
         if (close_written_file(ft_rawfp, words->word))
             ft_runfailed = 1;
         ft_rawfp = nullptr;
+        // no analysis ran: an empty file would pass for results
+        if (!rawfile_taken) {
+            std::remove(words->word);
+            StreamPrintf(ErrorStream, "Warning: no analysis to run: %s not written\n", words->word);
+        }
     }
     circuit->runOnce = 1;
     cp_wlfree(analysis);
@@ -117,6 +124,7 @@ int ft_getrawfile(FILE **file, void *, int *binary, const char *, const char *)
 {
     if (!ft_rawfp)
         return 0;
+    rawfile_taken = true;
     if (file)
         *file = ft_rawfp;
     if (binary)

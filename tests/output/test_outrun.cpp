@@ -346,6 +346,29 @@ TEST_F(OutRun, RunWrittenToFileHasItsFinalCount)
     plot_free_unlinked(plots);
 }
 
+// The earlier run of the analysis is never refilled in place of a rawfile, nor the rawfile's
+// run later in place of a plot.
+TEST_F(OutRun, RunToFileAfterAnEarlierRunOfTheAnalysis)
+{
+    run_tran();
+    Plot *first = plot_cur;
+    std::string path = temp_path("again");
+    g_rawfile = std::fopen(path.c_str(), "wb");
+    run_tran(2);
+    std::fclose(g_rawfile);
+    g_rawfile = nullptr;
+    EXPECT_EQ(plot_cur, first);
+    EXPECT_EQ(find(first, "time")->length, 3);  // untouched
+    Plot *plots = rawfile_read(path.c_str());
+    ASSERT_NE(plots, nullptr);
+    ASSERT_NE(find(plots, "V(2)"), nullptr);
+    EXPECT_EQ(find(plots, "V(2)")->length, 2);
+    plot_free_unlinked(plots);
+    run_tran(1);
+    EXPECT_EQ(plot_cur, first);
+    EXPECT_EQ(find(first, "time")->length, 1);
+}
+
 TEST_F(OutRun, BinaryRunReadsBackAndWideCountFits)
 {
     std::string path = temp_path("binrun");
