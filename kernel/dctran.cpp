@@ -24,36 +24,36 @@ ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
     // the message is the format: the error stream tells error lines by their format
     if (job->initTime >= job->finalTime) {
         StreamPrintf(ErrorStream, "Error: .TRAN initial time >= final time\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->step < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN step < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->finalTime < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN final time < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->initTime < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN initial time < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->maxStep < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN max step time < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->maxStep > job->finalTime) {
         StreamPrintf(ErrorStream, "Error: .TRAN tmax is too big\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     ErrorCode result = OK;
     if (job->step <= 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN step time less than or equal to zero\n");
-        result = E_PARMVAL;
+        result = E_REFUSED;
     }
     if (job->step > job->finalTime) {
         StreamPrintf(ErrorStream, "Error: .TRAN step too big\n");
-        result = E_PARMVAL;
+        result = E_REFUSED;
     }
     ckt->initTime = job->initTime;
     ckt->maxStep = job->maxStep != 0.0 ? job->maxStep : (job->finalTime - job->initTime) * 0.02;
