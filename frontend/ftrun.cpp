@@ -62,6 +62,9 @@ void ft_runsim(const char *name, WordList *words)
             other->inProgress = 0;
         }
     }
+    // a paused run whose data were destroyed can never be resumed: it is no longer in the way
+    if (circuit->inProgress && OUTopenRunLost())
+        circuit->inProgress = 0;
     if (circuit->inProgress) {
         StreamPrintf(ErrorStream, "Error: can't start when a run is in progress.\n");
         cp_wlfree(analysis);
