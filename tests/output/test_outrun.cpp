@@ -233,15 +233,20 @@ TEST_F(OutRun, InterruptedRunIsReusedLikeAFinishedOne)
 // go nowhere, it is not refilled, and it counts as lost until the next run starts.
 TEST_F(OutRun, PausedRunLetsGoOfFreedData)
 {
-    struct Case { const char *freed; };  // a vector's name, or none for the whole plot
-    const Case cases[] = {{"V(1)"}, {"time"}, {nullptr}};
+    struct Case {
+        const char *freed;  // a vector's name, or none for the whole plot
+        bool unlet;         // taken out of the plot's permanent vectors, freed later
+    };
+    const Case cases[] = {{"V(1)", false}, {"time", false}, {nullptr, false}, {"V(1)", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.freed ? c.freed : "plot");
         OUTcloseRuns();
         void *run = run_tran(2, false);
         Plot *pl = plot_cur;
         EXPECT_EQ(OUTopenRunLost(), 0);
-        if (c.freed)
+        if (c.unlet)
+            vec_unlet(c.freed);
+        else if (c.freed)
             vec_free(find(pl, c.freed));
         else
             plot_kill(pl);
@@ -255,6 +260,7 @@ TEST_F(OutRun, PausedRunLetsGoOfFreedData)
         EXPECT_EQ(OUTopenRunLost(), 0);  // ended
         if (c.freed) {
             EXPECT_EQ(find(pl, "V(2)")->length, 2);  // the rest as they were when it was paused
+            vec_gc();
             run_tran();
             EXPECT_NE(plot_cur, pl);  // not refilled
         }
