@@ -109,15 +109,15 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
 
     if (job->numSteps <= 0) {
         StreamPrintf(ErrorStream, "Error: .ac number of steps <= 0 \n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
     if (!(job->stopFreq > job->startFreq)) {
         StreamPrintf(ErrorStream, "Error: .ac start freq >= stop freq\n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
     if (job->startFreq <= 0.0) {
         StreamPrintf(ErrorStream, "Error: .ac start freq <= 0 \n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
 
     double freq = job->startFreq;
@@ -141,7 +141,7 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
     double end = 0.0;
     if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, job->freqDelta, ckt->reltol, &end)) {
         StreamPrintf(ErrorStream, "Error: .ac frequency sweep out of range\n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
 
     if (!resume) {

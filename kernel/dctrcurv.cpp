@@ -76,7 +76,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 // a refused sweep leaves the sources as it found them
                 restore_sources(job, i + 1, vs);
                 StreamPrintf(ErrorStream, "Error:  .dc, can't step to end\n");
-                return E_EXISTS;
+                return E_REFUSED;
             }
             // A step lost in the rounding of the swept value never reaches the end, and a plot holds
             // no more points than an int counts.
@@ -85,7 +85,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 job->stop[i] - job->step[i] == job->stop[i]) {
                 restore_sources(job, i + 1, vs);
                 StreamPrintf(ErrorStream, "Error: .dc sweep out of range\n");
-                return E_BADPARM;
+                return E_REFUSED;
             }
         }
 

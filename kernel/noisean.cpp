@@ -299,7 +299,7 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
     double end = 0.0;
     if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end)) {
         StreamPrintf(ErrorStream, "Error: .noise frequency sweep out of range\n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
 
     // A paused sweep goes on with its own record, plot and frequencies, so the result is the

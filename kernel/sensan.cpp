@@ -473,7 +473,7 @@ ErrorCode sens_analysis(SimCircuit *ckt, int)
     const int points = sens_count_steps(job->stepType, job->startFreq, job->stopFreq, job->numSteps, &step);
     if (points == 0) {
         StreamPrintf(ErrorStream, "Error: .sens frequency sweep out of range\n");
-        return restore(ckt, s, E_BADPARM);
+        return restore(ckt, s, E_REFUSED);
     }
     double freq = 0.0;
     if (!isDc) {

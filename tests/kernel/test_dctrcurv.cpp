@@ -96,13 +96,13 @@ TEST(DcTransfer, RefusedSweeps)
     };
     const char *noEnd = "Error:  .dc, can't step to end\n", *range = "Error: .dc sweep out of range\n";
     const Refusal cases[] = {
-        {{0, 1, 0}, E_EXISTS, noEnd},
-        {{0, 1, -0.1}, E_EXISTS, noEnd},
-        {{1, 0, 0.5}, E_EXISTS, noEnd},
-        {{0, 1, 1e-308}, E_BADPARM, range},        // more points than a plot counts
-        {{1e20, 2e20, 1}, E_BADPARM, range},       // the step vanishes in the value's rounding
-        {{-1, 1e20, 1}, E_BADPARM, range},         // ... at the end it sweeps to
-        {{0, 2.2e9, 1}, E_BADPARM, range},         // past the int range
+        {{0, 1, 0}, E_REFUSED, noEnd},
+        {{0, 1, -0.1}, E_REFUSED, noEnd},
+        {{1, 0, 0.5}, E_REFUSED, noEnd},
+        {{0, 1, 1e-308}, E_REFUSED, range},        // more points than a plot counts
+        {{1e20, 2e20, 1}, E_REFUSED, range},       // the step vanishes in the value's rounding
+        {{-1, 1e20, 1}, E_REFUSED, range},         // ... at the end it sweeps to
+        {{0, 2.2e9, 1}, E_REFUSED, range},         // past the int range
     };
     for (const Refusal &k : cases) {
         SCOPED_TRACE(k.start);
