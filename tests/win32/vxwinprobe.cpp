@@ -240,12 +240,29 @@ int scenario_command_lines()
     check(shown.status == 0, "/xa rc.ckt exits by itself with status 0");
     check_divider_listing(shown.dir + "\\rc.OUT");
 
-    Outcome none = run_in_folder("no_deck", "", "/na");
-    check(has_box(none, "No Circuit to Simulate"), "/na alone: No Circuit to Simulate");
-    check(none.status == 0, "/na alone ends");
-
-    Outcome missing = run_in_folder("missing_deck", "", "/na absent.ckt");
-    check(has_box(missing, "No Circuit to Simulate"), "a missing deck: No Circuit to Simulate");
+    // with no window shown, no circuit is reported without a box and ends as failed; with
+    // the windows shown the box stays
+    struct NoCircuit { const char *name, *args; bool box; const char *errFile; };
+    const NoCircuit noCircuits[] = {
+        {"no_deck", "/na", false, nullptr},
+        {"missing_deck", "/na absent.ckt", false, "absent.ERR"},
+        {"missing_deck_stays", "/n absent.ckt", false, "absent.ERR"},
+        {"missing_deck_shown", "/xa absent.ckt", true, nullptr},
+    };
+    for (const NoCircuit &c : noCircuits) {
+        Outcome o = run_in_folder(c.name, "", c.args, 20000);
+        std::string what = std::string(c.args) + ": ";
+        check(o.status == 1, what + "status 1 (got " + std::to_string(o.status) + ")");
+        check(has_box(o, "No Circuit to Simulate") == c.box,
+              what + (c.box ? "the box No Circuit to Simulate" : "no box"));
+        check(c.box || o.boxes.empty(), what + "no box at all");
+        if (c.errFile) {
+            std::string errors = normalised(read_file(o.dir + "\\" + c.errFile));
+            check(errors.find("absent.ckt: ") != std::string::npos &&
+                      errors.find("No Circuit to Simulate\n") != std::string::npos,
+                  what + c.errFile + " says why (got \"" + errors + "\")");
+        }
+    }
     return failures;
 }
 
