@@ -30,9 +30,9 @@ WinRect ChildArea(int clientWidth, int clientHeight, int paneHeight);
 // area, measured from the place it was last given by hand or by a layout, so that resizing to
 // and fro does not wear it down.
 struct ChildFit {
-    WinRect reference = {};              // the place it was given
+    WinRect reference = {};                       // the place it was given
     int referenceWidth = 0, referenceHeight = 0;  // the area it was given in
-    WinRect placed = {};                 // where the last refit put it
+    WinRect placed = {};                          // where the last refit put it
     bool known = false;
 };
 // The new place of a child now at `current` when the area goes from old to new size. A child

@@ -302,23 +302,14 @@ bool client_size(int *width, int *height)
     return client.bottom > 0;
 }
 
-// The area above the pane now, false while the client has no height (a minimised frame).
-bool child_area(int *width, int *height)
-{
-    int w = 0, h = 0;
-    if (!client_size(&w, &h))
-        return false;
-    WinRect area = ChildArea(w, h, pane_height());
-    *width = area.width;
-    *height = area.height;
-    return true;
-}
-
+// The area above the pane that the children were just given.
 void note_child_area()
 {
     laidOut = true;
-    if (!child_area(&areaWidth, &areaHeight))
-        areaWidth = areaHeight = 0;
+    int width = 0, height = 0;
+    WinRect area = client_size(&width, &height) ? ChildArea(width, height, pane_height()) : WinRect{};
+    areaWidth = area.width;
+    areaHeight = area.height;
 }
 
 WinRect screen_rect(HWND window)
@@ -489,22 +480,21 @@ void PlaceToolWindow(HWND window, bool control)
 void FitMainWindows()
 {
     RECT client;
+    // a minimised frame's client has no height: nothing moves
     if (!memPane || !mdiClient || !GetClientRect(mdiClient, &client) || client.bottom <= 0)
         return;
-    place(memPane, MemPaneRect(client.right, client.bottom, pane_height()));
-    int width = 0, height = 0;
-    if (!laidOut || !child_area(&width, &height) || (width == areaWidth && height == areaHeight))
+    int paneHeight = pane_height();
+    place(memPane, MemPaneRect(client.right, client.bottom, paneHeight));
+    WinRect area = ChildArea(client.right, client.bottom, paneHeight);
+    if (!laidOut || (area.width == areaWidth && area.height == areaHeight))
         return;
-    if (!areaWidth || !areaHeight) {
-        areaWidth = width;
-        areaHeight = height;
-        return;
+    if (areaWidth && areaHeight) {
+        refit(simStatusWindow, simStatusFit, area.width, area.height);
+        refit(errorsWindow, errorsFit, area.width, area.height);
+        refit(outputWindow, outputFit, area.width, area.height);
     }
-    refit(simStatusWindow, simStatusFit, width, height);
-    refit(errorsWindow, errorsFit, width, height);
-    refit(outputWindow, outputFit, width, height);
-    areaWidth = width;
-    areaHeight = height;
+    areaWidth = area.width;
+    areaHeight = area.height;
 }
 
 int AppendEditText(const char *text, HWND window)

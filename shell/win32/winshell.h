@@ -57,7 +57,7 @@ void AutoSizeWindows(int startup);
 void FitMainWindows();
 // Moves a tool window about to show to where it covers least of the frame's caption and menu,
 // the text windows and the other tool windows in view: Simulation Control to its first place,
-// the others down the cascade in the frame's client. Nothing while the frame is not in view.
+// the others into the frame's client below its menu. Nothing while the frame is not in view.
 void PlaceToolWindow(HWND window, bool control);
 int AppendEditText(const char *text, HWND window);
 void MemPaneDrawBanner(HDC dc, const RECT &client);
