@@ -600,6 +600,15 @@ int scenario_windows()
         check(e.left == s.right - 4 && o.left == e.left, "the text windows beside it");
         check(o.top == e.bottom, "Output begins where Errors ends (Errors " + rect_text(e) + ", Output " +
                                      rect_text(o) + ")");
+        // with Errors active (in front), Output's caption still shows
+        HWND client = GetParent(errors);
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(errors), 0);
+        Sleep(300);
+        RECT caption = screen_rect(output);
+        POINT p = {(caption.left + caption.right) / 2, caption.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+        HWND under = WindowFromPoint(p);
+        check(under == output || IsChild(output, under),
+              "Output's caption shows with Errors active (at " + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
     }
     check(edit_text(output).empty(), "the listing went to tr.OUT, not to the Output window");
     {
