@@ -49,6 +49,14 @@ long long overlap(const WinRect &a, const WinRect &b)
     return w > 0 && h > 0 ? w * h : 0;
 }
 
+long long cover_of(const WinRect &r, const WinRect *avoid, int avoidCount)
+{
+    long long cover = 0;
+    for (int j = 0; j < avoidCount; j++)
+        cover += overlap(r, avoid[j]);
+    return cover;
+}
+
 // Moved as little as it takes to lie in the work area; a window larger than the area keeps its
 // top left corner in it.
 WinRect into_work(WinRect r, const WinRect &work)
@@ -66,7 +74,7 @@ WinRect menu_strip(const PlaceContext &where)
 
 constexpr int MAX_TAKEN = 30;
 constexpr int GRID_STEP = 24;
-constexpr int GRID_LINES = 64;  // per axis; a larger client is searched in wider steps
+constexpr int GRID_LINES = 64;  // per axis: a larger client is searched in wider steps
 
 // The frame's caption and menu and the windows taken; n of them.
 int avoided(const PlaceContext &where, WinRect (&avoid)[MAX_TAKEN + 1])
@@ -123,9 +131,7 @@ WinPoint FreePlace(const WinRect *candidates, int count, const WinRect &work, co
     long long bestCover = -1;
     for (int i = 0; i < count; i++) {
         WinRect r = into_work(candidates[i], work);
-        long long cover = 0;
-        for (int j = 0; j < avoidCount; j++)
-            cover += overlap(r, avoid[j]);
+        long long cover = cover_of(r, avoid, avoidCount);
         if (bestCover < 0 || cover < bestCover) {
             best = {r.x, r.y};
             bestCover = cover;
@@ -156,23 +162,19 @@ WinPoint ToolWindowPlace(const PlaceContext &where, int width, int height)
     // at least the client's top left corner, also for a window larger than the client
     int roomX = std::max(c.width - width, 0), roomY = std::max(c.height - height, 0);
     int stepX = grid_step(roomX), stepY = grid_step(roomY);
-    WinRect row[GRID_LINES + 1];
     WinPoint best = {c.x, c.y};
     long long bestCover = -1;
     for (int dy = 0; dy <= roomY; dy += stepY) {
-        int count = 0;
-        for (int dx = 0; dx <= roomX && count <= GRID_LINES; dx += stepX)
-            row[count++] = {c.x + dx, c.y + dy, width, height};
-        WinPoint p = FreePlace(row, count, where.work, avoid, n);
-        long long cover = 0;
-        for (int j = 0; j < n; j++)
-            cover += overlap({p.x, p.y, width, height}, avoid[j]);
-        if (bestCover < 0 || cover < bestCover) {
-            best = p;
-            bestCover = cover;
+        for (int dx = 0; dx <= roomX; dx += stepX) {
+            WinRect r = into_work({c.x + dx, c.y + dy, width, height}, where.work);
+            long long cover = cover_of(r, avoid, n);
+            if (bestCover < 0 || cover < bestCover) {
+                best = {r.x, r.y};
+                bestCover = cover;
+            }
+            if (!cover)
+                return best;
         }
-        if (!cover)
-            break;
     }
     return best;
 }
