@@ -567,13 +567,9 @@ void check_opened_clear(HWND frame, HWND window, const std::string &what,
                       ", the other at " + rect_text(screen_rect(other)) + ")");
 }
 
-int scenario_windows()
+// Waits until the frame "Voltrax4" of "/x" shows and the batch run into dir has ended.
+bool frame_after_batch(const std::string &dir, Board &board, FoundWindows &found)
 {
-    std::string dir = folder("windows");
-    write_file(dir + "\\tr.ckt", TRANSIENT);
-    Running sim = start(program, "/x tr.ckt", dir);
-    Board board;
-    FoundWindows found = {sim.info.dwProcessId};
     DWORD begin = GetTickCount();
     bool batchDone = false;
     while (GetTickCount() - begin < 30000 && !batchDone) {
@@ -586,6 +582,17 @@ int scenario_windows()
                     exists(dir + "\\tr.OUT");
     }
     check(batchDone, "the frame \"Voltrax4\" shows and the batch run ends");
+    return batchDone;
+}
+
+int scenario_windows()
+{
+    std::string dir = folder("windows");
+    write_file(dir + "\\tr.ckt", TRANSIENT);
+    Running sim = start(program, "/x tr.ckt", dir);
+    Board board;
+    FoundWindows found = {sim.info.dwProcessId};
+    frame_after_batch(dir, board, found);
     HWND errors = find_child(found.frame, "Errors and Status");
     HWND output = find_child(found.frame, "Output");
     HWND status = find_child(found.frame, "Simulation Status: tr.ckt");
@@ -618,7 +625,7 @@ int scenario_windows()
               "tr.OUT holds the transient listing");
     }
     write_file(dir + "\\ready", "");
-    begin = GetTickCount();
+    DWORD begin = GetTickCount();
     while (!exists(dir + "\\done") && GetTickCount() - begin < 60000)
         Sleep(50);
     if (found.frame)
@@ -2508,16 +2515,7 @@ int frame_resize(const char *name, bool shrink)
     Running sim = start(program, "/x tr.ckt", dir);
     Board board;
     FoundWindows found = {sim.info.dwProcessId};
-    bool batchDone = wait_until(30000, [&] {
-        if (!board.bytes)
-            board.open(false);
-        if (!found.frame)
-            EnumWindows(find_frame, reinterpret_cast<LPARAM>(&found));
-        return found.frame && board.bytes && board.bytes[55] == 1 && board.bytes[50] == 0 &&
-               exists(dir + "\\tr.OUT");
-    });
-    check(batchDone, "the frame shows and the batch run ends");
-    if (!batchDone) {
+    if (!frame_after_batch(dir, board, found)) {
         finish(sim, 1000);
         return failures;
     }
