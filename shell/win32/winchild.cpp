@@ -24,6 +24,13 @@ namespace {
 int scrollX = 0, scrollY = 0;
 int viewWidth = 0, viewHeight = 0;
 
+// The area above the version pane when the children were last laid out or refitted, and each
+// child's share of it. A hidden program is never laid out and never refits; a layout made
+// before the frame first shows (when the client has no size yet) takes its first real size.
+bool laidOut = false;
+int areaWidth = 0, areaHeight = 0;
+ChildFit simStatusFit, errorsFit, outputFit;
+
 // The client lets the children have any style, so each names WS_VISIBLE itself.
 HWND create_mdi_child(const char *className, const char *title, DWORD style, int x, int y,
                       int width, int height)
@@ -164,6 +171,10 @@ LRESULT CALLBACK SimStatWndProc(HWND window, UINT message, WPARAM wParam, LPARAM
 LRESULT CALLBACK MemPaneWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SIZE:
+        // the banner is placed from the right edge: what a move copied over stands elsewhere now
+        InvalidateRect(window, nullptr, TRUE);
+        break;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
@@ -271,6 +282,73 @@ void place(HWND window, const WinRect &r)
         MoveWindow(window, r.x, r.y, r.width, r.height, TRUE);
 }
 
+int pane_height()
+{
+    RECT pane;
+    return memPane && GetWindowRect(memPane, &pane) ? pane.bottom - pane.top : 0;
+}
+
+// The MDI client's size; before the frame first shows the client has none yet, and the frame's
+// client, which it will fill, stands in.
+bool client_size(int *width, int *height)
+{
+    RECT client;
+    if (!mdiClient || !GetClientRect(mdiClient, &client))
+        return false;
+    if (client.bottom <= 0 && (!mainWindow || !GetClientRect(mainWindow, &client)))
+        return false;
+    *width = client.right;
+    *height = client.bottom;
+    return client.bottom > 0;
+}
+
+// The area above the pane that the children were just given.
+void note_child_area()
+{
+    laidOut = true;
+    int width = 0, height = 0;
+    WinRect area = client_size(&width, &height) ? ChildArea(width, height, pane_height()) : WinRect{};
+    areaWidth = area.width;
+    areaHeight = area.height;
+}
+
+WinRect screen_rect(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+struct TakenList {
+    HWND self;
+    WinRect rects[24];
+    int count;
+};
+
+// The program's other top-level windows in view: the tool windows and their pickers.
+BOOL CALLBACK add_taken(HWND window, LPARAM lParam)
+{
+    TakenList *taken = reinterpret_cast<TakenList *>(lParam);
+    if (window != taken->self && window != mainWindow && IsWindowVisible(window) &&
+        !(GetWindowLongA(window, GWL_STYLE) & WS_CHILD) && taken->count < 24)
+        taken->rects[taken->count++] = screen_rect(window);
+    return TRUE;
+}
+
+// A minimised or maximised child is the MDI client's to place.
+void refit(HWND window, ChildFit &fit, int width, int height)
+{
+    if (!window || IsIconic(window) || IsZoomed(window))
+        return;
+    RECT r;
+    GetWindowRect(window, &r);
+    MapWindowPoints(HWND_DESKTOP, mdiClient, reinterpret_cast<POINT *>(&r), 2);
+    WinRect current = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    WinRect next = RefitChild(fit, current, areaWidth, areaHeight, width, height);
+    if (!(next == current))
+        place(window, next);
+}
+
 }  // namespace
 
 bool EditMenuCommand(HWND edit, WPARAM command)
@@ -355,10 +433,10 @@ void MemPaneDrawBanner(HDC dc, const RECT &client)
 
 void AutoSizeWindows(int startup)
 {
-    RECT frame;
-    if (!mainWindow || !GetWindowRect(mainWindow, &frame))
+    int width = 0, height = 0;
+    if (!client_size(&width, &height))
         return;
-    MainLayout l = AutoSizeLayout(frame.right - frame.left, frame.bottom - frame.top, startup != 0);
+    MainLayout l = AutoSizeLayout(width, height, startup != 0);
     place(memPane, l.pane);
     place(simStatusWindow, l.simStatus);
     place(errorsWindow, l.errors);
@@ -367,6 +445,7 @@ void AutoSizeWindows(int startup)
         BringWindowToTop(outputWindow);
     if (simStatusWindow)
         BringWindowToTop(simStatusWindow);
+    note_child_area();
 }
 
 // The stored placements, else (no file, or a window missing) the automatic layout.
@@ -374,7 +453,48 @@ int LayoutWindows()
 {
     if (!ApplyPreferences())
         AutoSizeWindows(1);
+    note_child_area();
     return 1;
+}
+
+void PlaceToolWindow(HWND window, bool control)
+{
+    RECT work;
+    if (!window || !mainWindow || !mdiClient || !IsWindowVisible(mainWindow) || IsIconic(mainWindow) ||
+        !SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        return;
+    TakenList taken = {window, {}, 0};
+    for (HWND text : {errorsWindow, outputWindow})
+        if (text && IsWindowVisible(text) && !IsIconic(text))
+            taken.rects[taken.count++] = screen_rect(text);
+    EnumThreadWindows(GetCurrentThreadId(), add_taken, reinterpret_cast<LPARAM>(&taken));
+    PlaceContext where = {screen_rect(mainWindow), screen_rect(mdiClient),
+                          {work.left, work.top, work.right - work.left, work.bottom - work.top},
+                          taken.rects, taken.count};
+    WinRect own = screen_rect(window);
+    WinPoint at = control ? SimCtrlFirstPlace(where, own.width, own.height)
+                          : ToolWindowPlace(where, own.width, own.height);
+    SetWindowPos(window, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FitMainWindows()
+{
+    RECT client;
+    // a minimised frame's client has no height: nothing moves
+    if (!memPane || !mdiClient || !GetClientRect(mdiClient, &client) || client.bottom <= 0)
+        return;
+    int paneHeight = pane_height();
+    place(memPane, MemPaneRect(client.right, client.bottom, paneHeight));
+    WinRect area = ChildArea(client.right, client.bottom, paneHeight);
+    if (!laidOut || (area.width == areaWidth && area.height == areaHeight))
+        return;
+    if (areaWidth && areaHeight) {
+        refit(simStatusWindow, simStatusFit, area.width, area.height);
+        refit(errorsWindow, errorsFit, area.width, area.height);
+        refit(outputWindow, outputFit, area.width, area.height);
+    }
+    areaWidth = area.width;
+    areaHeight = area.height;
 }
 
 int AppendEditText(const char *text, HWND window)

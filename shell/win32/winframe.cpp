@@ -213,14 +213,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (HWND control = simControlWindow())
             DestroyWindow(control);
         break;
+    case WM_SIZE:  // the first size of a frame laid out while hidden comes without a move
     case WM_WINDOWPOSCHANGED: {
         LRESULT result = BLD_FrameProc(window, message, wParam, lParam);
-        RECT client, pane;
-        if (memPane && mdiClient && GetClientRect(mdiClient, &client) && client.bottom > 0 &&
-            GetWindowRect(memPane, &pane)) {
-            int height = pane.bottom - pane.top;
-            MoveWindow(memPane, 0, client.bottom - height, client.right, height, TRUE);
-        }
+        FitMainWindows();
         return result;
     }
     case WM_COMMAND:

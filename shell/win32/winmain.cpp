@@ -327,7 +327,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     create_main_children();
     LiveViewOpen();
     const std::string line = commandLine ? commandLine : "";
-    if (line.find("/n") == std::string::npos) {
+    const bool shown = line.find("/n") == std::string::npos;
+    if (shown) {
         LayoutWindows();
         ShowWindow(mainWindow, show);
         UpdateWindow(mainWindow);
@@ -341,7 +342,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = SetUnhandledExceptionFilter(WinMainExceptionFilter);
     int parsed = ReadRunMode(line);
     if (!ft_curckt) {
-        MessageBoxA(nullptr, "No Circuit to Simulate", "", MB_OK);
+        // with no window shown nobody could answer a box: the message goes where the run's
+        // other messages went, the .ERR file when a deck was named
+        if (shown) {
+            MessageBoxA(nullptr, "No Circuit to Simulate", "", MB_OK);
+        } else {
+            StreamPrintf(ErrorStream, "No Circuit to Simulate\n");
+        }
+        lastQuitCode = 1;
     } else if (!parsed) {
         paneReady = 1;
         if (memPane)

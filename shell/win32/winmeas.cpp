@@ -344,6 +344,7 @@ void make_windows(bool forMeasurements, const std::vector<std::string> &lines)
         MeasWinQueryParams(window);
         MeasWinQueryVectors(window);
         MeasWinFitSize(window, true);
+        PlaceToolWindow(window, false);
         ShowWindow(window, SW_SHOW);
         return;
     }

@@ -52,6 +52,13 @@ HWND BLD_CreateMemPane();
 HWND BLD_CreateMdiChild();
 int LayoutWindows();
 void AutoSizeWindows(int startup);
+// After the frame moved or changed size: the version pane along the client's bottom, and the
+// other children, once laid out, keeping their shares of the area above it.
+void FitMainWindows();
+// Moves a tool window about to show to where it covers least of the frame's caption and menu,
+// the text windows and the other tool windows in view: Simulation Control to its first place,
+// the others into the frame's client below its menu. Nothing while the frame is not in view.
+void PlaceToolWindow(HWND window, bool control);
 int AppendEditText(const char *text, HWND window);
 void MemPaneDrawBanner(HDC dc, const RECT &client);
 // The main menu's edit commands (undo, cut, copy, paste, select all) on an edit control; false

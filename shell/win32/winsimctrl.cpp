@@ -518,15 +518,9 @@ void SimCtrlBuildScriptMenu()
     SimCtrlSyncPlotCombo();
     simCtrl.savedRadio = SimCtrlCheckedAnalysis();
     SimCtrlSetPersistence(1);
-    // the preference file's placement, else beside the frame as far as the screen allows, so
-    // that it leaves the tiles in view
-    RECT frame, own, screen;
-    if (!ApplyWindowPlacement("ControlWin") && mainWindow && GetWindowRect(mainWindow, &frame) && GetWindowRect(simCtrlWindow, &own) &&
-        SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0)) {
-        int width = own.right - own.left;
-        int x = frame.right + width > screen.right ? screen.right - width : frame.right;
-        SetWindowPos(simCtrlWindow, nullptr, x, frame.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // the preference file's placement, else where it leaves the text windows in view
+    if (!ApplyWindowPlacement("ControlWin"))
+        PlaceToolWindow(simCtrlWindow, true);
     ShowWindow(simCtrlWindow, SW_SHOWNOACTIVATE);
 }
 
@@ -637,6 +631,7 @@ void CmdWinOpen(HWND parent, const char *templateName)
         error_box(name);
         return;
     }
+    PlaceToolWindow(commandWindow, false);
     ShowWindow(commandWindow, SW_SHOW);
 }
 

@@ -456,7 +456,8 @@ HWND create(HWND parent, const char *templateName, bool expression)
     }
     // the last one opened is the preference file's "StimWin"
     prefStimWindow = window;
-    ApplyWindowPosition("StimWin");
+    if (!ApplyWindowPosition("StimWin"))
+        PlaceToolWindow(window, false);
     return window;
 }
 
@@ -654,5 +655,6 @@ void SelStimOpen(HWND parent, const char *templateName)
         CannotCreateDialog(name);
         return;
     }
+    PlaceToolWindow(stimPickerWindow, false);
     ShowWindow(stimPickerWindow, SW_SHOW);
 }

@@ -240,12 +240,29 @@ int scenario_command_lines()
     check(shown.status == 0, "/xa rc.ckt exits by itself with status 0");
     check_divider_listing(shown.dir + "\\rc.OUT");
 
-    Outcome none = run_in_folder("no_deck", "", "/na");
-    check(has_box(none, "No Circuit to Simulate"), "/na alone: No Circuit to Simulate");
-    check(none.status == 0, "/na alone ends");
-
-    Outcome missing = run_in_folder("missing_deck", "", "/na absent.ckt");
-    check(has_box(missing, "No Circuit to Simulate"), "a missing deck: No Circuit to Simulate");
+    // with no window shown, no circuit is reported without a box and ends as failed; with
+    // the windows shown the box stays
+    struct NoCircuit { const char *name, *args; bool box; const char *errFile; };
+    const NoCircuit noCircuits[] = {
+        {"no_deck", "/na", false, nullptr},
+        {"missing_deck", "/na absent.ckt", false, "absent.ERR"},
+        {"missing_deck_stays", "/n absent.ckt", false, "absent.ERR"},
+        {"missing_deck_shown", "/xa absent.ckt", true, nullptr},
+    };
+    for (const NoCircuit &c : noCircuits) {
+        Outcome o = run_in_folder(c.name, "", c.args, 20000);
+        std::string what = std::string(c.args) + ": ";
+        check(o.status == 1, what + "status 1 (got " + std::to_string(o.status) + ")");
+        check(has_box(o, "No Circuit to Simulate") == c.box,
+              what + (c.box ? "the box No Circuit to Simulate" : "no box"));
+        check(c.box || o.boxes.empty(), what + "no box at all");
+        if (c.errFile) {
+            std::string errors = normalised(read_file(o.dir + "\\" + c.errFile));
+            check(errors.find("absent.ckt: ") != std::string::npos &&
+                      errors.find("No Circuit to Simulate\n") != std::string::npos,
+                  what + c.errFile + " says why (got \"" + errors + "\")");
+        }
+    }
     return failures;
 }
 
@@ -504,13 +521,55 @@ const char *const TRANSIENT =
     "rc step\nV1 1 0 PULSE(0 1 0 1u 1u 10u 20u)\nR1 1 2 1k\nC1 2 0 1n\n"
     ".tran 0.1u 10u\n.print tran v(2)\n.end\n";
 
-int scenario_windows()
+std::string rect_text(const RECT &r)
 {
-    std::string dir = folder("windows");
-    write_file(dir + "\\tr.ckt", TRANSIENT);
-    Running sim = start(program, "/x tr.ckt", dir);
-    Board board;
-    FoundWindows found = {sim.info.dwProcessId};
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + ")";
+}
+
+bool meets(const RECT &a, const RECT &b)
+{
+    RECT both;
+    return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+RECT screen_rect(HWND window)
+{
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// Where a tool window opened: below the frame's caption and menu, not on top of another tool
+// window's place, and (Simulation Control) clear of the text windows.
+void check_opened_clear(HWND frame, HWND window, const std::string &what,
+                        std::initializer_list<HWND> others = {}, bool textWindows = false)
+{
+    if (!frame || !window)
+        return;
+    RECT own = screen_rect(window);
+    RECT client = screen_rect(FindWindowExA(frame, nullptr, "MDIClient", nullptr));
+    check(own.top >= client.top, what + " opens below the frame's menu (at " + rect_text(own) +
+                                     ", the client from " + std::to_string(client.top) + ")");
+    for (const char *title : {"Errors and Status", "Output"}) {
+        if (!textWindows)
+            break;
+        HWND text = FindWindowExA(FindWindowExA(frame, nullptr, "MDIClient", nullptr), nullptr, nullptr, title);
+        if (text)
+            check(!meets(own, screen_rect(text)),
+                  what + " leaves \"" + title + "\" in view (at " + rect_text(own) + ", it at " +
+                      rect_text(screen_rect(text)) + ")");
+    }
+    for (HWND other : others)
+        if (other && other != window)
+            check(screen_rect(other).left != own.left || screen_rect(other).top != own.top,
+                  what + " does not open exactly over another tool window (at " + rect_text(own) +
+                      ", the other at " + rect_text(screen_rect(other)) + ")");
+}
+
+// Waits until the frame "Voltrax4" of "/x" shows and the batch run into dir has ended.
+bool frame_after_batch(const std::string &dir, Board &board, FoundWindows &found)
+{
     DWORD begin = GetTickCount();
     bool batchDone = false;
     while (GetTickCount() - begin < 30000 && !batchDone) {
@@ -523,6 +582,17 @@ int scenario_windows()
                     exists(dir + "\\tr.OUT");
     }
     check(batchDone, "the frame \"Voltrax4\" shows and the batch run ends");
+    return batchDone;
+}
+
+int scenario_windows()
+{
+    std::string dir = folder("windows");
+    write_file(dir + "\\tr.ckt", TRANSIENT);
+    Running sim = start(program, "/x tr.ckt", dir);
+    Board board;
+    FoundWindows found = {sim.info.dwProcessId};
+    frame_after_batch(dir, board, found);
     HWND errors = find_child(found.frame, "Errors and Status");
     HWND output = find_child(found.frame, "Output");
     HWND status = find_child(found.frame, "Simulation Status: tr.ckt");
@@ -535,7 +605,17 @@ int scenario_windows()
         RECT s = rect_in_client(status), e = rect_in_client(errors), o = rect_in_client(output);
         check(s.left == 0 && s.top == 0, "Simulation Status at the client's origin");
         check(e.left == s.right - 4 && o.left == e.left, "the text windows beside it");
-        check(o.top == e.bottom - 22, "Output overlaps Errors by 22 pixels");
+        check(o.top == e.bottom, "Output begins where Errors ends (Errors " + rect_text(e) + ", Output " +
+                                     rect_text(o) + ")");
+        // with Errors active (in front), Output's caption still shows
+        HWND client = GetParent(errors);
+        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(errors), 0);
+        Sleep(300);
+        RECT caption = screen_rect(output);
+        POINT p = {(caption.left + caption.right) / 2, caption.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2};
+        HWND under = WindowFromPoint(p);
+        check(under == output || IsChild(output, under),
+              "Output's caption shows with Errors active (at " + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
     }
     check(edit_text(output).empty(), "the listing went to tr.OUT, not to the Output window");
     {
@@ -545,7 +625,7 @@ int scenario_windows()
               "tr.OUT holds the transient listing");
     }
     write_file(dir + "\\ready", "");
-    begin = GetTickCount();
+    DWORD begin = GetTickCount();
     while (!exists(dir + "\\done") && GetTickCount() - begin < 60000)
         Sleep(50);
     if (found.frame)
@@ -1602,6 +1682,8 @@ struct Control {
         check(up, "Simulation Control shows after the batch run, with the batch run's plot");
         if (!up)
             finish(sim, 1000);
+        else
+            check_opened_clear(found.frame, window, "Simulation Control", {}, true);
         return up;
     }
     HWND item(int id) const { return GetDlgItem(window, id); }
@@ -2206,6 +2288,7 @@ int scenario_toolwin()
         finish(sim, 1000);
         return failures;
     }
+    check_opened_clear(found.frame, meas, "Measurements 1", {control});
     shows(meas, "v(2)", "5.00");
     shows(meas, "r2[resistance]", "1.00K");
     std::string layout = copied(meas);
@@ -2221,12 +2304,14 @@ int scenario_toolwin()
     click(control, 111);
     HWND picker = window_of("Stimulus Picker");
     HWND stim = nullptr;
+    check_opened_clear(found.frame, picker, "the Stimulus Picker", {control, meas});
     if (picker) {
         choose(picker, 100, "r2");
         choose(picker, 101, "resistance");
         check(IsWindowEnabled(GetDlgItem(picker, 104)) != FALSE, "a chosen parameter turns OK on");
         click(picker, 104);
         stim = window_of("r2:resistance");
+        check_opened_clear(found.frame, stim, "the Stimulus window", {control, meas, picker});
     }
     if (stim) {
         check(control_text(GetDlgItem(stim, 115)) == "2.00K", "the Stimulus window starts at r2's value (got " +
@@ -2271,6 +2356,7 @@ int scenario_toolwin()
         PostMessageA(exprSelect, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
     }
     HWND vector = window_of("Control Vector 1");
+    check_opened_clear(found.frame, vector, "Control Vector 1", {control, meas, picker, stim});
     if (vector) {
         std::string script = control_text(GetDlgItem(vector, 100));
         check(script == "alter @r1[resistance] = 1.00K * CtrlVec1\r\n", "the alter line (got \"" + script + "\")");
@@ -2289,6 +2375,7 @@ int scenario_toolwin()
         PostMessageA(again, WM_COMMAND, MAKEWPARAM(107, BN_CLICKED), 0);
         check(!IsWindow(meas), "Edit replaces the window");
         if (HWND second = window_of("Measurements 2")) {
+            check_opened_clear(found.frame, second, "Measurements 2", {control, picker, stim, vector});
             meas = second;
             shows(meas, "v(2)", "5.00");
             check(copied(meas).rfind("r2[resistance] = 3.00K\r\n", 0) == 0, "the new window lists the sorted lines, r2 first");
@@ -2319,11 +2406,16 @@ int scenario_toolwin()
                   numbers.size() == 7 && numbers.count("&4") && numbers.count("&7"),
               "the tool windows are 4 to 7 (got" + all + ")");
     }
-    SetWindowPos(meas, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE);
-    if (vector)
-        SetWindowPos(vector, HWND_TOP, 20, 430, 0, 0, SWP_NOSIZE);
+    // the Command window too; the screenshot shows each window where it opened
+    click(control, 112);
+    HWND command = window_of("Command");
+    check_opened_clear(found.frame, command, "the Command window", {control, meas, picker, stim, vector});
+    // raised in the order they opened, where they opened: under Wine a box's return to the frame
+    // leaves some behind it
+    for (HWND w : {picker, stim, vector, meas, command})
+        if (w)
+            SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (stim) {
-        SetWindowPos(stim, HWND_TOP, 20, 300, 0, 0, SWP_NOSIZE);
         RECT r;
         GetWindowRect(GetDlgItem(stim, 111), &r);
         POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -2333,14 +2425,129 @@ int scenario_toolwin()
         check(watch(10000, [&] { return IsWindowVisible(GetDlgItem(stim, 116)) != FALSE; }),
               "the range button shows the ruler");
     }
-    if (picker)
-        SetWindowPos(picker, nullptr, 400, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     write_file(dir + "\\ready", "");
     wait_until(60000, [&] { return exists(dir + "\\done"); });
     PostMessageA(found.frame, WM_CLOSE, 0, 0);
     check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
     return failures;
 }
+
+// The pixels of a window as the screen shows them.
+std::vector<DWORD> screen_pixels(HWND window)
+{
+    RECT r = screen_rect(window);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<DWORD> pixels(static_cast<size_t>(w > 0 && h > 0 ? w * h : 0));
+    if (pixels.empty())
+        return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ kept = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    std::memcpy(pixels.data(), bits, pixels.size() * sizeof(DWORD));
+    SelectObject(memory, kept);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// After a resize of the frame: the version pane along the client's bottom showing what a fresh
+// paint shows (no copies of an older banner), the main children above it keeping their
+// layout, Output below Errors, both beside Simulation Status.
+void check_fitted(HWND frame, const std::string &when)
+{
+    HWND client = FindWindowExA(frame, nullptr, "MDIClient", nullptr);
+    HWND pane = FindWindowExA(client, nullptr, "BLD_MemPane", nullptr);
+    HWND errors = find_child(frame, "Errors and Status");
+    HWND output = find_child(frame, "Output");
+    HWND status = find_child(frame, "Simulation Status: tr.ckt");
+    if (!pane || !errors || !output || !status) {
+        check(false, when + ": the main windows are there");
+        return;
+    }
+    RECT area;
+    GetClientRect(client, &area);
+    RECT p = rect_in_client(pane), s = rect_in_client(status), e = rect_in_client(errors), o = rect_in_client(output);
+    check(p.left == 0 && p.right == area.right && p.bottom == area.bottom && p.bottom - p.top == 45,
+          when + ": the version pane along the client's bottom (at " + rect_text(p) + " in " + rect_text(area) + ")");
+    const std::pair<const char *, RECT> children[] = {{"Simulation Status", s}, {"Errors and Status", e}, {"Output", o}};
+    for (const auto &[name, r] : children) {
+        check(r.left >= 0 && r.top >= 0 && r.right <= area.right && r.bottom <= p.top,
+              when + ": " + name + " above the pane, inside the client (at " + rect_text(r) + ", the pane at " +
+                  rect_text(p) + ")");
+    }
+    // the layout's proportions survive the resize, to a pixel of rounding (the text windows'
+    // 4-pixel overlap of Simulation Status grows and shrinks with the rest)
+    auto close_to = [](LONG a, LONG b) { return a - b <= 1 && b - a <= 1; };
+    check(e.left < s.right && e.left >= s.right - 8 && o.left == e.left && close_to(o.top, e.bottom) &&
+              close_to(o.bottom, s.bottom) &&
+              std::abs(3 * s.right - 2 * area.right) <= 24,
+          when + ": the children keep the layout (Simulation Status " + rect_text(s) + ", Errors " +
+              rect_text(e) + ", Output " + rect_text(o) + ", client " + rect_text(area) + ")");
+    std::vector<DWORD> shown = screen_pixels(pane);
+    RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    Sleep(800);
+    std::vector<DWORD> fresh = screen_pixels(pane);
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size() && i < fresh.size(); i++)
+        differ += shown[i] != fresh[i];
+    check(!shown.empty() && shown.size() == fresh.size() && differ == 0,
+          when + ": the version pane shows what a fresh paint shows (" + std::to_string(differ) + " of " +
+              std::to_string(shown.size()) + " pixels differ)");
+}
+
+// The frame enlarged, then maximised or shrunk below its first size: the screenshot shows the
+// last.
+int frame_resize(const char *name, bool shrink)
+{
+    std::string dir = folder(name);
+    write_file(dir + "\\tr.ckt", TRANSIENT);
+    Running sim = start(program, "/x tr.ckt", dir);
+    Board board;
+    FoundWindows found = {sim.info.dwProcessId};
+    if (!frame_after_batch(dir, board, found)) {
+        finish(sim, 1000);
+        return failures;
+    }
+    Sleep(500);
+    // in steps, as a drag of the frame's corner gives
+    RECT first = screen_rect(found.frame);
+    for (int step = 1; step <= 4; step++)
+        SetWindowPos(found.frame, nullptr, 0, 0, first.right - first.left + step * (1000 - (first.right - first.left)) / 4,
+                     first.bottom - first.top + step * (740 - (first.bottom - first.top)) / 4,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(800);
+    check_fitted(found.frame, "enlarged");
+    if (!shrink) {
+        PostMessageA(found.frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Sleep(1500);
+        check(IsZoomed(found.frame) != FALSE, "the frame is maximised");
+        check_fitted(found.frame, "maximised");
+    } else {
+        for (int step = 1; step <= 4; step++)
+            SetWindowPos(found.frame, nullptr, 0, 0, 1000 - step * (1000 - 560) / 4, 740 - step * (740 - 400) / 4,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Sleep(800);
+        check_fitted(found.frame, "shrunk");
+    }
+    screenshot_pause(dir);
+    PostMessageA(found.frame, WM_CLOSE, 0, 0);
+    check(finish(sim, 10000) == 0, "closing the frame ends the program with status 0");
+    return failures;
+}
+
+int scenario_frame_grow() { return frame_resize("frame_grow", false); }
+int scenario_frame_shrink() { return frame_resize("frame_shrink", true); }
 
 int main(int argc, char **argv)
 {
@@ -2365,6 +2572,8 @@ int main(int argc, char **argv)
         {"exception", scenario_exception},
         {"edit_menu", scenario_edit_menu},
         {"windows", scenario_windows},
+        {"frame_grow", scenario_frame_grow},
+        {"frame_shrink", scenario_frame_shrink},
         {"menu", scenario_menu},
         {"prefs", scenario_prefs},
         {"print_metafile", scenario_print_metafile},
