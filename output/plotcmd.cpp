@@ -581,6 +581,14 @@ int ft_plot_common(WordList *args, const char *hcopy, const char *device)
         if (l[0] > l[1])
             std::swap(l[0], l[1]);
     }
+    // limits whose distance overflows leave no grid step to lay out, and no file is begun
+    for (double *l : {xlims, ylims}) {
+        if (!std::isfinite(l[1] - l[0])) {
+            StreamPrintf(ErrorStream, "Error: %c limits %g and %g are too far apart to plot\n",
+                         l == xlims ? 'x' : 'y', l[0], l[1]);
+            return 0;
+        }
+    }
     if (xlims[0] == xlims[1])
         spread_equal(xlims[0], xlims[1]);
     double ydiff = std::fabs(ylims[1] - ylims[0]);
