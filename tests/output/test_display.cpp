@@ -42,7 +42,7 @@ TEST_F(DisplayTest, NoDeviceMeansNoViewport)
     EXPECT_EQ(DevMapToScreen(g, 1, 1, &x, &y), 0);
     EXPECT_EQ(x, 7);  // untouched
     double xl[2] = {0, 1}, yl[2] = {0, 1};
-    EXPECT_EQ(gr_init(xl, yl, "time", "t", nullptr, 1, 0, 0, GRID_LIN, PLOT_LIN, nullptr, nullptr, 1, 3, "tran1",
+    EXPECT_EQ(gr_init(xl, yl, "time", "t", nullptr, 1, 0, 0, 0, GRID_LIN, PLOT_LIN, nullptr, nullptr, 1, 3, "tran1",
                       "plot v(1)"),
               0);
     EXPECT_EQ(errors(), "Can't open viewport for graphics.\n");

@@ -288,6 +288,112 @@ TEST_F(PlotCmdTest, Plot5SmithChartShowsItsResistanceCircles)
     EXPECT_GE(checked, 3);
 }
 
+// The texts of a PostScript hardcopy and the lines drawn with it, each text taken as a box of one
+// character cell a character, two thirds of a cell high over its base line (the page's font is
+// smaller than the cell).
+struct PageText {
+    int x, y;
+    std::string text;
+};
+struct PageLine {
+    int x1, y1, x2, y2;
+};
+static void read_page(const std::string &ps, std::vector<PageText> &texts, std::vector<PageLine> &lines)
+{
+    std::istringstream in(ps);
+    int penx = 0, peny = 0;
+    auto ends = [](const std::string &line, const char *tail) {
+        size_t n = std::strlen(tail);
+        return line.size() >= n && line.compare(line.size() - n, n, tail) == 0;
+    };
+    for (std::string line; std::getline(in, line);) {
+        int a, b, c, d;
+        if (ends(line, " lineto") && std::sscanf(line.c_str(), "%d %d moveto %d %d", &a, &b, &c, &d) == 4) {
+            lines.push_back({a, b, c, d});
+            penx = c;
+            peny = d;
+        } else if (ends(line, " lineto") && std::sscanf(line.c_str(), "%d %d", &a, &b) == 2) {
+            lines.push_back({penx, peny, a, b});
+            penx = a;
+            peny = b;
+        } else if (ends(line, " moveto") && std::sscanf(line.c_str(), "%d %d", &a, &b) == 2) {
+            penx = a;
+            peny = b;
+        } else if (line.size() > 7 && line[0] == '(' && line.compare(line.size() - 6, 6, ") show") == 0) {
+            std::string text;
+            for (size_t k = 1; k + 6 < line.size(); k++) {
+                if (line[k] == '\\')
+                    k++;
+                text.push_back(line[k]);
+            }
+            texts.push_back({penx, peny, text});
+        }
+    }
+}
+
+// Hardcopy texts laid out clear of one another and of every line: the x unit beside a long axis
+// name, the given title over the page, legend rows past the second above the frame, and a name
+// too long for its column clear of the next entry's line sample.
+TEST_F(PlotCmdTest, HardcopyTextsDoNotCollide)
+{
+    struct Case {
+        const char *words;
+        const char *title;  // drawn once, or nullptr
+    };
+    const Case cases[] = {
+        {"v(out) v(in) lingrid xlimit 0 2meg", "RC"},
+        {"v(out) v(in) v(a) v(b) v(c) title Bode", "Bode"},
+        {"v(out) averyveryverylongname v(a) v(b) v(c)", "RC"},
+        {"v(out) v(in) v(a) v(b) v(c) v(d) v(e) v(f) v(g) lingrid", "RC"},
+    };
+    const int cell = 12, height = 16;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        Plot *pl = analysis_plot("ac", "frequency", SV_FREQUENCY, {1e3, 1e5, 1e6, 2e6});
+        pl->title = dup_string("RC");
+        for (const char *name : {"v(out)", "v(in)", "averyveryverylongname", "v(a)", "v(b)", "v(c)", "v(d)", "v(e)",
+                                 "v(f)", "v(g)"})
+            add_real(pl, name, {1, 0.7, 0.2, 0.1});
+        pl->scale = vec_find_name("frequency", pl);
+        std::string ps = temp_path("hc_layout");
+        set_text("hcopydevtype", "postscript");
+        run(com_hardcopy, (ps + " " + c.words).c_str());
+        EXPECT_EQ(errors(), "");
+        output();
+        std::vector<PageText> texts;
+        std::vector<PageLine> lines;
+        read_page(ps_text(ps), texts, lines);
+        ASSERT_GT(texts.size(), 5u);
+        int titles = 0;
+        for (size_t i = 0; i < texts.size(); i++) {
+            const PageText &t = texts[i];
+            titles += t.text == c.title;
+            int right = t.x + int(t.text.size()) * cell, top = t.y + height;
+            for (size_t j = i + 1; j < texts.size(); j++) {
+                const PageText &u = texts[j];
+                bool apart = u.x >= right || u.x + int(u.text.size()) * cell <= t.x || u.y >= top || u.y + height <= t.y;
+                EXPECT_TRUE(apart) << "\"" << t.text << "\" at " << t.x << ", " << t.y << " and \"" << u.text
+                                   << "\" at " << u.x << ", " << u.y;
+            }
+            for (const PageLine &l : lines) {
+                int steps = std::max(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1));
+                for (int k = 0; k <= steps; k++) {
+                    double x = l.x1 + (l.x2 - l.x1) * (steps ? double(k) / steps : 0);
+                    double y = l.y1 + (l.y2 - l.y1) * (steps ? double(k) / steps : 0);
+                    if (x > t.x && x < right && y > t.y && y < top) {
+                        ADD_FAILURE() << "\"" << t.text << "\" at " << t.x << ", " << t.y << " under the line " << l.x1
+                                      << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+                        break;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(titles, 1);
+        expect_renders(ps);
+        plot_reset_options();
+    }
+}
+
 TEST_F(PlotCmdTest, AsciiplotOfAnRcStep)
 {
     std::vector<double> t, v;
