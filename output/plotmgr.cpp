@@ -180,7 +180,7 @@ void plot_add_loaded(Plot *pl)
 {
     if (!pl)
         return;
-    StreamPrintf(OutputStream, "Title:  %s\nName: %s\nDate: %s\n\n", pl->title ? pl->title : "",
+    StreamPrintf(OutputStream, "Title: %s\nName: %s\nDate: %s\n\n", pl->title ? pl->title : "",
                  pl->name ? pl->name : "", pl->date ? pl->date : "");
     pl->keywords = new_keyword_set(pl);
     vtmem_free(&pl->typeName);
