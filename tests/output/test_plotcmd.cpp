@@ -350,6 +350,7 @@ TEST_F(PlotCmdTest, HardcopyTextsDoNotCollide)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.words);
         Plot *pl = analysis_plot("ac", "frequency", SV_FREQUENCY, {1e3, 1e5, 1e6, 2e6});
+        vtmem_free(&pl->title);
         pl->title = dup_string("RC");
         for (const char *name : {"v(out)", "v(in)", "averyveryverylongname", "v(a)", "v(b)", "v(c)", "v(d)", "v(e)",
                                  "v(f)", "v(g)"})
