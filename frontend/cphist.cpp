@@ -384,10 +384,9 @@ void com_history(WordList *args)
         args = args->next;
     }
     if (args && args->word) {
-        // in 64 bits and held to the int range, so that no count overflows the event numbers
-        long long m = std::strtoll(args->word, nullptr, 10);
-        long long low = (long long)cp_event - 1 - std::max(-(1LL << 40), std::min(m, 1LL << 40));
-        low = std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, low));
+        // counts and the first event in 64 bits, held to the int range, so that none overflows
+        long long m = std::clamp<long long>(std::strtoll(args->word, nullptr, 10), INT_MIN, INT_MAX);
+        long long low = std::clamp<long long>((long long)cp_event - 1 - m, INT_MIN, INT_MAX);
         cp_histprint(cp_event - 1, int(low), reversed);
     } else {
         cp_histprint(cp_event - 1, cp_event - count, reversed);
