@@ -372,7 +372,8 @@ TEST_F(PlotCmdTest, HardcopyTextsDoNotCollide)
             int right = t.x + int(t.text.size()) * cell, top = t.y + height;
             for (size_t j = i + 1; j < texts.size(); j++) {
                 const PageText &u = texts[j];
-                bool apart = u.x >= right || u.x + int(u.text.size()) * cell <= t.x || u.y >= top || u.y + height <= t.y;
+                bool apart = u.x >= right || u.x + int(u.text.size()) * cell <= t.x || u.y >= top ||
+                             u.y + height <= t.y;
                 EXPECT_TRUE(apart) << "\"" << t.text << "\" at " << t.x << ", " << t.y << " and \"" << u.text
                                    << "\" at " << u.x << ", " << u.y;
             }
