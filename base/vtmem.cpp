@@ -192,6 +192,15 @@ uint64_t vtmem_available()
     return physical + pageFile;
 }
 
+bool vtmem_can_have(double count, size_t size)
+{
+    double bytes = count * double(size);
+    if (!(count >= 0) || !(bytes <= double(SIZE_MAX / 4)))
+        return false;
+    uint64_t available = vtmem_available();
+    return available == 0 || bytes <= double(available);
+}
+
 uint64_t vtmem_process_bytes() { return os_process_bytes(); }
 
 void vtmem_return_free() { os_return_free(); }

@@ -17,6 +17,10 @@ void vtmem_free(void *pointerAddress);  // address of a pointer variable; clears
 void vtmem_free_block(void *block);
 size_t vtmem_size(void *block);
 uint64_t vtmem_available();
+// Whether count blocks of size bytes could be granted: no more than a quarter of the address
+// space, nor than the system has left. For refusing, with a message, a size a user asked for
+// before the allocator's fatal exit would end the program; a count that is no number is refused.
+bool vtmem_can_have(double count, size_t size);
 // Bytes of memory the process holds (its working or resident set) as the system reports it;
 // 0 when the system tells nothing.
 uint64_t vtmem_process_bytes();

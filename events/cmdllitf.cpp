@@ -363,8 +363,17 @@ void cmdllitf_load_for_deck(const char *const *cardTexts, int cardCount, const c
             if (p > start)
                 words.emplace_back(start, p);
         }
-        if (words.size() < 2 || words[1] != "cml")
+        if (words.size() < 2 || words[1] != "cml") {
+            // only the first word names libraries: a later cml entry is read by nothing
+            bool options = prefix_nocase(".opt", words.empty() ? "" : words[0].c_str());
+            for (size_t k = 2; options && k + 1 < words.size(); k++)
+                if (words[k] == "cml" && words[k + 1] == "=") {
+                    StreamPrintf(stderr, "Warning: cml entry not the first word of its card, ignored: %s\n",
+                                 cardTexts[c]);
+                    break;
+                }
             continue;
+        }
         named = true;
         size_t at = words.size() > 2 && words[2] == "=" ? 3 : 2;
         std::string list = at < words.size() ? words[at] : std::string();

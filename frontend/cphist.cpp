@@ -58,10 +58,12 @@ bool has_word_with(const WordList *words, const char *text)
     return false;
 }
 
+// The words as typed: a quoted character prints without its quote bit.
 void print_words(const WordList *words)
 {
     for (; words; words = words->next) {
-        StreamPuts(words->word ? words->word : "", OutputStream);
+        for (const char *c = words->word ? words->word : ""; *c; c++)
+            StreamPutc(*c & ~CP_QUOTE, OutputStream);
         if (words->next)
             StreamPutc(' ', OutputStream);
     }
@@ -382,8 +384,10 @@ void com_history(WordList *args)
         args = args->next;
     }
     if (args && args->word) {
-        int m = std::atoi(args->word);
-        cp_histprint(cp_event - 1, cp_event - 1 - m, reversed);
+        // counts and the first event in 64 bits, held to the int range, so that none overflows
+        long long m = std::clamp<long long>(std::strtoll(args->word, nullptr, 10), INT_MIN, INT_MAX);
+        long long low = std::clamp<long long>((long long)cp_event - 1 - m, INT_MIN, INT_MAX);
+        cp_histprint(cp_event - 1, int(low), reversed);
     } else {
         cp_histprint(cp_event - 1, cp_event - count, reversed);
     }

@@ -318,7 +318,7 @@ int ft_bpcheck(Plot *plot, int count)
         }
         if (any && holds) {
             ft_bpstop = 1;
-            StreamPrintf(ErrorStream, "%-2d: condition met: stop ", entry->number);
+            StreamPrintf(ErrorStream, "%-2d: condition met: stop", entry->number);
             printcond(entry, ErrorStream);
             StreamPrintf(ErrorStream, "\n");
             return 0;

@@ -226,9 +226,10 @@ void com_bug(WordList *)
 void com_version(WordList *args)
 {
     if (!args) {
-        StreamPrintf(OutputStream, "Program: %s, version: %s\n", sim()->name, sim()->version);
+        // the version text begins with a blank of its own
+        StreamPrintf(OutputStream, "Program: %s, version: %s\n", sim()->name, trimmed(sim()->version).c_str());
         if (*BUILD_DATE)
-            StreamPrintf(OutputStream, "Date built: %s\n", BUILD_DATE);
+            StreamPrintf(OutputStream, "Date built: %s\n", trimmed(BUILD_DATE).c_str());
         return;
     }
     // the version text begins with a blank that the words lose

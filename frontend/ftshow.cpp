@@ -166,8 +166,11 @@ bool circuit_set_up(const SimCircuit *ckt)
 // Asks one row of the position's device; false when the device can't deliver it.
 bool ask_row(const DeviceIterator *it, int models, const ParmRow *row, ParmValue *value)
 {
-    *value = {};
-    ParmValue select = {};
+    // every byte: a union's braces clear only its first member, and a vector's pointer left
+    // unset by the ask routine is freed after printing
+    std::memset(value, 0, sizeof *value);
+    ParmValue select;
+    std::memset(&select, 0, sizeof select);
     ErrorCode err = models ? sim()->askModelParm(it->circuit, it->model, row->id, value)
                            : sim()->askInstanceParm(it->circuit, it->instance, row->id, value, &select);
     return err == OK;

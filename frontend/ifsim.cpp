@@ -353,7 +353,7 @@ int if_option(SimCircuit *ckt, const char *name, int type, const void *value)
 
 void if_dumpckt(SimCircuit *, FILE *stream)
 {
-    StreamPrintf(stream, "diagnostic output dump unavailable.");
+    StreamPrintf(stream, "diagnostic output dump unavailable.\n");
 }
 
 void if_destroyckt(SimCircuit *ckt, SymbolTables *tables)

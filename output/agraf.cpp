@@ -8,6 +8,7 @@
 
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
+#include "base/vtmem.h"
 #include "output/graf.h"
 #include "output/outfe.h"
 #include "output/outpage.h"
@@ -89,6 +90,11 @@ void ft_agraf(const double *xlims, const double *ylims, DataVector *scale, Plot 
     }
     if (width < 8)
         width = 8;  // a page too narrow for any grid still gets a field
+    // the field holds a row of the width for each point
+    if (!vtmem_can_have(double(scale->length + 1) * (double(width) + double(margin) + 8), 1)) {
+        StreamPrintf(ErrorStream, "Error: asciiplot: can't allocate rows of %d characters.\n", width);
+        return;
+    }
 
     double ylo = ylims[0], yhi = ylims[1];
     double span = yhi == 0 ? -ylo : ylo == 0 ? yhi : yhi - ylo;

@@ -27,6 +27,10 @@ using CxPlotFunction = void *(*)(void *data, int type, int length, int *newLengt
 // operand is complex, except "," which always gives complex data.
 using CxOperator = void *(*)(void *data1, void *data2, int type1, int type2, int length);
 
+// A count of real points asked for (whole, not negative) as an int, or false after
+// "Error: <who>: can't allocate <m> points." when it cannot be had.
+bool cx_point_count(const char *who, double m, int *count);
+
 // ---- functions ----
 void *cx_mag(void *data, int type, int length, int *newLength, int *newType);
 void *cx_ph(void *data, int type, int length, int *newLength, int *newType);

@@ -131,9 +131,19 @@ void *cx_mean(void *data, int type, int length, int *newLength, int *newType)
     return c;
 }
 
+bool cx_point_count(const char *who, double m, int *count)
+{
+    // lengths are 32-bit
+    if (!(m <= double(INT32_MAX)) || !vtmem_can_have(m, sizeof(double))) {
+        StreamPrintf(ErrorStream, "Error: %s: can't allocate %g points.\n", who, m);
+        return false;
+    }
+    *count = int(m);
+    return true;
+}
+
 // The count that vector() and unitvec() read from their argument's first element (an empty
-// argument counts as 0, and 0 as 1). A count whose points could not be allocated is refused
-// here with a message rather than by the allocator's fatal exit.
+// argument counts as 0, and 0 as 1).
 static bool count_of(const char *fname, const void *data, int type, int length, int *count)
 {
     double m = 0.0;
@@ -141,20 +151,10 @@ static bool count_of(const char *fname, const void *data, int type, int length, 
         m = type == CX_REAL ? std::fabs(static_cast<const double *>(data)[0])
                             : std::hypot(static_cast<const VecComplex *>(data)[0].real,
                                          static_cast<const VecComplex *>(data)[0].imag);
-    m = std::floor(m);
-    // Lengths are 32-bit, and no block above a quarter of the address space is ever granted.
-    double limit = double(INT32_MAX);
-    double byAddress = double(SIZE_MAX / 4 / sizeof(double));
-    if (byAddress < limit)
-        limit = byAddress;
-    uint64_t available = vtmem_available();
-    if (available > 0 && double(available / sizeof(double)) < limit)
-        limit = double(available / sizeof(double));
-    if (!(m <= limit)) {
-        StreamPrintf(ErrorStream, "Error: %s: can't allocate %g points.\n", fname, m);
+    if (!cx_point_count(fname, std::floor(m), count))
         return false;
-    }
-    *count = m < 1.0 ? 1 : int(m);
+    if (*count < 1)
+        *count = 1;
     return true;
 }
 

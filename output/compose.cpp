@@ -1,6 +1,7 @@
 // The compose command: a new vector stacked from the values of others, or made from the
 // description of a sweep (start, stop, step, number of points).
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
+#include "output/cmath.h"
 #include "output/ftparse.h"
 #include "output/outfe.h"
 #include "output/veccmds.h"
@@ -216,10 +218,15 @@ static void compose_sweep(const char *name, WordList *words)
             StreamPrintf(ErrorStream, "\tof (start, stop, and step) must be given.\n");
             return;
         }
-        n = int((p.stop - p.start) / p.step + 1);
+        double m = std::trunc((p.stop - p.start) / p.step + 1);
+        if (m < 0)
+            m = 0;  // a step away from stop makes no points
+        if (!cx_point_count("compose", m, &n))
+            return;
         p.hasStep = false;
     } else if (p.hasLin) {
-        n = int(p.lin);
+        if (!cx_point_count("compose", std::trunc(p.lin), &n))
+            return;
         if (p.hasStep && p.hasStart && p.hasStop && n != 0) {
             double implied = (p.stop - p.start) / n;
             if (downward)

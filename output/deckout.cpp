@@ -3,6 +3,7 @@
 #include "output/deckout.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -471,6 +472,10 @@ static void width_card(WordList *words, const char *text)
         double *number = cursor ? numparse(&cursor, 0) : nullptr;
         if (!number) {
             bad_line(text);
+            return;
+        }
+        if (!(*number >= 1 && *number <= double(INT32_MAX))) {
+            StreamPrintf(ErrorStream, "Error: width %g out of range on .width card\n", *number);
             return;
         }
         int width = int(*number);

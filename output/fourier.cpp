@@ -108,6 +108,11 @@ void com_fourier(WordList *words)
     int nfreqs = number_var("nfreqs", 10);
     if (nfreqs < 1)
         nfreqs = 10;
+    // five tables of the harmonics
+    if (!vtmem_can_have(5.0 * nfreqs, sizeof(double))) {
+        StreamPrintf(ErrorStream, "Error: fourier: can't allocate %d harmonics.\n", nfreqs);
+        return;
+    }
     int degree = number_var("polydegree", 1);
     if (degree < 0)
         degree = 1;

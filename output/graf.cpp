@@ -2,6 +2,7 @@
 // layout, curves with their styles, colours and legend entries, saved texts and repaint.
 #include "output/graf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -61,6 +62,7 @@ void free_graph(listgraph *graph)
     free_curves(graph);
     vtmem_free(&graph->command_line);
     vtmem_free(&graph->plot_name);
+    vtmem_free(&graph->title);
     vtmem_free(&graph->device_data);
     vtmem_free(&graph);
 }
@@ -142,8 +144,35 @@ void gr_pop_current()
     vtmem_free(&node);
 }
 
+// The second legend column: half the viewport across, or farther when the first column's longest
+// name would run into its line sample (a name takes one character cell a character).
+static int legend_right(const listgraph *graph, int width, int mark)
+{
+    return std::max(width / 2, graph->viewport_x + mark + (graph->legend_chars + 2) * graph->font_width);
+}
+
+// Two columns unless the second would run off the page; the rows the entries then take.
+static void legend_layout(listgraph *graph, int nplots, int legendchars)
+{
+    graph->legend_chars = legendchars > 0 ? legendchars : 0;
+    int width = graph->abs_width - 2 * graph->viewport_x, mark = width / 20;
+    int end = legend_right(graph, width, mark) + mark + (graph->legend_chars + 1) * graph->font_width;
+    graph->legend_columns = end <= graph->abs_width ? 2 : 1;
+    int entries = nplots > 0 ? nplots : 0;
+    graph->legend_rows = graph->legend_columns == 2 ? (entries + 1) / 2 : entries;
+}
+
+// The height the frame gives up for legend rows past the two the top margin holds; the frame
+// keeps at least a quarter of the page.
+static int legend_room(const listgraph *graph)
+{
+    int room = (graph->legend_rows - 2) * graph->font_height;
+    int most = graph->abs_height - 2 * graph->viewport_y - graph->abs_height / 4;
+    return std::max(0, std::min(room, most));
+}
+
 int gr_init(const double *xlims, const double *ylims, const char *xname, const char *plotname, const char *hcopy,
-            int /*nplots*/, double xdelta, double ydelta, int gridtype, int plottype, const char *xlabel,
+            int nplots, int legendchars, double xdelta, double ydelta, int gridtype, int plottype, const char *xlabel,
             const char *ylabel, int xtype, int ytype, const char *pname, const char *commandline)
 {
     listgraph *graph = gr_new_listgraph();
@@ -185,6 +214,7 @@ int gr_init(const double *xlims, const double *ylims, const char *xname, const c
     }
     graph->viewport_x = 8 * graph->font_width;
     graph->viewport_y = 4 * graph->font_height;
+    legend_layout(graph, nplots, legendchars);
     DevClear();
 
     graph->grid_type = gridtype;
@@ -202,6 +232,7 @@ int gr_init(const double *xlims, const double *ylims, const char *xname, const c
     }
     std::string name = std::string(pname ? pname : "(unknown)") + ": " + (plotname ? plotname : "(unknown)");
     graph->plot_name = dup_string(name.c_str());
+    graph->title = dup_string(plotname ? plotname : "");
 
     gr_layout(graph);
     gr_draw_grid(graph);
@@ -215,7 +246,7 @@ int gr_init(const double *xlims, const double *ylims, const char *xname, const c
 void gr_layout(listgraph *graph)
 {
     graph->viewport_width = graph->abs_width - 2 * graph->viewport_x;
-    graph->viewport_height = graph->abs_height - 2 * graph->viewport_y;
+    graph->viewport_height = graph->abs_height - 2 * graph->viewport_y - legend_room(graph);
     gr_fixgrid(graph, graph->x_delta, graph->y_delta, graph->x_type, graph->y_type);
     graph->data_width = graph->xmax - graph->xmin;
     graph->data_height = graph->ymax - graph->ymin;
@@ -275,9 +306,13 @@ void gr_add_curve(DataVector *v, int copy)
 
 void gr_legend_entry(listgraph *graph, int n, DataVector *v)
 {
-    int x = n % 2 ? graph->viewport_x : graph->viewport_width / 2;
-    int y = graph->abs_height - graph->font_height * (n / 2 + 2);
     int mark = graph->viewport_width / 20;
+    int x = graph->viewport_x, y = graph->abs_height - graph->font_height * (n + 2);
+    if (graph->legend_columns != 1) {
+        if (n % 2 == 0)
+            x = legend_right(graph, graph->viewport_width, mark);
+        y = graph->abs_height - graph->font_height * (n / 2 + 2);
+    }
     DevSetColor(v->colour);
     if (graph->plot_type == PLOT_POINT) {
         char text[8];

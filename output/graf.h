@@ -96,6 +96,10 @@ struct listgraph {
     char *command_line;
     void *device_data;
     listgraph *next_in_bucket;
+    char *title;             // drawn over the page when not empty; owned
+    int32_t legend_chars;    // the longest curve name, in characters (0: not known)
+    int32_t legend_columns;  // 2: entries alternate between two columns; 1: one entry a row
+    int32_t legend_rows;     // the rows the legend takes, room for which is kept over the frame
 };
 
 extern listgraph *current_graph;
@@ -107,8 +111,10 @@ void gr_set_current(int id);
 void gr_push_current(listgraph *graph);
 void gr_pop_current();
 
+// nplots and legendchars (the longest curve name) size the legend, which is kept clear of the
+// frame and of itself.
 int gr_init(const double *xlims, const double *ylims, const char *xname, const char *plotname, const char *hcopy,
-            int nplots, double xdelta, double ydelta, int gridtype, int plottype, const char *xlabel,
+            int nplots, int legendchars, double xdelta, double ydelta, int gridtype, int plottype, const char *xlabel,
             const char *ylabel, int xtype, int ytype, const char *pname, const char *commandline);
 void gr_begin_curve(DataVector *v);
 void gr_add_curve(DataVector *v, int copy);

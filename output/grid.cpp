@@ -1,5 +1,6 @@
 // Grids and axes: the choice of each axis when a graph is laid out (whole grid steps, the number
 // of lines, the engineering prefix and unit) and the drawing of linear and logarithmic axes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -256,10 +257,15 @@ void gr_draw_lin_axis(listgraph *graph, GraphAxis *a, int axis)
         }
     }
     int length = int(std::strlen(a->axis_label));
-    if (axis == 0)
-        DevDrawText(a->axis_label, graph->abs_width - (length + 10) * graph->font_width, graph->font_height);
-    else
+    if (axis == 0) {
+        // the unit stands left of the axis name, a cell apart, however long the name
+        int x = graph->abs_width - (length + 10) * graph->font_width;
+        if (graph->x_label)
+            x = std::min(x, graph->abs_width - (int(std::strlen(graph->x_label)) + 4 + length) * graph->font_width);
+        DevDrawText(a->axis_label, x, graph->font_height);
+    } else {
         DevDrawText(a->axis_label, graph->font_width, int(0.75 * graph->abs_height));
+    }
     DevUpdate();
 }
 
@@ -288,6 +294,12 @@ void gr_draw_grid(listgraph *graph)
     DevSetColor(1);
     DevSetLinestyle(1);
     bool round = graph->grid_type == GRID_POLAR || graph->grid_type == GRID_SMITH;
+    if (graph->title && *graph->title) {
+        // centred in the top row, over the legend
+        int length = int(std::strlen(graph->title));
+        int x = std::max(graph->font_width, (graph->abs_width - length * graph->font_width) / 2);
+        DevDrawText(graph->title, x, graph->abs_height - graph->font_height);
+    }
     if (graph->x_label)
         DevDrawText(graph->x_label, graph->abs_width - (int(std::strlen(graph->x_label)) + 3) * graph->font_width,
                     graph->font_height);

@@ -268,24 +268,44 @@ static int plot5_Clear() { return 0; }
 static int plot5_SetColor(int) { return 0; }
 
 // The format's circle (centre and radius), or its arc: centre, start point and end point, drawn
-// counter-clockwise.
+// counter-clockwise. Readers take an arc whose ends coincide for nothing and one of more than a
+// half turn the short way round, so a whole turn is written as a circle and the rest in quarter
+// turns at most; a piece whose rounded ends coincide is too short to see and is left out.
 static int plot5_DrawArc(int x0, int y0, int radius, double start, double end)
 {
     if (!plot5_file)
         return 0;
-    if (start == 0 && end == 0) {
+    double sweep = end - start;
+    while (sweep < 0)
+        sweep += 2 * PI;
+    if ((start == 0 && end == 0) || sweep >= 2 * PI) {
         std::fputc('c', plot5_file);
         plot5_coordinate(x0);
         plot5_coordinate(y0);
         plot5_coordinate(radius);
         return 0;
     }
-    std::fputc('a', plot5_file);
-    plot5_coordinate(x0);
-    plot5_coordinate(y0);
-    for (double angle : {start, end}) {
-        plot5_coordinate(int(std::lround(x0 + radius * std::cos(angle))));
-        plot5_coordinate(int(std::lround(y0 + radius * std::sin(angle))));
+    int pieces = int(std::ceil(sweep / (PI / 2)));
+    auto point = [&](double angle, int *x, int *y) {
+        *x = int(std::lround(x0 + radius * std::cos(angle)));
+        *y = int(std::lround(y0 + radius * std::sin(angle)));
+    };
+    int x1, y1;
+    point(start, &x1, &y1);
+    for (int k = 1; k <= pieces; k++) {
+        int x2, y2;
+        point(k == pieces ? end : start + sweep * k / pieces, &x2, &y2);
+        if (x1 == x2 && y1 == y2)
+            continue;
+        std::fputc('a', plot5_file);
+        plot5_coordinate(x0);
+        plot5_coordinate(y0);
+        plot5_coordinate(x1);
+        plot5_coordinate(y1);
+        plot5_coordinate(x2);
+        plot5_coordinate(y2);
+        x1 = x2;
+        y1 = y2;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Incremental plots: the graphs of "iplot" records, made after 20 output points of a run and
 // extended point by point, growing their window when a value falls outside it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -95,7 +96,11 @@ static void new_iplot_graph(Plot *plot, DataVector *scale, int marked)
     gr_spread_limits(&xlims[0], &xlims[1]);
     gr_spread_limits(&ylims[0], &ylims[1]);
     debug_line("iplot: after 5, xlims = %G, %G, ylims = %G, %G\n\r", xlims[0], xlims[1], ylims[0], ylims[1]);
-    if (!gr_init(xlims, ylims, scale->name, plot->title, nullptr, marked, 0.0, 0.0, GRID_LIN, PLOT_LIN,
+    int widest = 0;
+    for (DataVector *v = plot->vectors; v; v = v->next)
+        if (v->flags & VF_PLOT_MARK)
+            widest = std::max(widest, int(std::strlen(v->name)));
+    if (!gr_init(xlims, ylims, scale->name, plot->title, nullptr, marked, widest, 0.0, 0.0, GRID_LIN, PLOT_LIN,
                  scale->name, first ? first->name : nullptr, scale->type, ytype, "", "iplot"))
         return;
     for (DataVector *v = plot->vectors; v; v = v->next)

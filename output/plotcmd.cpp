@@ -3,6 +3,7 @@
 // draws a graph on the current display device or prints a character-cell plot.
 #include "output/plotcmd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -586,6 +587,14 @@ int ft_plot_common(WordList *args, const char *hcopy, const char *device)
         if (l[0] > l[1])
             std::swap(l[0], l[1]);
     }
+    // limits whose distance overflows leave no grid step to lay out, and no file is begun
+    for (double *l : {xlims, ylims}) {
+        if (!std::isfinite(l[1] - l[0])) {
+            StreamPrintf(ErrorStream, "Error: %c limits %g and %g are too far apart to plot\n",
+                         l == xlims ? 'x' : 'y', l[0], l[1]);
+            return 0;
+        }
+    }
     if (xlims[0] == xlims[1])
         spread_equal(xlims[0], xlims[1]);
     double ydiff = std::fabs(ylims[1] - ylims[0]);
@@ -649,8 +658,11 @@ int ft_plot_common(WordList *args, const char *hcopy, const char *device)
     static std::string xlabel, ylabel;
     xlabel = kept.xlabel ? *kept.xlabel : "";
     ylabel = kept.ylabel ? *kept.ylabel : "";
+    int widest = 0;
+    for (DataVector *v : vectors)
+        widest = std::max(widest, int(std::strlen(v->name)));
     if (!gr_init(xlims, ylims, oneValue ? nullptr : vectors[0]->scale->name, title.c_str(), hcopy,
-                 int(vectors.size()), kept.xdelta ? *kept.xdelta : 0, kept.ydelta ? *kept.ydelta : 0, gridType,
+                 int(vectors.size()), widest, kept.xdelta ? *kept.xdelta : 0, kept.ydelta ? *kept.ydelta : 0, gridType,
                  plotType, kept.xlabel ? xlabel.c_str() : nullptr, kept.ylabel ? ylabel.c_str() : nullptr,
                  vectors[0]->scale->type, ytype, plot_cur ? plot_cur->typeName : nullptr, commandLine.c_str()))
         return 0;

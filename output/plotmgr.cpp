@@ -147,6 +147,14 @@ void plot_select(const char *text)
         pl->name = dup_string("unknown");
         pl->date = dup_string(ft_datestring());
         plot_link(pl);
+        // the active completion set belongs to the current plot, so that removing a plot frees
+        // each set once
+        void *previous = out_kw_swap(14, pl->keywords);
+        pl->keywords = nullptr;
+        if (plot_cur)
+            plot_cur->keywords = previous;
+        else
+            out_kw_free(previous);
         plot_cur = pl;
         return;
     }
@@ -180,7 +188,7 @@ void plot_add_loaded(Plot *pl)
 {
     if (!pl)
         return;
-    StreamPrintf(OutputStream, "Title:  %s\nName: %s\nDate: %s\n\n", pl->title ? pl->title : "",
+    StreamPrintf(OutputStream, "Title: %s\nName: %s\nDate: %s\n\n", pl->title ? pl->title : "",
                  pl->name ? pl->name : "", pl->date ? pl->date : "");
     pl->keywords = new_keyword_set(pl);
     vtmem_free(&pl->typeName);

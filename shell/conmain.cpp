@@ -39,8 +39,9 @@ void batch_run()
     replacePlots = 1;
 }
 
-// The Command window's stand-in: lines typed on standard input until its end ("quit" ends the
-// program from inside the command).
+// The Command window's stand-in: lines typed on standard input until its end, which quits as
+// the quit command does, with its warnings and closing line ("quit" ends the program from inside
+// the command).
 void command_loop()
 {
     std::string line;
@@ -53,6 +54,7 @@ void command_loop()
             line.push_back(static_cast<char>(c));
         if (c == EOF && line.empty()) {
             std::fputc('\n', stdout);
+            ft_eofquit();
             return;
         }
         if (!line.empty() && line.back() == '\r')
@@ -60,8 +62,10 @@ void command_loop()
         cp_evloop_typed(line.c_str());
         std::fflush(stdout);
         std::fflush(stderr);
-        if (c == EOF)
+        if (c == EOF) {
+            ft_eofquit();
             return;
+        }
     }
 }
 

@@ -94,7 +94,7 @@ TEST_F(Debugs, BreakpointTestAtEachPoint)
     ft_bpstop = 0;
     EXPECT_EQ(ft_bpcheck(plot, 5), 0);
     EXPECT_EQ(ft_bpstop, 1);
-    EXPECT_NE(take_errors().find(": condition met: stop  when v(2) >= 2\n"), std::string::npos);
+    EXPECT_NE(take_errors().find(": condition met: stop when v(2) >= 2\n"), std::string::npos);
     cp_evloop("delete all");
     cp_evloop("stop when nosuch > 1");
     EXPECT_EQ(ft_bpcheck(plot, 5), 1);

@@ -38,7 +38,7 @@ TEST_F(Runs, StopAfterThenResume)
     run({"stop after 3", "dc v1 0 4 1"});
     EXPECT_EQ(values("v(2)"), "0 0.5 1\n");
     std::string errors = take_errors();
-    EXPECT_NE(errors.find("condition met: stop  after 3\n"), std::string::npos);
+    EXPECT_NE(errors.find("condition met: stop after 3\n"), std::string::npos);
     EXPECT_NE(errors.find("dc simulation interrupted\n"), std::string::npos);
     EXPECT_EQ(ft_curckt->inProgress, 1);
     EXPECT_EQ(ft_bpstop, 1);

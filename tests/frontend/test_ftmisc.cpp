@@ -74,8 +74,12 @@ TEST_F(SmallCommands, RusageItemsAndCircuitStatistics)
 TEST_F(SmallCommands, VersionStateDumpAndJobs)
 {
     cp_evloop("version");
-    std::string expected = std::string("Program: ") + ft_sim->name + ", version: " + ft_sim->version +
-                           "\nDate built:  8/4/95 \n";
+    // one blank after each colon, though the texts bring blanks of their own
+    std::string version = ft_sim->version;
+    version.erase(0, version.find_first_not_of(' '));
+    version.erase(version.find_last_not_of(' ') + 1);
+    std::string expected = std::string("Program: ") + ft_sim->name + ", version: " + version +
+                           "\nDate built: 8/4/95\n";
     EXPECT_EQ(take_output(), expected);
     cp_evloop((std::string("version ") + ft_sim->version).c_str());
     EXPECT_EQ(take_output(), "");
@@ -88,6 +92,8 @@ TEST_F(SmallCommands, VersionStateDumpAndJobs)
     take_output();
     cp_evloop("state");
     EXPECT_EQ(take_output(), "Current circuit: divider\nNo run in progress.\n");
+    cp_evloop("dump");
+    EXPECT_EQ(take_output(), "diagnostic output dump unavailable.\n");
 
     cp_evloop("jobs");
     cp_evloop("aspice deck.cir");

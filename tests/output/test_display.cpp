@@ -42,7 +42,7 @@ TEST_F(DisplayTest, NoDeviceMeansNoViewport)
     EXPECT_EQ(DevMapToScreen(g, 1, 1, &x, &y), 0);
     EXPECT_EQ(x, 7);  // untouched
     double xl[2] = {0, 1}, yl[2] = {0, 1};
-    EXPECT_EQ(gr_init(xl, yl, "time", "t", nullptr, 1, 0, 0, GRID_LIN, PLOT_LIN, nullptr, nullptr, 1, 3, "tran1",
+    EXPECT_EQ(gr_init(xl, yl, "time", "t", nullptr, 1, 0, 0, 0, GRID_LIN, PLOT_LIN, nullptr, nullptr, 1, 3, "tran1",
                       "plot v(1)"),
               0);
     EXPECT_EQ(errors(), "Can't open viewport for graphics.\n");
@@ -144,6 +144,50 @@ TEST_F(DisplayTest, Plot5Bytes)
                                  std::string("l\x2C\x01\x00\x00\xFE\xFF\xE8\x03", 9) + "fsolid\n" +
                                  std::string("m\x01\x00\x02\x00", 5) + "thi\n" + "fsolid\n";
     EXPECT_EQ(slurp(path), expected);
+}
+
+// Arcs on the plot(5) page as a reader of the format draws them: the whole turn, whichever way it
+// is asked for, and arcs up to nearly a whole turn, past 2 pi included, each drawn along its own
+// angles and nowhere else.
+TEST_F(DisplayTest, Plot5ArcsAsAReaderDrawsThem)
+{
+    const double pi = 3.14159265358979323846;
+    struct Case {
+        double start, end, sweep;  // the angles asked for and the turn they mean
+    };
+    const Case cases[] = {
+        {0, 0, 2 * pi},                      // the whole circle
+        {0, 2 * pi, 2 * pi},                 // the whole circle as an arc
+        {0, pi / 3, pi / 3},                 // a short arc
+        {pi / 4, 7 * pi / 4, 3 * pi / 2},    // more than a half turn
+        {3 * pi / 2, pi / 2, pi},            // past 2 pi, a half turn
+        {5.5, 5.3, 2 * pi - 0.2},            // past 2 pi, nearly a whole turn
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.end);
+        std::string path = temp_path("p5arc");
+        ASSERT_EQ(DevSwitch("plot5"), 0);
+        open_graph(path);
+        DevDrawArc(500, 500, 300, c.start, c.end);
+        DevSwitch(nullptr);
+        auto commands = plot5_commands(slurp(path));
+        for (const auto &command : commands)
+            if (command.letter == 'a') {
+                const auto &v = command.values;
+                double turn = std::atan2(v[5] - v[1], v[4] - v[0]) - std::atan2(v[3] - v[1], v[2] - v[0]);
+                EXPECT_LE(turn < 0 ? turn + 2 * pi : turn, pi);
+            }
+        Plot5Picture picture(commands);
+        for (int k = 1; k < 24; k++) {
+            double on = c.start + c.sweep * k / 24;
+            EXPECT_TRUE(picture.drawn_near(500 + 300 * std::cos(on), 500 + 300 * std::sin(on))) << on;
+            if (c.sweep < 2 * pi - 0.3) {
+                double off = c.start + c.sweep + (2 * pi - c.sweep) * k / 24;
+                EXPECT_FALSE(picture.drawn_near(500 + 300 * std::cos(off), 500 + 300 * std::sin(off))) << off;
+            }
+        }
+    }
 }
 
 TEST_F(DisplayTest, UnopenableFileFailsTheViewport)

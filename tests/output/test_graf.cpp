@@ -17,7 +17,7 @@ protected:
         path = temp_path("graf");
         EXPECT_EQ(DevSwitch("postscript"), 0);
         double xl[2] = {x0, x1}, yl[2] = {y0, y1};
-        EXPECT_EQ(gr_init(xl, yl, "time", "test circuit", path.c_str(), 1, 0, 0, GRID_LIN, PLOT_LIN, nullptr,
+        EXPECT_EQ(gr_init(xl, yl, "time", "test circuit", path.c_str(), 1, 0, 0, 0, GRID_LIN, PLOT_LIN, nullptr,
                           nullptr, xtype, ytype, "tran1", "plot v(1)"),
                   1);
         return current_graph;
@@ -317,7 +317,7 @@ TEST_F(GrafTest, TicmarksAndPointCharacters)
     std::string points = temp_path("points");
     ASSERT_EQ(DevSwitch("postscript"), 0);
     double xl[2] = {0, 30}, yl[2] = {0, 30};
-    ASSERT_EQ(gr_init(xl, yl, "x", "t", points.c_str(), 2, 0, 0, GRID_LIN, PLOT_POINT, nullptr, nullptr, 0, 0,
+    ASSERT_EQ(gr_init(xl, yl, "x", "t", points.c_str(), 2, 0, 0, 0, GRID_LIN, PLOT_POINT, nullptr, nullptr, 0, 0,
                       "tran1", "plot"),
               1);
     gr_add_curve(x, 1);

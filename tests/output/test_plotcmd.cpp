@@ -190,28 +190,6 @@ TEST_F(PlotCmdTest, PolarAndSmithHardcopiesDrawCircles)
     Plot *pl = analysis_plot("ac", "frequency", SV_FREQUENCY, {1e3, 1e4, 1e5, 1e6});
     add_complex(pl, "v(2)", {{0.9, -0.1}, {0.5, -0.5}, {0.1, -0.3}, {0.01, -0.05}});
     pl->scale = vec_find_name("frequency", pl);
-    // the commands of a plot(5) stream, each with its coordinates
-    auto plot5_commands = [](const std::string &bytes) {
-        std::vector<std::pair<char, std::vector<int>>> commands;
-        auto word = [&](size_t at) { return int(int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8)); };
-        size_t at = 0;
-        while (at < bytes.size()) {
-            char c = bytes[at++];
-            size_t words = c == 's' || c == 'l' ? 4 : c == 'm' ? 2 : c == 'c' ? 3 : c == 'a' ? 6 : 0;
-            if (c == 't' || c == 'f') {
-                at = bytes.find('\n', at);
-                at = at == std::string::npos ? bytes.size() : at + 1;
-            } else if (!words || at + 2 * words > bytes.size()) {
-                ADD_FAILURE() << "bad plot(5) command " << int(c) << " at " << at - 1;
-                break;
-            }
-            std::vector<int> values;
-            for (size_t k = 0; k < words; k++, at += 2)
-                values.push_back(word(at));
-            commands.push_back({c, values});
-        }
-        return commands;
-    };
     for (const char *grid : {"polar", "smith"}) {
         SCOPED_TRACE(grid);
         const bool smith = std::strcmp(grid, "smith") == 0;
@@ -241,7 +219,7 @@ TEST_F(PlotCmdTest, PolarAndSmithHardcopiesDrawCircles)
         run(com_hardcopy, (p5 + " v(2) " + grid).c_str());
         output();
         size_t circles = 0, partial = 0;
-        for (const auto &[command, values] : plot5_commands(slurp(p5))) {
+        for (const auto &[command, values, words] : plot5_commands(slurp(p5))) {
             if (command == 'c') {
                 circles++;
                 EXPECT_GT(values[2], 0);
@@ -258,6 +236,163 @@ TEST_F(PlotCmdTest, PolarAndSmithHardcopiesDrawCircles)
         EXPECT_GE(circles, 1u);
         EXPECT_GE(smith ? partial : circles, smith ? 4u : 2u);
         EXPECT_EQ(errors(), "");
+    }
+}
+
+// A plot(5) Smith chart as a reader of the format draws it: every resistance circle (centred on
+// the real axis, touching the grid circle at its right) shows its far side, which whole circles
+// written as arcs with coinciding ends, or arcs of more than a half turn, lose.
+TEST_F(PlotCmdTest, Plot5SmithChartShowsItsResistanceCircles)
+{
+    Plot *pl = analysis_plot("ac", "frequency", SV_FREQUENCY, {1e2, 1e3, 1e4, 1e5});
+    add_complex(pl, "v(out)", {{0.996, -0.062}, {0.717, -0.45}, {0.025, -0.155}, {0.0003, -0.016}});
+    pl->scale = vec_find_name("frequency", pl);
+    std::string p5 = temp_path("hc5_rcircles");
+    run(com_hardcopy, (p5 + " v(out) smith").c_str());
+    output();
+    EXPECT_EQ(errors(), "");
+    auto commands = plot5_commands(slurp(p5));
+    const double pi = 3.14159265358979323846;
+    int cx = 0, cy = 0, R = 0;
+    for (const auto &c : commands) {
+        if (c.letter == 'c' && c.values[2] > R) {
+            cx = c.values[0];
+            cy = c.values[1];
+            R = c.values[2];
+        }
+        if (c.letter == 'a') {
+            // no arc a reader could take the other way round
+            const auto &v = c.values;
+            EXPECT_FALSE(v[2] == v[4] && v[3] == v[5]) << v[0] << " " << v[1];
+            double turn = std::atan2(v[5] - v[1], v[4] - v[0]) - std::atan2(v[3] - v[1], v[2] - v[0]);
+            if (turn < 0)
+                turn += 2 * pi;
+            EXPECT_LE(turn, pi) << v[0] << " " << v[1];
+        }
+    }
+    ASSERT_GT(R, 100);
+    Plot5Picture picture(commands);
+    int checked = 0;
+    for (const auto &c : commands) {
+        if ((c.letter != 'c' && c.letter != 'a') || c.values[1] != cy || c.values[0] >= cx + R - 3)
+            continue;
+        double rho = cx + R - c.values[0];  // touches the grid circle at its right
+        if (c.values[0] == cx)
+            continue;  // the grid circle itself
+        for (double angle : {2 * pi / 3, 4 * pi / 3}) {
+            double x = c.values[0] + rho * std::cos(angle), y = cy + rho * std::sin(angle);
+            EXPECT_TRUE(picture.drawn_near(x, y)) << "circle of radius " << rho << " at " << x << ", " << y;
+        }
+        checked++;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+// The texts of a PostScript hardcopy and the lines drawn with it, each text taken as a box of one
+// character cell a character, two thirds of a cell high over its base line (the page's font is
+// smaller than the cell).
+struct PageText {
+    int x, y;
+    std::string text;
+};
+struct PageLine {
+    int x1, y1, x2, y2;
+};
+static void read_page(const std::string &ps, std::vector<PageText> &texts, std::vector<PageLine> &lines)
+{
+    std::istringstream in(ps);
+    int penx = 0, peny = 0;
+    auto ends = [](const std::string &line, const char *tail) {
+        size_t n = std::strlen(tail);
+        return line.size() >= n && line.compare(line.size() - n, n, tail) == 0;
+    };
+    for (std::string line; std::getline(in, line);) {
+        int a, b, c, d;
+        if (ends(line, " lineto") && std::sscanf(line.c_str(), "%d %d moveto %d %d", &a, &b, &c, &d) == 4) {
+            lines.push_back({a, b, c, d});
+            penx = c;
+            peny = d;
+        } else if (ends(line, " lineto") && std::sscanf(line.c_str(), "%d %d", &a, &b) == 2) {
+            lines.push_back({penx, peny, a, b});
+            penx = a;
+            peny = b;
+        } else if (ends(line, " moveto") && std::sscanf(line.c_str(), "%d %d", &a, &b) == 2) {
+            penx = a;
+            peny = b;
+        } else if (line.size() > 7 && line[0] == '(' && line.compare(line.size() - 6, 6, ") show") == 0) {
+            std::string text;
+            for (size_t k = 1; k + 6 < line.size(); k++) {
+                if (line[k] == '\\')
+                    k++;
+                text.push_back(line[k]);
+            }
+            texts.push_back({penx, peny, text});
+        }
+    }
+}
+
+// Hardcopy texts laid out clear of one another and of every line: the x unit beside a long axis
+// name, the given title over the page, legend rows past the second above the frame, and a name
+// too long for its column clear of the next entry's line sample.
+TEST_F(PlotCmdTest, HardcopyTextsDoNotCollide)
+{
+    struct Case {
+        const char *words;
+        const char *title;  // drawn once, or nullptr
+    };
+    const Case cases[] = {
+        {"v(out) v(in) lingrid xlimit 0 2meg", "RC"},
+        {"v(out) v(in) v(a) v(b) v(c) title Bode", "Bode"},
+        {"v(out) averyveryverylongname v(a) v(b) v(c)", "RC"},
+        {"v(out) v(in) v(a) v(b) v(c) v(d) v(e) v(f) v(g) lingrid", "RC"},
+    };
+    const int cell = 12, height = 16;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        Plot *pl = analysis_plot("ac", "frequency", SV_FREQUENCY, {1e3, 1e5, 1e6, 2e6});
+        vtmem_free(&pl->title);
+        pl->title = dup_string("RC");
+        for (const char *name : {"v(out)", "v(in)", "averyveryverylongname", "v(a)", "v(b)", "v(c)", "v(d)", "v(e)",
+                                 "v(f)", "v(g)"})
+            add_real(pl, name, {1, 0.7, 0.2, 0.1});
+        pl->scale = vec_find_name("frequency", pl);
+        std::string ps = temp_path("hc_layout");
+        set_text("hcopydevtype", "postscript");
+        run(com_hardcopy, (ps + " " + c.words).c_str());
+        EXPECT_EQ(errors(), "");
+        output();
+        std::vector<PageText> texts;
+        std::vector<PageLine> lines;
+        read_page(ps_text(ps), texts, lines);
+        ASSERT_GT(texts.size(), 5u);
+        int titles = 0;
+        for (size_t i = 0; i < texts.size(); i++) {
+            const PageText &t = texts[i];
+            titles += t.text == c.title;
+            int right = t.x + int(t.text.size()) * cell, top = t.y + height;
+            for (size_t j = i + 1; j < texts.size(); j++) {
+                const PageText &u = texts[j];
+                bool apart = u.x >= right || u.x + int(u.text.size()) * cell <= t.x || u.y >= top ||
+                             u.y + height <= t.y;
+                EXPECT_TRUE(apart) << "\"" << t.text << "\" at " << t.x << ", " << t.y << " and \"" << u.text
+                                   << "\" at " << u.x << ", " << u.y;
+            }
+            for (const PageLine &l : lines) {
+                int steps = std::max(std::abs(l.x2 - l.x1), std::abs(l.y2 - l.y1));
+                for (int k = 0; k <= steps; k++) {
+                    double x = l.x1 + (l.x2 - l.x1) * (steps ? double(k) / steps : 0);
+                    double y = l.y1 + (l.y2 - l.y1) * (steps ? double(k) / steps : 0);
+                    if (x > t.x && x < right && y > t.y && y < top) {
+                        ADD_FAILURE() << "\"" << t.text << "\" at " << t.x << ", " << t.y << " under the line " << l.x1
+                                      << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+                        break;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(titles, 1);
+        expect_renders(ps);
+        plot_reset_options();
     }
 }
 

@@ -150,7 +150,7 @@ TEST_F(RawRead, TwoPlotsLoadInFileOrderWithOwnTypeNames)
         text.push_back(char(c));
     std::fclose(out);
     EXPECT_EQ(text.rfind("Loading raw data file (\"" + path + "\") . . . done.\n"
-                         "Title:  deck\nName: Transient Analysis\nDate: Mon Dec 21 10:00:00  2026\n\n", 0), 0u)
+                         "Title: deck\nName: Transient Analysis\nDate: Mon Dec 21 10:00:00  2026\n\n", 0), 0u)
         << text;
     ASSERT_NE(plot_list->next, nullptr);
     Plot *second = plot_list, *first = plot_list->next;
