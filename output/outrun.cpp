@@ -2,6 +2,8 @@
 // of an earlier run's plot.
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
@@ -121,20 +123,59 @@ int OUTparseSpecial(const char *text, char *device, char *parameter, char *depen
     return copy_part(parameter, size, open + 1, close) ? 1 : 0;
 }
 
+// The part of a name that OUTnameEqual compares: from its "(" up to, not including, the next
+// ")", or the whole name without "("; false for a "(" without ")", which matches nothing.
+static bool name_key(const char *name, std::string_view *key)
+{
+    std::string_view s = name ? name : "";
+    size_t open = s.find('(');
+    if (open == std::string_view::npos) {
+        *key = s;
+        return true;
+    }
+    size_t close = s.find(')', open);
+    if (close == std::string_view::npos)
+        return false;
+    *key = s.substr(open, close - open);
+    return true;
+}
+
 int OUTnameEqual(const char *a, const char *b)
 {
-    std::string x = a ? a : "", y = b ? b : "";
-    for (std::string *s : {&x, &y}) {
-        size_t open = s->find('(');
-        if (open == std::string::npos)
-            continue;
-        size_t close = s->find(')', open);
-        if (close == std::string::npos)
-            return 0;
-        *s = s->substr(open, close - open);
-    }
-    return x == y ? 1 : 0;
+    std::string_view x, y;
+    return name_key(a, &x) && name_key(b, &y) && x == y ? 1 : 0;
 }
+
+namespace {
+
+// The names of a run's set-up by their OUTnameEqual keys: the position of the first name with
+// each key, so a lookup finds what a walk from the start would find first.
+class RunNameIndex {
+public:
+    RunNameIndex(int count, char *const *names)
+    {
+        first_.reserve(size_t(count));
+        for (int i = 0; i < count; i++) {
+            std::string_view key;
+            if (name_key(names[i], &key))
+                first_.emplace(key, i);  // an earlier name keeps its place
+        }
+    }
+    // The first position whose name equals `name` under OUTnameEqual, or -1.
+    int find(const char *name) const
+    {
+        std::string_view key;
+        if (!name_key(name, &key))
+            return -1;
+        auto it = first_.find(key);
+        return it == first_.end() ? -1 : it->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, int> first_;
+};
+
+}  // namespace
 
 void *OUTgrowBuffer(void *data, size_t size)
 {
@@ -390,24 +431,33 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
             for (int i = 0; i < saveCount && i < numNames; i++)
                 used[i] = true;
     } else {
+        const RunNameIndex byName(numNames, dataNames);
         for (int s = 0; s < saveCount; s++) {
-            for (int i = 0; i < numNames; i++) {
-                if (OUTnameEqual(saves[s], dataNames[i])) {
-                    OUTaddData(run, dataNames[i], dataType, i);
-                    used[s] = true;
-                    break;
-                }
+            int i = byName.find(saves[s]);
+            if (i >= 0) {
+                OUTaddData(run, dataNames[i], dataType, i);
+                used[s] = true;
             }
         }
     }
 
     if (has_event_points(job, ckt, dataType)) {
+        // every saved name equal to an event node's counts as used, not only the first
+        std::unordered_multimap<std::string_view, int> savedKeys;
+        for (int s = 0; s < saveCount; s++) {
+            std::string_view key;
+            if (name_key(saves[s], &key))
+                savedKeys.emplace(key, s);
+        }
         for (int i = 0; i < out_event_node_count(ckt); i++) {
             const char *name = out_event_node_name(ckt, i);
             bool saved = keepAll;
-            for (int s = 0; s < saveCount; s++)
-                if (OUTnameEqual(saves[s], name))
-                    saved = used[s] = true;
+            std::string_view key;
+            if (name_key(name, &key)) {
+                auto range = savedKeys.equal_range(key);
+                for (auto it = range.first; it != range.second; ++it)
+                    saved = used[it->second] = true;
+            }
             if (saved)
                 add_event_node(run, name, i);
         }
