@@ -60,6 +60,9 @@ struct RunDescriptor {
     int32_t dataCapacity;
     int32_t logScale;   // the reference is the frequency of a sweep by decades or octaves
     RunDescriptor *nextBorn;  // next of every run made, ended or not (the module frees them all)
+    // File runs: per kept item after the reference, the data position a real value is copied
+    // from, or -1 for an item that needs its descriptor (complex, event node, special)
+    int32_t *sources;
 };
 
 // The callback routines, in slot order.

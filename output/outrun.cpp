@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
@@ -20,6 +21,9 @@ RunDescriptor *out_run_list = nullptr;
 // Every run made, also those of analyses that failed before they ended their plots.
 static RunDescriptor *born_runs = nullptr;
 static int32_t freeze_word = 1;
+// The values of the point a file run is writing, as reals or (real, imaginary) pairs; sized when
+// the run is set up.
+static std::vector<double> point_values;
 extern int32_t out_printinfo;
 
 static const char *const keep_all_plots[] = {
@@ -509,6 +513,14 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         run->file = file;
         run->binary = binary;
         OUTwriteHeader(run);
+        point_values.resize(2 * size_t(run->dataCount));
+        OUTreservePoint(run->dataCount);
+        run->sources = static_cast<int32_t *>(vtmem_calloc(size_t(run->dataCount) + 1, sizeof(int32_t)));
+        for (int i = 0, k = 0; i < run->dataCount; i++) {
+            const DataDescriptor &d = run->data[i];
+            if (i != run->refIndex)
+                run->sources[k++] = !run->isComplex && d.regular == 1 ? d.outIndex : -1;
+        }
     } else {
         OUTmakePlot(run);
         if (run->refIndex >= 0)
@@ -567,13 +579,15 @@ static bool data_value(const RunDescriptor *run, const DataDescriptor *d, const 
 static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
 {
     FILE *file = run->file;
-    if (!run->binary)
-        OUTwritePointIndex(file, run->pointCount - 1);
-    auto put = [run, file](double re, double im) {
-        if (run->isComplex)
-            OUTwriteComplex(file, run->binary, re, im);
-        else
-            OUTwriteReal(file, run->binary, re);
+    const size_t per = run->isComplex ? 2 : 1;
+    if (point_values.size() < per * size_t(run->dataCount))
+        point_values.resize(per * size_t(run->dataCount));
+    double *next = point_values.data();
+    auto put = [&next, per](double re, double im) {
+        next[0] = re;
+        if (per == 2)
+            next[1] = im;
+        next += per;
     };
     if (run->refIndex >= 0) {
         const DataDescriptor &rd = run->data[run->refIndex];
@@ -584,9 +598,16 @@ static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
         else
             put(ref->rValue, 0.0);
     }
-    for (int i = 0; i < run->dataCount; i++) {
+    const int32_t *sources = run->sources;
+    const int available = values && values->v.vec.rVec ? values->v.numValue : 0;
+    for (int i = 0, k = 0; i < run->dataCount; i++) {
         if (i == run->refIndex)
             continue;
+        int from = sources[k++];
+        if (from >= 0 && from < available) {
+            *next++ = values->v.vec.rVec[from];  // data_value of a real item, written out
+            continue;
+        }
         DataDescriptor *d = &run->data[i];
         double re = 0.0, im = 0.0;
         if (d->regular == OUT_EVENT_NODE) {
@@ -607,6 +628,8 @@ static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
         }
         put(re, im);
     }
+    OUTwritePoint(file, run->binary, run->pointCount - 1, point_values.data(),
+                  int(size_t(next - point_values.data()) / per), run->isComplex);
     OUTendPoint(file);
 }
 
@@ -694,6 +717,7 @@ static void free_run(RunDescriptor *run)
         vtmem_free(&run->data[i].parameter);
     }
     vtmem_free(&run->data);
+    vtmem_free(&run->sources);
     vtmem_free(&run->analysis);
     vtmem_free(&run->circuitName);
     vtmem_free(&run->plotName);
