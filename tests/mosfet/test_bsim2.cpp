@@ -298,5 +298,19 @@ TEST(Bsim2Eval, ValuesOfTheRecordedGrid)
                 EXPECT_EQ(h, r.rows[k]) << r.what << ", vgs " << kGridVgs[k];
         }
         if (record) std::printf("},\n");
+        // the DC modes' evaluation without charges: the same current, conductances and voltages
+        for (double vds : kGridVds)
+            for (double vbs : kGridVbs)
+                for (double vgs : kGridVgs) {
+                    const BsimEval full = eval(i, m, vds, vbs, vgs);
+                    BsimEval dc;
+                    bsim2_evaluate(vds, vbs, vgs, b2_inst(i), b2_model(m), &dc, false);
+                    const double pairs[][2] = {{full.cdrain, dc.cdrain}, {full.gm, dc.gm}, {full.gds, dc.gds},
+                                               {full.gmbs, dc.gmbs},     {full.von, dc.von}, {full.vdsat, dc.vdsat}};
+                    for (const auto &p : pairs)
+                        ASSERT_EQ(p[0], p[1]) << r.what << " at " << vds << ", " << vbs << ", " << vgs;
+                    EXPECT_EQ(dc.qg, 0.0);
+                    EXPECT_EQ(dc.cdsb, 0.0);
+                }
     }
 }
