@@ -67,25 +67,9 @@ struct Inverters {
         for (int k = 0; k < n; k++) {
             CircuitNode *next = nullptr;
             newNode(ckt, &next, intern("n" + std::to_string(k)));
-            const struct {
-                Model *model;
-                const char *prefix;
-                CircuitNode *rail;
-                double w;
-            } sides[] = {{nmos, "mn", ground, 10e-6}, {pmos, "mp", vdd, 25e-6}};
-            for (const auto &s : sides) {
-                Instance *m = nullptr;
-                newInstance(ckt, s.model, &m, intern(s.prefix + std::to_string(k)));
-                bindNode(ckt, m, 1, next);
-                bindNode(ckt, m, 2, prev);
-                bindNode(ckt, m, 3, s.rail);
-                bindNode(ckt, m, 4, s.rail);
-                set_real(ckt, m, "w", s.w);
-                set_real(ckt, m, "l", 2e-6);
-                set_real(ckt, m, "ad", 50e-12);
-                set_real(ckt, m, "as", 50e-12);
-                devices++;
-            }
+            mosfet(ckt, nmos, "mn" + std::to_string(k), {next, prev, ground, ground}, 10e-6, 2e-6);
+            mosfet(ckt, pmos, "mp" + std::to_string(k), {next, prev, vdd, vdd}, 25e-6, 2e-6);
+            devices += 2;
             prev = next;
         }
         newTask(ckt, &task, intern("task"));

@@ -6,21 +6,49 @@
 #include <cmath>
 
 #include "devices/mosfet/bsim2/b2defs.h"
-#include "devices/mosfet/bsim2/b2dual.h"
+#include "devices/mosfet/mos3/mos3drain.h"
 
 namespace {
 
+// A plain number met in an operation is a constant without slopes: its zero slopes are not
+// multiplied and added, and the results are those of promoting it to a dual number.
+inline Mos3Dual with_slopes(double v, const double (&d)[3], double scale)
+{
+    Mos3Dual r(v);
+    for (int k = 0; k < 3; k++) r.d[k] = scale * d[k];
+    return r;
+}
+inline Mos3Dual operator+(const Mos3Dual &a, double c) { return with_slopes(a.v + c, a.d, 1.0); }
+inline Mos3Dual operator+(double c, const Mos3Dual &b) { return with_slopes(c + b.v, b.d, 1.0); }
+inline Mos3Dual operator-(const Mos3Dual &a, double c) { return with_slopes(a.v - c, a.d, 1.0); }
+inline Mos3Dual operator-(double c, const Mos3Dual &b) { return with_slopes(c - b.v, b.d, -1.0); }
+inline Mos3Dual operator*(const Mos3Dual &a, double c) { return with_slopes(a.v * c, a.d, c); }
+inline Mos3Dual operator*(double c, const Mos3Dual &b) { return with_slopes(c * b.v, b.d, c); }
+inline Mos3Dual operator/(const Mos3Dual &a, double c)
+{
+    Mos3Dual r(a.v / c);
+    for (int k = 0; k < 3; k++) r.d[k] = a.d[k] / c;
+    return r;
+}
+inline Mos3Dual operator/(double c, const Mos3Dual &b)
+{
+    const double q = c / b.v;
+    Mos3Dual r(q);
+    for (int k = 0; k < 3; k++) r.d[k] = -(q * b.d[k]) / b.v;
+    return r;
+}
+
 inline void set_value(double &x, double v) { x = v; }
-inline void set_value(B2Dual &x, double v) { x.v = v; }
+inline void set_value(Mos3Dual &x, double v) { x.v = v; }
 
 template <class T> T floored(T x, double floor)
 {
-    if (b2_value(x) < floor) set_value(x, floor);
+    if (mos3_value(x) < floor) set_value(x, floor);
     return x;
 }
 template <class T> T capped(T x, double cap)
 {
-    if (b2_value(x) > cap) set_value(x, cap);
+    if (mos3_value(x) > cap) set_value(x, cap);
     return x;
 }
 
@@ -39,8 +67,8 @@ B2Sat<T> b2_saturation(const T &vg, const T &ua, const T &ub, const T &u1, const
     B2Sat<T> r;
     r.denomi = floored(1.0 + ua * vg + ub * vg * vg, 0.2);
     const T t = u1 * vg / (ac * r.denomi);
-    r.eval = 0.5 * (1.0 + t + b2_sqrt(1.0 + 2.0 * t));
-    r.vdsat = vg / (ac * b2_sqrt(r.eval));
+    r.eval = 0.5 * (1.0 + t + mos3_sqrt(1.0 + 2.0 * t));
+    r.vdsat = vg / (ac * mos3_sqrt(r.eval));
     return r;
 }
 
@@ -53,16 +81,16 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
     B2Channel<T> out{zero, zero, zero, zero, zero, 0.0};
 
     T Vpb, SqrtVpb;
-    if (b2_value(vbs) <= 0.0) {
+    if (mos3_value(vbs) <= 0.0) {
         Vpb = phi - vbs;
-        SqrtVpb = b2_sqrt(Vpb);
+        SqrtVpb = mos3_sqrt(Vpb);
     } else {
         const T t = phi / (phi + vbs);
         Vpb = phi * t;
         SqrtVpb = s.phis3 / (phi + 0.5 * vbs);
     }
     // the threshold's k2 term keeps the slope -1 in vbs on both sides
-    const T VpbTh = T(b2_value(Vpb)) - (vbs - T(b2_value(vbs)));
+    const T VpbTh = T(mos3_value(Vpb)) - (vbs - T(mos3_value(vbs)));
     const T Eta = s.eta0 + s.etaB * vbs;
     const T Vth = s.vfb + phi + s.k1 * SqrtVpb - s.k2 * VpbTh - Eta * vds;
     const T Vgst = vgs - Vth;
@@ -71,21 +99,21 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
     const T g = 1.0 - 1.0 / (1.744 + 0.8364 * Vpb);
     const T Ac = 1.0 + g * s.k1 / (2.0 * SqrtVpb);
 
-    const double vgst = b2_value(Vgst);
+    const double vgst = mos3_value(Vgst);
     const bool strong = vgst >= s.vghigh || s.n0 == 0.0;
     const bool subthreshold = !strong && vgst <= s.vglow;
     T VgsVth = Vgst, u = zero, F1 = zero, Vof = zero;
     if (!strong) {
         Vof = s.vof0 + s.vofB * vbs + s.vofD * vds;
         const T NVt = (s.n0 + s.nB / SqrtVpb + s.nD * vds) * vtm;
-        F1 = 1.0 - b2_exp(floored(0.0 - vds / vtm, -30.0));
+        F1 = 1.0 - mos3_exp(floored(0.0 - vds / vtm, -30.0));
         if (subthreshold) {
             u = floored(Vgst / (2.0 * NVt), -30.0);
-            VgsVth = vtm * b2_sqrt(2.0 * Ac * floored(F1, 1e-18)) * b2_exp(u + 0.5 * Vof);
+            VgsVth = vtm * mos3_sqrt(2.0 * Ac * floored(F1, 1e-18)) * mos3_exp(u + 0.5 * Vof);
         } else {
             // the cubic from (vglow, q0, slope s0) to (vghigh, vghigh, slope 1), in Hermite form
-            const T q0 = vtm * b2_sqrt(2.0 * Ac * F1) *
-                         b2_exp(floored(s.vglow / (2.0 * NVt), -30.0) + 0.5 * Vof);
+            const T q0 = vtm * mos3_sqrt(2.0 * Ac * F1) *
+                         mos3_exp(floored(s.vglow / (2.0 * NVt), -30.0) + 0.5 * Vof);
             const T s0 = q0 / (2.0 * NVt);
             const double h = s.vghigh - s.vglow;
             const T t = (Vgst - s.vglow) / h;
@@ -98,7 +126,7 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
     const T UaEff = s.ua0 + s.uaB * vbs, UbEff = s.ub0 + s.ubB * vbs, U1Eff = s.u10 + s.u1B * vbs;
     B2Sat<T> sat{zero, zero, zero};
     bool satRan = false;
-    if (b2_value(VgsVth) > 0.0) {
+    if (mos3_value(VgsVth) > 0.0) {
         satRan = true;
         sat = b2_saturation(VgsVth, UaEff, UbEff, U1Eff, Ac);
         const T Vdsat = floored(sat.vdsat, 1e-18);
@@ -111,17 +139,17 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
         const T BetaS = s.betas0 + s.betasB * vbs;
         const T x = capped(Beta2 * vds / Vdsat, 30.0);
         const T BetaA = BetaS - Beta0 - Beta3 * vdd + Beta4 * (vdd * vdd);
-        const T e2x = b2_exp(2.0 * x);
+        const T e2x = mos3_exp(2.0 * x);
         const T Beta = Beta0 + Beta3 * vds - Beta4 * vds * vds + BetaA * (e2x - 1.0) / (e2x + 1.0);
 
         T FR(1.0);
-        const bool beyond = b2_value(vds) > b2_value(Vdsat);
+        const bool beyond = mos3_value(vds) > mos3_value(Vdsat);
         if (beyond && s.ai0 != 0.0) {
             const T B = capped((s.bi0 + s.biB * vbs) / (vds - Vdsat), 30.0);
-            FR = 1.0 + (s.ai0 + s.aiB * vbs) * b2_exp(0.0 - B);
+            FR = 1.0 + (s.ai0 + s.aiB * vbs) * mos3_exp(0.0 - B);
         }
         if (subthreshold) {
-            out.ids = FR * Beta * (vtm * vtm) * F1 * b2_exp(2.0 * u + Vof);
+            out.ids = FR * Beta * (vtm * vtm) * F1 * mos3_exp(2.0 * u + Vof);
         } else if (!beyond) {
             const T r = vds / Vdsat - 1.0;
             const T Denom = floored(sat.denomi + U1Eff * (1.0 - s.u1D * r * r) * vds, 0.5);
@@ -132,18 +160,18 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
     }
 
     // charges
-    const T VbsEff = b2_value(vbs) < 0.0 ? vbs : phi - Vpb;
+    const T VbsEff = mos3_value(vbs) < 0.0 ? vbs : phi - Vpb;
     const T VgbVfb = vgs - s.vfb - VbsEff;
     const T Arg = VgbVfb - Vgst;
     const double C = s.CoxWL, C3 = s.oneThirdCoxWL, C23 = s.twoThirdsCoxWL;
-    out.vdsat = satRan ? b2_value(sat.vdsat) : 0.0;
+    out.vdsat = satRan ? mos3_value(sat.vdsat) : 0.0;
     if (!charges) {
         // the saturation voltage the charges would have taken, from the values alone
-        if (b2_value(VgbVfb) > 0.0 && vgst > 0.0 && vgst < s.vghigh)
-            out.vdsat = b2_saturation(vgst, b2_value(UaEff), b2_value(UbEff), b2_value(U1Eff), b2_value(Ac)).vdsat;
+        if (mos3_value(VgbVfb) > 0.0 && vgst > 0.0 && vgst < s.vghigh)
+            out.vdsat = b2_saturation(vgst, mos3_value(UaEff), mos3_value(UbEff), mos3_value(U1Eff), mos3_value(Ac)).vdsat;
         return out;
     }
-    if (b2_value(VgbVfb) <= 0.0) {
+    if (mos3_value(VgbVfb) <= 0.0) {
         out.qg = C * VgbVfb;
         out.qb = 0.0 - out.qg;
     } else if (vgst <= 0.0) {
@@ -154,10 +182,10 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
         T VdsatC = sat.vdsat;
         if (vgst < s.vghigh) {
             VdsatC = b2_saturation(Vgst, UaEff, UbEff, U1Eff, Ac).vdsat;
-            out.vdsat = b2_value(VdsatC);
+            out.vdsat = mos3_value(VdsatC);
         }
         out.qb = 0.0 - C3 * Arg;
-        if (b2_value(vds) < b2_value(VdsatC)) {
+        if (mos3_value(vds) < mos3_value(VdsatC)) {
             const T A = Vgst * (1.0 - vds / VdsatC);
             const T a = Vgst / (Vgst + A), y = A / (Vgst + A);
             out.qg = C3 * Arg + C23 * (Vgst + A * (1.0 - a));
@@ -178,10 +206,10 @@ void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, 
     vbs = std::max(vbs, model->vbb2);
     vgs = std::min(vgs, model->vgg2);
     vds = std::min(vds, model->vdd2);
-    const B2Channel<B2Dual> c = b2_channel(B2Dual::variable(vgs, 0), B2Dual::variable(vbs, 1),
-                                             B2Dual::variable(vds, 2), *here->size, *model, charges);
+    const B2Channel<Mos3Dual> c = b2_channel(Mos3Dual::variable(vgs, 0), Mos3Dual::variable(vbs, 1),
+                                             Mos3Dual::variable(vds, 2), *here->size, *model, charges);
     // d[0] in vgs, d[1] in vbs, d[2] in vds; the source column is minus their sum
-    auto row = [](const B2Dual &q, double *g, double *d, double *s) {
+    auto row = [](const Mos3Dual &q, double *g, double *d, double *s) {
         *g = q.d[0];
         *d = q.d[2];
         *s = -(q.d[0] + q.d[1] + q.d[2]);
