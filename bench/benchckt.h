@@ -4,6 +4,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "events/evtstart.h"
@@ -69,6 +70,19 @@ inline void set_real(SimCircuit *ckt, Instance *inst, const char *keyword, doubl
     ParmValue v{};
     v.rValue = value;
     ckt_set_inst_param(keyword, &v, ckt, inst->model->type, nullptr, &inst);
+}
+
+// A MOSFET of the model's type between drain, gate, source and bulk nodes, of width w and
+// length l, with 50 square microns of drain and source area.
+inline Instance *mosfet(SimCircuit *ckt, Model *model, const std::string &name, CircuitNode *const (&nodes)[4], double w,
+                        double l)
+{
+    Instance *m = nullptr;
+    newInstance(ckt, model, &m, intern(name));
+    for (int k = 0; k < 4; k++) bindNode(ckt, m, k + 1, nodes[k]);
+    const std::pair<const char *, double> sizes[] = {{"w", w}, {"l", l}, {"ad", 50e-12}, {"as", 50e-12}};
+    for (const auto &p : sizes) set_real(ckt, m, p.first, p.second);
+    return m;
 }
 
 }  // namespace benchckt

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/cpdefs.h"
 #include "base/ftnumber.h"
@@ -241,6 +243,18 @@ void ft_adddebug(WordList *words, int what)
     static const char *const powers[] = {"r*", "c*", "b*", "d*", "l*", "s*", "q*",
                                          "j*", "m*", "z*", "i*", "v*", "w*"};
     bool appended = false;
+    // The names already on the list for this kind, and its last entry, found once for all words
+    const int named = what == 4 ? DB_SAVE : DB_TRACE, everything = what == 4 ? DB_SAVEALL : DB_TRACEALL;
+    std::unordered_set<std::string_view> listed;
+    bool listedAll = false;
+    DebugRecord *tail = nullptr;
+    for (DebugRecord *d = dbs; d; d = d->nextEntry) {
+        if (d->kind == named && d->leftName)
+            listed.insert(d->leftName);
+        else if (d->kind == everything && !d->leftName)
+            listedAll = true;
+        tail = d;
+    }
     WordList *list = cp_wlcopy(words);
     for (WordList *w = list; w; w = w->next) {
         char *word = cp_dequote(w->word ? w->word : "");
@@ -264,22 +278,24 @@ void ft_adddebug(WordList *words, int what)
             continue;
         }
         bool all = std::strcmp(word, "all") == 0;
-        int kind = what == 4 ? (all ? DB_SAVEALL : DB_SAVE) : (all ? DB_TRACEALL : DB_TRACE);
-        bool duplicate = false;
-        for (const DebugRecord *d = dbs; d && !duplicate; d = d->nextEntry)
-            duplicate = d->kind == kind && ((all && !d->leftName) ||
-                                            (!all && d->leftName && std::strcmp(d->leftName, word) == 0));
-        if (duplicate) {
+        if (all ? listedAll : listed.count(word) > 0) {
             vtmem_free(&word);
             continue;  // the number it would have taken is not used
         }
-        DebugRecord *d = new_record(kind);
+        DebugRecord *d = new_record(all ? everything : named);
         d->number = debugnumber++;
-        if (all)
+        if (all) {
             vtmem_free(&word);
-        else
+            listedAll = true;
+        } else {
             d->leftName = word;
-        append_entry(d);
+            listed.insert(d->leftName);
+        }
+        if (tail)
+            tail->nextEntry = d;
+        else
+            dbs = d;
+        tail = d;
         appended = true;
     }
     cp_wlfree(list);

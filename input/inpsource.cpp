@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpdefs.h"
 #include "base/cpseams.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
@@ -113,6 +114,9 @@ void fold_card(DeckCard *card)
 void separate_cards(DeckCard *title, DeckCard **controls, WordList **outputCards)
 {
     DeckCard **controlTail = controls;
+    WordList *outputTail = *outputCards;  // appended to as cards come, without a walk each time
+    while (outputTail && outputTail->next)
+        outputTail = outputTail->next;
     bool inControl = false;
     DeckCard *before = title;
     while (DeckCard *card = before->next) {
@@ -144,7 +148,10 @@ void separate_cards(DeckCard *title, DeckCard **controls, WordList **outputCards
             first_word(card->text, word, sizeof word);
             remove = false;
             if (is_output_card(word)) {
-                *outputCards = inp_wl_append(*outputCards, card->text);
+                if (outputTail)
+                    outputTail = inp_wl_append(outputTail, card->text)->next;
+                else
+                    *outputCards = outputTail = inp_wl_append(nullptr, card->text);
                 remove = strcmp(word, ".tf") != 0;  // .tf also makes its analysis
             }
         }

@@ -184,15 +184,33 @@ static const char *after_words(const char *text, int skip)
     return c;
 }
 
+// Appends `more` to the list of *head whose last node or one before it is *tail, and leaves *tail
+// at the new last node, so that a deck of many cards is collected without a walk per card.
+static void append_list(WordList **head, WordList **tail, WordList *more)
+{
+    if (!more)
+        return;
+    if (!*head) {
+        *head = more;
+    } else {
+        while ((*tail)->next)
+            *tail = (*tail)->next;
+        (*tail)->next = more;
+        more->previous = *tail;
+    }
+    for (*tail = more; (*tail)->next; *tail = (*tail)->next) {
+    }
+}
+
 void ft_collect_saves()
 {
     if (!ft_curckt)
         return;
-    WordList *all = nullptr;
+    WordList *all = nullptr, *tail = nullptr;
     for (WordList *card = ft_curckt->commands; card; card = card->next) {
         if (!card->word || !starts_nocase(card->word, ".save"))
             continue;
-        all = cp_wlappend(all, ft_parse_nodelist(after_words(card->word, 1)));
+        append_list(&all, &tail, ft_parse_nodelist(after_words(card->word, 1)));
     }
     if (ft_deckout_hooks.save)
         ft_deckout_hooks.save(all);
@@ -204,7 +222,7 @@ void ft_collect_prints()
 {
     if (!ft_curckt)
         return;
-    WordList *all = ViewReadDeckCards();
+    WordList *all = ViewReadDeckCards(), *tail = all;
     for (WordList *card = ft_curckt->commands; card; card = card->next) {
         const char *text = card->word;
         if (!text)
@@ -222,7 +240,7 @@ void ft_collect_prints()
         }
         if (tf && names->next)
             cp_wlfree(names->next);
-        all = cp_wlappend(all, names);
+        append_list(&all, &tail, names);
     }
     if (!ft_curckt->commands) {
         if (all)

@@ -62,6 +62,9 @@ struct RunDescriptor {
     RunDescriptor *nextBorn;  // next of every run made, ended or not (the module frees them all)
     int32_t open;       // begun and not ended: a paused run may still be resumed into it
     int32_t lost;       // its plot or one of its vectors was freed: it holds none of them now
+    // File runs: per kept item after the reference, the data position a real value is copied
+    // from, or -1 for an item that needs its descriptor (complex, event node, special)
+    int32_t *sources;
 };
 
 // The callback routines, in slot order.

@@ -2,6 +2,9 @@
 // of an earlier run's plot.
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
@@ -18,6 +21,9 @@ RunDescriptor *out_run_list = nullptr;
 // Every run made, also those of analyses that failed before they ended their plots.
 static RunDescriptor *born_runs = nullptr;
 static int32_t freeze_word = 1;
+// The values of the point a file run is writing, as reals or (real, imaginary) pairs; sized when
+// the run is set up.
+static std::vector<double> point_values;
 extern int32_t out_printinfo;
 
 static const char *const keep_all_plots[] = {
@@ -121,20 +127,59 @@ int OUTparseSpecial(const char *text, char *device, char *parameter, char *depen
     return copy_part(parameter, size, open + 1, close) ? 1 : 0;
 }
 
+// The part of a name that OUTnameEqual compares: from its "(" up to, not including, the next
+// ")", or the whole name without "("; false for a "(" without ")", which matches nothing.
+static bool name_key(const char *name, std::string_view *key)
+{
+    std::string_view s = name ? name : "";
+    size_t open = s.find('(');
+    if (open == std::string_view::npos) {
+        *key = s;
+        return true;
+    }
+    size_t close = s.find(')', open);
+    if (close == std::string_view::npos)
+        return false;
+    *key = s.substr(open, close - open);
+    return true;
+}
+
 int OUTnameEqual(const char *a, const char *b)
 {
-    std::string x = a ? a : "", y = b ? b : "";
-    for (std::string *s : {&x, &y}) {
-        size_t open = s->find('(');
-        if (open == std::string::npos)
-            continue;
-        size_t close = s->find(')', open);
-        if (close == std::string::npos)
-            return 0;
-        *s = s->substr(open, close - open);
-    }
-    return x == y ? 1 : 0;
+    std::string_view x, y;
+    return name_key(a, &x) && name_key(b, &y) && x == y ? 1 : 0;
 }
+
+namespace {
+
+// The names of a run's set-up by their OUTnameEqual keys: the position of the first name with
+// each key, so a lookup finds what a walk from the start would find first.
+class RunNameIndex {
+public:
+    RunNameIndex(int count, char *const *names)
+    {
+        first_.reserve(size_t(count));
+        for (int i = 0; i < count; i++) {
+            std::string_view key;
+            if (name_key(names[i], &key))
+                first_.emplace(key, i);  // an earlier name keeps its place
+        }
+    }
+    // The first position whose name equals `name` under OUTnameEqual, or -1.
+    int find(const char *name) const
+    {
+        std::string_view key;
+        if (!name_key(name, &key))
+            return -1;
+        auto it = first_.find(key);
+        return it == first_.end() ? -1 : it->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, int> first_;
+};
+
+}  // namespace
 
 void *OUTgrowBuffer(void *data, size_t size)
 {
@@ -443,24 +488,33 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
             for (int i = 0; i < saveCount && i < numNames; i++)
                 used[i] = true;
     } else {
+        const RunNameIndex byName(numNames, dataNames);
         for (int s = 0; s < saveCount; s++) {
-            for (int i = 0; i < numNames; i++) {
-                if (OUTnameEqual(saves[s], dataNames[i])) {
-                    OUTaddData(run, dataNames[i], dataType, i);
-                    used[s] = true;
-                    break;
-                }
+            int i = byName.find(saves[s]);
+            if (i >= 0) {
+                OUTaddData(run, dataNames[i], dataType, i);
+                used[s] = true;
             }
         }
     }
 
     if (has_event_points(job, ckt, dataType)) {
+        // every saved name equal to an event node's counts as used, not only the first
+        std::unordered_multimap<std::string_view, int> savedKeys;
+        for (int s = 0; s < saveCount; s++) {
+            std::string_view key;
+            if (name_key(saves[s], &key))
+                savedKeys.emplace(key, s);
+        }
         for (int i = 0; i < out_event_node_count(ckt); i++) {
             const char *name = out_event_node_name(ckt, i);
             bool saved = keepAll;
-            for (int s = 0; s < saveCount; s++)
-                if (OUTnameEqual(saves[s], name))
-                    saved = used[s] = true;
+            std::string_view key;
+            if (name_key(name, &key)) {
+                auto range = savedKeys.equal_range(key);
+                for (auto it = range.first; it != range.second; ++it)
+                    saved = used[it->second] = true;
+            }
             if (saved)
                 add_event_node(run, name, i);
         }
@@ -512,6 +566,14 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         run->file = file;
         run->binary = binary;
         OUTwriteHeader(run);
+        point_values.resize(2 * size_t(run->dataCount));
+        OUTreservePoint(run->dataCount);
+        run->sources = static_cast<int32_t *>(vtmem_calloc(size_t(run->dataCount) + 1, sizeof(int32_t)));
+        for (int i = 0, k = 0; i < run->dataCount; i++) {
+            const DataDescriptor &d = run->data[i];
+            if (i != run->refIndex)
+                run->sources[k++] = !run->isComplex && d.regular == 1 ? d.outIndex : -1;
+        }
     } else {
         OUTmakePlot(run);
         if (run->refIndex >= 0)
@@ -570,13 +632,15 @@ static bool data_value(const RunDescriptor *run, const DataDescriptor *d, const 
 static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
 {
     FILE *file = run->file;
-    if (!run->binary)
-        OUTwritePointIndex(file, run->pointCount - 1);
-    auto put = [run, file](double re, double im) {
-        if (run->isComplex)
-            OUTwriteComplex(file, run->binary, re, im);
-        else
-            OUTwriteReal(file, run->binary, re);
+    const size_t per = run->isComplex ? 2 : 1;
+    if (point_values.size() < per * size_t(run->dataCount))
+        point_values.resize(per * size_t(run->dataCount));
+    double *next = point_values.data();
+    auto put = [&next, per](double re, double im) {
+        next[0] = re;
+        if (per == 2)
+            next[1] = im;
+        next += per;
     };
     if (run->refIndex >= 0) {
         const DataDescriptor &rd = run->data[run->refIndex];
@@ -587,9 +651,16 @@ static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
         else
             put(ref->rValue, 0.0);
     }
-    for (int i = 0; i < run->dataCount; i++) {
+    const int32_t *sources = run->sources;
+    const int available = values && values->v.vec.rVec ? values->v.numValue : 0;
+    for (int i = 0, k = 0; i < run->dataCount; i++) {
         if (i == run->refIndex)
             continue;
+        int from = sources[k++];
+        if (from >= 0 && from < available) {
+            *next++ = values->v.vec.rVec[from];  // data_value of a real item, written out
+            continue;
+        }
         DataDescriptor *d = &run->data[i];
         double re = 0.0, im = 0.0;
         if (d->regular == OUT_EVENT_NODE) {
@@ -610,6 +681,8 @@ static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
         }
         put(re, im);
     }
+    OUTwritePoint(file, run->binary, run->pointCount - 1, point_values.data(),
+                  int(size_t(next - point_values.data()) / per), run->isComplex);
     OUTendPoint(file);
 }
 
@@ -700,6 +773,7 @@ static void free_run(RunDescriptor *run)
         vtmem_free(&run->data[i].parameter);
     }
     vtmem_free(&run->data);
+    vtmem_free(&run->sources);
     vtmem_free(&run->analysis);
     vtmem_free(&run->circuitName);
     vtmem_free(&run->plotName);

@@ -31,19 +31,6 @@ static const char *type_name_of(const DataVector *v)
     return name ? name : "notype";
 }
 
-int rawfile_number(char *buffer, double value, int precision)
-{
-    // Finite values through the correctly rounded conversion, which gives printf's characters;
-    // the few others keep printf's own spelling.
-    if (value - value == 0.0) {
-        std::to_chars_result r = std::to_chars(buffer, buffer + RAWFILE_NUMBER_SIZE - 1, value,
-                                               std::chars_format::scientific, precision);
-        *r.ptr = '\0';
-        return int(r.ptr - buffer);
-    }
-    return std::snprintf(buffer, RAWFILE_NUMBER_SIZE, "%.*e", precision, value);
-}
-
 static void append_number(std::string &line, double value, int precision)
 {
     char text[RAWFILE_NUMBER_SIZE];
@@ -288,6 +275,60 @@ void OUTwriteComplex(FILE *file, int binary, double real, double imaginary)
     n += rawfile_number(text + n, imaginary, 15);
     text[n++] = '\n';
     std::fwrite(text, 1, size_t(n), file);
+}
+
+namespace {
+
+// The text of one ASCII point, kept from point to point so that writing allocates only when a
+// point is longer than every one before it.
+struct PointText {
+    char *text = nullptr;
+    size_t capacity = 0;
+    ~PointText() { vtmem_free(&text); }
+    char *reserve(size_t size)
+    {
+        if (size > capacity) {
+            vtmem_free(&text);
+            text = static_cast<char *>(vtmem_malloc(size));
+            capacity = size;
+        }
+        return text;
+    }
+};
+
+PointText point_text;
+
+// The longest "%.15e" text: sign, digit, point, 15 digits, "e-308".
+constexpr size_t kNumberText = 24;
+
+}  // namespace
+
+void OUTreservePoint(int count)
+{
+    point_text.reserve(16 + size_t(count) * (2 * kNumberText + 3));
+}
+
+void OUTwritePoint(FILE *file, int binary, int index, const double *values, int count, int isComplex)
+{
+    const int per = isComplex ? 2 : 1;
+    if (binary) {
+        put_binary(file, values, size_t(count) * size_t(per));
+        return;
+    }
+    char *text = point_text.reserve(16 + size_t(count) * (2 * kNumberText + 3));
+    std::to_chars_result r = std::to_chars(text, text + 16, index);
+    char *out = r.ptr;
+    *out++ = '\t';
+    for (int i = 0; i < count; i++) {
+        *out++ = '\t';
+        out += rawfile_number(out, values[per * i], 15);
+        if (isComplex) {
+            *out++ = ',';
+            out += rawfile_number(out, values[per * i + 1], 15);
+        }
+        *out++ = '\n';
+    }
+    std::fwrite(text, 1, size_t(out - text), file);
 }
 
 void OUTendPoint(FILE *) {}

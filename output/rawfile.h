@@ -22,4 +22,9 @@ void OUTwritePointIndex(FILE *file, int index);
 void OUTwriteReal(FILE *file, int binary, double value);
 void OUTwriteComplex(FILE *file, int binary, double real, double imaginary);
 void OUTendPoint(FILE *file);
+// A whole point in one write: the index (ASCII only) and `count` values, each a real or, when
+// isComplex, a (real, imaginary) pair, as the calls above would give them one by one.
+void OUTwritePoint(FILE *file, int binary, int index, const double *values, int count, int isComplex);
+// Room for the text of points of `count` values, made before the first point.
+void OUTreservePoint(int count);
 void OUTfixPointCount(RunDescriptor *run);

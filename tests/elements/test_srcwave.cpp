@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/vtmem.h"
@@ -286,5 +287,69 @@ TEST(SourceWaveform, PulseTrainLandsOnEveryEdge)
         }
         EXPECT_EQ(landings, c.landings) << c.finalTime;
         vtmem_free(&ckt.breaks);
+    }
+}
+
+// A table whose times rise is searched; the search gives the walk's value and breakpoints, bit for
+// bit, on corners, between them, within the spacing of them, before the first and past the last.
+TEST(SourceWaveform, RisingPwlSearchMatchesTheWalk)
+{
+    struct Case {
+        std::vector<double> coeffs;
+        bool rises;
+    };
+    std::vector<double> ragged;  // 1,000 corners at uneven times
+    double t = 1e-9;
+    for (int k = 0; k < 1000; k++) {
+        ragged.insert(ragged.end(), {t, std::sin(k * 0.37) * 3.0});
+        t += (k % 7 == 0 ? 1e-12 : 1e-9 * (1 + k % 5));
+    }
+    std::vector<double> oddTail = ragged;
+    oddTail.push_back(7.5);  // an odd count: the last number is returned past the table
+    const Case cases[] = {
+        {{0, 1}, true},
+        {{1e-9, 2, 2e-9, 5}, true},
+        {{0, 0, 1e-9, 1, 3e-9, -1, 4e-9, 0.5, 9e-9, 2}, true},
+        {ragged, true},
+        {oddTail, true},
+        {{0, 0, 1e-9, 1, 1e-9, 2, 3e-9, 0}, false},    // a step at 1 ns
+        {{0, 0, 2e-9, 1, 1e-9, 2, 3e-9, 0}, false},    // backward
+        {{0, 0, 1e-9, 1, std::nan(""), 2, 3e-9, 0}, false},
+    };
+    for (const Case &c : cases) {
+        const int count = (int)c.coeffs.size();
+        ASSERT_EQ(SRCtimesRise(count, c.coeffs.data()), c.rises);
+        if (!c.rises) continue;
+        std::vector<double> times = {-1.0, 0.0, -0.0, 1e300, std::nan("")};
+        for (int i = 0; i + 1 < count; i += 2) {
+            double ti = c.coeffs[i];
+            times.insert(times.end(), {ti, std::nextafter(ti, -1.0), std::nextafter(ti, 1.0), ti + 1e-14,
+                                       ti - 1e-14, ti + 0.3e-9, ti + 0.5e-12});
+        }
+        SimCircuit ckt{};
+        ckt.mode = MODE_TRAN;
+        for (double at : times) {
+            ckt.time = at;
+            const double walked = SRCwaveformValue(SRC_PWL, count, c.coeffs.data(), &ckt, false);
+            const double searched = SRCwaveformValue(SRC_PWL, count, c.coeffs.data(), &ckt, true);
+            ASSERT_TRUE(std::memcmp(&walked, &searched, sizeof walked) == 0) << "at " << at;
+            for (double minBreak : {0.0, 1e-14, 2e-12}) {
+                for (int atBreak : {0, 1}) {
+                    std::vector<double> lists[2];
+                    for (int rising = 0; rising < 2; rising++) {
+                        SimCircuit b{};
+                        b.mode = MODE_TRAN;
+                        b.time = at;
+                        b.atBreak = atBreak;
+                        b.minBreak = minBreak;
+                        b.finalTime = 1.0;
+                        ASSERT_EQ(SRCwaveformBreaks(SRC_PWL, count, c.coeffs.data(), &b, rising == 1), OK);
+                        lists[rising].assign(b.breaks, b.breaks + b.breakCount);
+                        vtmem_free(&b.breaks);
+                    }
+                    ASSERT_EQ(lists[0], lists[1]) << "at " << at << " spacing " << minBreak;
+                }
+            }
+        }
     }
 }

@@ -76,6 +76,41 @@ TEST_F(Debugs, NumbersStatusAndDelete)
     EXPECT_EQ(ft_issaved("out1"), 0);
 }
 
+// Saves and traces of many names: a name already listed for its kind, by an earlier command or
+// earlier on the same line, is dropped without a number; a trace of a saved name is kept.
+TEST_F(Debugs, RepeatedNamesAreDroppedAmongMany)
+{
+    std::string line = "save", again = "save";
+    std::vector<std::string> want;
+    for (int k = 0; k < 90; k++) {  // a line holds at most 511 characters
+        std::string name = "n" + std::to_string(k % 60);
+        line += " " + name;
+        if (k < 60)
+            want.push_back(name);
+    }
+    for (int k = 50; k < 70; k++) {
+        again += " n" + std::to_string(k);
+        if (k >= 60)
+            want.push_back("n" + std::to_string(k));
+    }
+    again += " all all n3";
+    want.push_back("all");
+    int n = debugnumber;
+    cp_evloop(line.c_str());
+    cp_evloop(again.c_str());
+    cp_evloop("save all n5");
+    cp_evloop("trace n1 n1 all");
+    EXPECT_EQ(debugnumber, n + int(want.size()) + 2);
+    char **names = nullptr;
+    ASSERT_EQ(ft_getsaves(&names), int(want.size()));
+    for (size_t i = 0; i < want.size(); i++) {
+        EXPECT_EQ(names[i], want[i]) << i;
+        vtmem_free(&names[i]);
+    }
+    vtmem_free(&names);
+    cp_evloop("delete all");
+}
+
 TEST_F(Debugs, BreakpointTestAtEachPoint)
 {
     load(divider_deck);

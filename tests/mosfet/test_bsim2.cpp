@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -198,4 +203,114 @@ TEST(Bsim2Eval, ThresholdKeepsItsK2SlopeInForwardBias)
     mos1test::expect_rel(e.cbsb, C / 3 * (0.8 * dsq + 0.1 - t * t), 1e-12, "cbsb");
     EXPECT_EQ(e.cbgb, 0.0);
     EXPECT_EQ(e.cbdb, 0.0);
+}
+
+namespace {
+
+// The evaluator's outputs over a grid of biases, folded per model and gate voltage into one
+// 64-bit FNV-1a hash of their bits (zeros of either sign alike): a change in the last digit of
+// any current, conductance, charge or capacitance changes the row's hash.
+const double kGridVds[] = {0.0, 1e-3, 0.02, 0.1, 0.35, 0.8, 1.2, 2.0, 3.3, 5.0};
+const double kGridVbs[] = {-4.0, -2.0, -0.9, -0.3, -0.05, 0.0, 0.1, 0.3, 0.6};
+const double kGridVgs[] = {-2.0, -0.6, 0.0, 0.15, 0.3, 0.42, 0.5, 0.58, 0.7, 0.85, 1.1, 1.6, 2.5, 4.0, 6.0};
+
+uint64_t fold(uint64_t h, double x)
+{
+    if (x == 0.0) x = 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int b = 0; b < 8; b++) {
+        h ^= (bits >> (8 * b)) & 0xff;
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+uint64_t row_hash(Instance *i, Model *m, double vgs)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (double vds : kGridVds)
+        for (double vbs : kGridVbs) {
+            const BsimEval e = eval(i, m, vds, vbs, vgs);
+            for (double x : {e.cdrain, e.gm, e.gds, e.gmbs, e.qg, e.qb, e.qd, e.cggb, e.cgdb, e.cgsb, e.cbgb, e.cbdb,
+                             e.cbsb, e.cdgb, e.cddb, e.cdsb, e.von, e.vdsat})
+                h = fold(h, x);
+        }
+    return h;
+}
+
+struct RecordedModel {
+    const char *what;
+    int polarity;
+    Parms parms;
+    double w, l;
+    uint64_t rows[std::size(kGridVgs)];
+};
+
+}  // namespace
+
+// Currents, conductances, charges and capacitances to the last digit, against the values recorded
+// from the evaluator as first written: the default model, one with every second-order effect, and
+// a short p-channel device with strong subthreshold and hot-electron terms. With
+// VX_BSIM2_RECORD set, the test prints the rows instead of checking them.
+TEST(Bsim2Eval, ValuesOfTheRecordedGrid)
+{
+    const RecordedModel models[] = {
+        {"defaults", 1, {}, 10e-6, 2e-6,
+         {0x4ce26970bf7a856dull, 0x891771b5dac326b7ull, 0x1624ab05ca988472ull,
+          0x377dabc778393789ull, 0x0b1046bbd4833c99ull, 0xe50ea9a1b623fe7full,
+          0x59be8ba0b667ee3eull, 0x47c549ba59464a0eull, 0x1dc4ced23bb2ac00ull,
+          0x24e53492b434177dull, 0xf1eb43182d7c500cull, 0xfdc5a9ad1a7fb2b9ull,
+          0x7fc75d687a570703ull, 0xc0452df04b7e451full, 0x0785d881b574984cull}},
+        {"every effect", 1,
+         {{"k2", 0.05}, {"eta0", 0.02}, {"etab", -0.003}, {"mu0b", 2}, {"musb", -3}, {"mu2b", 0.1},
+          {"mu2g", 0.05}, {"mu3b", 1}, {"mu3g", 0.5}, {"mu40", 0.2}, {"uab", 0.01}, {"ub0", 0.02},
+          {"u1b", 0.01}, {"u1d", 0.1}, {"nd", 0.05}, {"vofb", 0.1}, {"vofd", 0.05},
+          {"ai0", 1.5}, {"aib", 0.1}, {"bi0", 20}, {"bib", 1}},
+         10e-6, 2e-6,
+         {0xc124b546fec39fd9ull, 0xa6c34d77d2b5b74cull, 0x82a3ef86d75357b1ull,
+          0x53f7817d9951dd1eull, 0x75a5fd892e8b1752ull, 0x990cb7ff95ddd69eull,
+          0x17f391dbcf6341a6ull, 0x222ca8f88ce1361dull, 0x135588ebb56dc13cull,
+          0x1b1aa4125c013100ull, 0xebd6d11820917fe7ull, 0x0e2e173660159223ull,
+          0x481a2d11d982338bull, 0x7f6e9035316e8e5full, 0xdd5c7a78b7bb8d86ull}},
+        {"short p channel", -1,
+         {{"n0", 1.8}, {"nb", 0.2}, {"nd", 0.1}, {"vghigh", 0.2}, {"vglow", -0.12}, {"ai0", 3}, {"bi0", 12},
+          {"mu0", 150}, {"mus0", 180}, {"k1", 0.6}, {"phi", 0.8}},
+         25e-6, 0.8e-6,
+         {0x36ed1858823bc726ull, 0xac4a0acd1c95d2d9ull, 0xb0e37a7be178bab5ull,
+          0x54bcbbe620d97443ull, 0x8e2118ea63a6363aull, 0xa331b13ca2da2178ull,
+          0x36ec612a63921e4full, 0x5e3826904d12a334ull, 0x2db724e8897e6a75ull,
+          0x109684abfcaf1fe0ull, 0x39abe1b528c21deeull, 0x4dba2af94558a615ull,
+          0xfb74edf77a10140bull, 0xc8d257d8b3d9de90ull, 0x9a72708be40ae07full}},
+    };
+    const bool record = std::getenv("VX_BSIM2_RECORD") != nullptr;
+    for (const RecordedModel &r : models) {
+        Circuit c;
+        Model *m = c.model_of("BSIM2", "b2", r.polarity, r.parms);
+        Instance *i = c.dev(m, "m1", r.w, r.l);
+        ASSERT_EQ(c.op(), OK) << r.what;
+        if (record) std::printf("        // %s\n        {", r.what);
+        for (size_t k = 0; k < std::size(kGridVgs); k++) {
+            const uint64_t h = row_hash(i, m, kGridVgs[k]);
+            if (record)
+                std::printf("0x%016llxull,%s", static_cast<unsigned long long>(h), k % 3 == 2 ? "\n         " : " ");
+            else
+                EXPECT_EQ(h, r.rows[k]) << r.what << ", vgs " << kGridVgs[k];
+        }
+        if (record) std::printf("},\n");
+        // the DC modes' evaluation without charges: the same current, conductances and voltages
+        for (double vds : kGridVds)
+            for (double vbs : kGridVbs)
+                for (double vgs : kGridVgs) {
+                    const BsimEval full = eval(i, m, vds, vbs, vgs);
+                    BsimEval dc;
+                    bsim2_evaluate(vds, vbs, vgs, b2_inst(i), b2_model(m), &dc, false);
+                    const double pairs[][2] = {{full.cdrain, dc.cdrain}, {full.gm, dc.gm}, {full.gds, dc.gds},
+                                               {full.gmbs, dc.gmbs},     {full.von, dc.von}, {full.vdsat, dc.vdsat}};
+                    for (const auto &p : pairs)
+                        ASSERT_EQ(p[0], p[1]) << r.what << " at " << vds << ", " << vbs << ", " << vgs;
+                    EXPECT_EQ(dc.qg, 0.0);
+                    EXPECT_EQ(dc.cdsb, 0.0);
+                }
+    }
 }

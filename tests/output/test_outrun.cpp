@@ -167,6 +167,44 @@ TEST_F(OutRun, SpecialItems)
     EXPECT_EQ(OUTnameEqual("v(3", "v(3"), 0);
 }
 
+// Each saved name takes the first data name equal to it (the text in parentheses, or the whole
+// name), as often as it is saved; a name with "(" and no ")" matches nothing.
+TEST_F(OutRun, SavedNamesTakeTheFirstEqualDataName)
+{
+    std::vector<std::string> data = {"1", "2", "v(2)", "i(2)", "n(x", "v1#branch", "x(q)", "q", "(q"};
+    for (int k = 0; k < 300; k++)
+        data.push_back("n" + std::to_string(k % 200));  // the second hundred repeat the first
+    g_saves = {"v(2)", "i(2)", "2", "n(x", "(q)", "q", "n150", "N150", "v(n7)", "n7", "v1#branch", "2"};
+    for (int k = 0; k < 250; k += 3)
+        g_saves.push_back("n" + std::to_string(k));
+    std::vector<const char *> names;
+    for (const std::string &d : data)
+        names.push_back(d.c_str());
+    void *handle = nullptr;
+    errors_of([&] {
+        out_callbacks.OUTbeginPlot(nullptr, nullptr, "Transient Analysis", (void *)"time", OUT_REAL, int(names.size()),
+                                   (void **)names.data(), OUT_REAL, &handle);
+    });
+    // what a walk over the data names from the first gives
+    std::vector<std::pair<std::string, int>> want = {{"time", -1}};
+    for (const std::string &save : g_saves)
+        for (size_t i = 0; i < data.size(); i++)
+            if (OUTnameEqual(save.c_str(), data[i].c_str())) {
+                want.push_back({data[i], int(i)});
+                break;
+            }
+    auto *run = static_cast<RunDescriptor *>(handle);
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->dataCount, int(want.size()));
+    for (size_t k = 0; k < want.size(); k++) {
+        EXPECT_EQ(run->data[k].name, want[k].first) << k;
+        EXPECT_EQ(run->data[k].outIndex, want[k].second) << k;
+    }
+    EXPECT_EQ(OUTnameEqual("x(q)", "(q"), 0);
+    EXPECT_EQ(OUTnameEqual("x(q)", "(q)"), 1);
+    out_callbacks.OUTendPlot(handle);
+}
+
 TEST_F(OutRun, AcRunIsComplexThroughout)
 {
     const char *names[] = {"out"};

@@ -206,6 +206,47 @@ TEST(RawfileNumber, GivesPrintfsCharacters)
     }
 }
 
+// Where the last digit is hardest to get: exact ties at every precision of the fast path (halves
+// and quarters of integers, whose decimal expansions end), the values a run writes (voltages,
+// currents and times of ordinary size), and neighbours of powers of ten that round up to the next.
+TEST(RawfileNumber, GivesPrintfsCharactersOnTiesAndOrdinaryValues)
+{
+    char text[RAWFILE_NUMBER_SIZE];
+    auto check = [&text](double value, int precision) {
+        rawfile_number(text, value, precision);
+        std::string want = printf_form(value, precision);
+        return want == text ? ::testing::AssertionSuccess()
+                            : ::testing::AssertionFailure() << std::hexfloat << value << " precision " << precision
+                                                            << ": " << text << " against " << want;
+    };
+    for (int precision = 0; precision <= 17; precision++) {
+        for (int64_t k = 1; k < 4000; k++) {
+            for (int shift : {1, 2, 3, 10, 30, 52}) {
+                double tie = std::ldexp(double(2 * k + 1), -shift);
+                ASSERT_TRUE(check(tie, precision));
+                ASSERT_TRUE(check(-tie * 1e3, precision));
+            }
+            ASSERT_TRUE(check(double(k) * 5.0, precision));
+            ASSERT_TRUE(check(double(k) * 125.0 + 0.5, precision));
+        }
+        for (int e = -300; e <= 300; e += 7) {
+            double p = std::pow(10.0, e);
+            for (double f : {9.5, 9.95, 9.995, 9.9999999999999995, 1.5, 2.5, 0.95})
+                ASSERT_TRUE(check(f * p, precision));
+        }
+    }
+    std::mt19937_64 rng(68);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-18, 4);
+    for (int k = 0; k < 300000; k++) {
+        double value = mantissa(rng) * std::pow(10.0, exponent(rng));
+        ASSERT_TRUE(check(value, 15));
+        if (k % 8 == 0) {
+            ASSERT_TRUE(check(value, int(rng() % 18)));
+        }
+    }
+}
+
 // Whole files: the plot writer with padding and complex pairs, and the run-time writer, give the
 // bytes the printf form gives.
 TEST_F(RawWrite, AsciiValuesAreThePrintfForm)

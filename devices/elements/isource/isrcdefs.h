@@ -21,6 +21,7 @@ struct ISRCinstance {
     double distoF1Phase;
     double distoF2Phase;
     uint32_t given;       // SRC_GIVEN_*
+    bool timesRise;       // SRCtimesRise of the coefficients
     double current;       // last loaded value, ramp and source factor included
 };
 

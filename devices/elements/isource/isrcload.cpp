@@ -34,7 +34,7 @@ ErrorCode ISRCload(Model *models, SimCircuit *ckt)
             } else if ((mode & MODE_DCTRANCURVE) && (here->given & SRC_GIVEN_FUNCTION)) {
                 v = here->dcValue;  // a swept source follows the sweep, as the voltage source does
             } else if (here->functionType >= SRC_PULSE && here->functionType <= SRC_PWL) {
-                v = SRCwaveformValue(here->functionType, here->functionOrder, here->coeffs, ckt);
+                v = SRCwaveformValue(here->functionType, here->functionOrder, here->coeffs, ckt, here->timesRise);
             } else {
                 v = here->dcValue;
             }
@@ -66,7 +66,7 @@ ErrorCode ISRCaccept(SimCircuit *ckt, Model *models)
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<ISRCinstance *>(i);
-            ErrorCode err = SRCwaveformBreaks(here->functionType, here->functionOrder, here->coeffs, ckt);
+            ErrorCode err = SRCwaveformBreaks(here->functionType, here->functionOrder, here->coeffs, ckt, here->timesRise);
             if (err != OK) return err;
         }
     }

@@ -5,7 +5,7 @@
 
 static ErrorCode take_function(ISRCinstance *here, int code, ParmValue *value)
 {
-    if (!SRCtakeCoeffs(value, &here->coeffs, &here->functionOrder)) return E_BADPARM;
+    if (!SRCtakeCoeffs(value, &here->coeffs, &here->functionOrder, &here->timesRise)) return E_BADPARM;
     here->functionType = code;
     here->given |= SRC_GIVEN_FUNCTION | SRC_GIVEN_COEFFS;
     return OK;

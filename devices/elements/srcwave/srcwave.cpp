@@ -119,10 +119,28 @@ double sffm_value(int count, const double *c, const SimCircuit *ckt, double t)
     return vo + va * std::sin(kTwoPi * fc * t + pc * kRadPerDeg + mdi * std::sin(kTwoPi * fs * t + ps * kRadPerDeg));
 }
 
-double pwl_value(int count, const double *c, double t)
+// The first corner i in [0, n - 2] that t equals or whose segment holds t strictly inside, or
+// the last value. Corner times that rise strictly allow a search for the one corner that can be
+// that first match; any other table is walked, since its first match may lie anywhere.
+double pwl_value(int count, const double *c, double t, bool rising)
 {
     int n = count / 2;
     if (t < c[0]) return c[1];
+    if (rising && t >= c[0]) {
+        // the last corner at or before t
+        int lo = 0, hi = n - 1;
+        while (lo < hi) {
+            int mid = lo + (hi - lo + 1) / 2;
+            if (c[2 * mid] <= t)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo > n - 2) return c[count - 1];
+        double ti = c[2 * lo], tn = c[2 * lo + 2];
+        if (t == ti) return c[2 * lo + 1];
+        return c[2 * lo + 1] + (c[2 * lo + 3] - c[2 * lo + 1]) * (t - ti) / (tn - ti);
+    }
     for (int i = 0; i <= n - 2; i++) {
         double ti = c[2 * i], tn = c[2 * i + 2];
         if (t == ti) return c[2 * i + 1];
@@ -131,9 +149,25 @@ double pwl_value(int count, const double *c, double t)
     return c[count - 1];
 }
 
+// The first corner of a rising table for which above(corner time - now) holds, or n: the
+// difference grows with the corner time, so the corners it holds for follow the others.
+template <class Above>
+int first_corner(int n, const double *c, double now, Above above)
+{
+    int lo = 0, hi = n;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (above(c[2 * mid] - now))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 }  // namespace
 
-double SRCwaveformValue(int code, int count, const double *coeffs, SimCircuit *ckt)
+double SRCwaveformValue(int code, int count, const double *coeffs, SimCircuit *ckt, bool rising)
 {
     double t = dc_mode(ckt) ? 0.0 : ckt->time;
     switch (code) {
@@ -141,7 +175,7 @@ double SRCwaveformValue(int code, int count, const double *coeffs, SimCircuit *c
     case SRC_SINE: return sine_value(count, coeffs, ckt, t);
     case SRC_EXP: return exp_value(count, coeffs, ckt, t);
     case SRC_SFFM: return sffm_value(count, coeffs, ckt, t);
-    case SRC_PWL: return pwl_value(count, coeffs, t);
+    case SRC_PWL: return pwl_value(count, coeffs, t, rising);
     default: return 0.0;
     }
 }
@@ -155,7 +189,7 @@ double SRCrampFactor(SimCircuit *ckt)
     return ckt->time / ramp;
 }
 
-ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircuit *ckt)
+ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircuit *ckt, bool rising)
 {
     if (!(ckt->mode & (MODE_TRAN | MODE_TRANOP))) return OK;
     double now = ckt->time;
@@ -200,6 +234,15 @@ ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircui
         int n = count / 2;
         const double near = ckt->minBreak;
         bool onCorner = now < coeffs[0];
+        if (rising) {
+            if (!onCorner) {
+                int i = first_corner(n, coeffs, now, [near](double d) { return d >= -near; });
+                onCorner = i < n && std::fabs(coeffs[2 * i] - now) <= near;
+            }
+            if (!onCorner) return OK;
+            int next = first_corner(n, coeffs, now, [near](double d) { return d > near; });
+            return next < n ? ckt_set_break(ckt, coeffs[2 * next]) : OK;
+        }
         for (int i = 0; i < n && !onCorner; i++) onCorner = std::fabs(coeffs[2 * i] - now) <= near;
         if (!onCorner) return OK;
         for (int i = 0; i < n; i++)
@@ -217,7 +260,7 @@ ErrorCode SRCtakeDisto(const ParmValue *value, double *mag, double *phase)
     return OK;
 }
 
-bool SRCtakeCoeffs(const ParmValue *value, double **coeffs, int *order)
+bool SRCtakeCoeffs(const ParmValue *value, double **coeffs, int *order, bool *rising)
 {
     int n = value->v.numValue;
     if (n < 2) return false;
@@ -226,5 +269,13 @@ bool SRCtakeCoeffs(const ParmValue *value, double **coeffs, int *order)
     vtmem_free(coeffs);
     *coeffs = copy;
     *order = n;
+    if (rising) *rising = SRCtimesRise(n, copy);
+    return true;
+}
+
+bool SRCtimesRise(int count, const double *coeffs)
+{
+    for (int i = 0; i + 1 < count / 2; i++)
+        if (!(coeffs[2 * i + 2] > coeffs[2 * i])) return false;
     return true;
 }

@@ -17,11 +17,15 @@ enum : int {
 };
 
 // Value of the time function at the circuit's time (0 in the DC modes), before scaling.
-// A sine may lower the circuit's maximum time step.
-double SRCwaveformValue(int code, int count, const double *coeffs, SimCircuit *ckt);
+// A sine may lower the circuit's maximum time step. `rising` is SRCtimesRise of the
+// coefficients: a PWL table whose times rise is searched instead of walked from its start.
+double SRCwaveformValue(int code, int count, const double *coeffs, SimCircuit *ckt, bool rising = false);
 
-// Breakpoints of one time function after an accepted time point.
-ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircuit *ckt);
+// Breakpoints of one time function after an accepted time point; `rising` as above.
+ErrorCode SRCwaveformBreaks(int code, int count, const double *coeffs, SimCircuit *ckt, bool rising = false);
+
+// The PWL corner times (the even coefficients) rise strictly.
+bool SRCtimesRise(int count, const double *coeffs);
 
 // Supply-ramp factor in [0, 1] of the circuit being loaded.
 double SRCrampFactor(SimCircuit *ckt);
@@ -31,5 +35,6 @@ double SRCrampFactor(SimCircuit *ckt);
 ErrorCode SRCtakeDisto(const ParmValue *value, double *mag, double *phase);
 
 // The coefficients of a time function from a vector of at least two numbers, copied into
-// *coeffs (the old list freed): the vector stays the caller's. False when too short.
-bool SRCtakeCoeffs(const ParmValue *value, double **coeffs, int *order);
+// *coeffs (the old list freed): the vector stays the caller's. False when too short. *rising,
+// when asked for, becomes SRCtimesRise of the new coefficients.
+bool SRCtakeCoeffs(const ParmValue *value, double **coeffs, int *order, bool *rising = nullptr);

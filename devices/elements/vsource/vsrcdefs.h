@@ -10,6 +10,7 @@ struct VSRCinstance {
     int32_t branch;       // equation of the branch current, 0 until made
     int32_t functionType; // SRC_* time function
     int32_t functionOrder;
+    bool timesRise;       // SRCtimesRise of the coefficients
     double *coeffs;
     double dcValue;       // volt
     double acPhase;       // degrees

@@ -20,7 +20,7 @@ ErrorCode VSRCload(Model *models, SimCircuit *ckt)
             } else if ((mode & MODE_DCTRANCURVE) && (here->given & SRC_GIVEN_FUNCTION)) {
                 v = here->dcValue;  // a swept source follows the sweep
             } else if (here->functionType >= SRC_PULSE && here->functionType <= SRC_PWL) {
-                v = SRCwaveformValue(here->functionType, here->functionOrder, here->coeffs, ckt);
+                v = SRCwaveformValue(here->functionType, here->functionOrder, here->coeffs, ckt, here->timesRise);
             } else {
                 v = here->dcValue;
             }
@@ -69,7 +69,7 @@ ErrorCode VSRCaccept(SimCircuit *ckt, Model *models)
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             auto *here = reinterpret_cast<VSRCinstance *>(i);
-            ErrorCode err = SRCwaveformBreaks(here->functionType, here->functionOrder, here->coeffs, ckt);
+            ErrorCode err = SRCwaveformBreaks(here->functionType, here->functionOrder, here->coeffs, ckt, here->timesRise);
             if (err != OK) return err;
         }
     }

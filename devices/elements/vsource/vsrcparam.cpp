@@ -6,7 +6,7 @@
 // Takes a time function from a real vector; fewer than two numbers are refused.
 static ErrorCode take_function(VSRCinstance *here, int code, ParmValue *value)
 {
-    if (!SRCtakeCoeffs(value, &here->coeffs, &here->functionOrder)) return E_BADPARM;
+    if (!SRCtakeCoeffs(value, &here->coeffs, &here->functionOrder, &here->timesRise)) return E_BADPARM;
     here->functionType = code;
     here->given |= SRC_GIVEN_FUNCTION | SRC_GIVEN_COEFFS;
     return OK;

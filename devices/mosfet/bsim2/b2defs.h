@@ -193,8 +193,10 @@ inline const B2Instance *b2_inst(const Instance *i) { return reinterpret_cast<co
 inline B2Model *b2_model(Model *m) { return reinterpret_cast<B2Model *>(m); }
 inline const B2Model *b2_model(const Model *m) { return reinterpret_cast<const B2Model *>(m); }
 
-// The channel at one bias with vds >= 0; the charges are always formed.
-void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out);
+// The channel at one bias with vds >= 0; without charges (the DC modes) the charges and
+// capacitances are left zero.
+void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out,
+                    bool charges = true);
 extern const BsimOps B2ops;
 
 // Releases a model's size records.

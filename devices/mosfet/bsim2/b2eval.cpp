@@ -10,6 +10,34 @@
 
 namespace {
 
+// A plain number met in an operation is a constant without slopes: its zero slopes are not
+// multiplied and added, and the results are those of promoting it to a dual number.
+inline Mos3Dual with_slopes(double v, const double (&d)[3], double scale)
+{
+    Mos3Dual r(v);
+    for (int k = 0; k < 3; k++) r.d[k] = scale * d[k];
+    return r;
+}
+inline Mos3Dual operator+(const Mos3Dual &a, double c) { return with_slopes(a.v + c, a.d, 1.0); }
+inline Mos3Dual operator+(double c, const Mos3Dual &b) { return with_slopes(c + b.v, b.d, 1.0); }
+inline Mos3Dual operator-(const Mos3Dual &a, double c) { return with_slopes(a.v - c, a.d, 1.0); }
+inline Mos3Dual operator-(double c, const Mos3Dual &b) { return with_slopes(c - b.v, b.d, -1.0); }
+inline Mos3Dual operator*(const Mos3Dual &a, double c) { return with_slopes(a.v * c, a.d, c); }
+inline Mos3Dual operator*(double c, const Mos3Dual &b) { return with_slopes(c * b.v, b.d, c); }
+inline Mos3Dual operator/(const Mos3Dual &a, double c)
+{
+    Mos3Dual r(a.v / c);
+    for (int k = 0; k < 3; k++) r.d[k] = a.d[k] / c;
+    return r;
+}
+inline Mos3Dual operator/(double c, const Mos3Dual &b)
+{
+    const double q = c / b.v;
+    Mos3Dual r(q);
+    for (int k = 0; k < 3; k++) r.d[k] = -(q * b.d[k]) / b.v;
+    return r;
+}
+
 inline void set_value(double &x, double v) { x = v; }
 inline void set_value(Mos3Dual &x, double v) { x.v = v; }
 
@@ -45,7 +73,7 @@ B2Sat<T> b2_saturation(const T &vg, const T &ua, const T &ub, const T &u1, const
 }
 
 template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &vds, const B2SizeParams &s,
-                                           const B2Model &model)
+                                           const B2Model &model, bool charges)
 {
     const double vtm = model.vtm, vdd = model[B2_MOD_VDD];
     const double phi = s.phi;
@@ -78,7 +106,7 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
     if (!strong) {
         Vof = s.vof0 + s.vofB * vbs + s.vofD * vds;
         const T NVt = (s.n0 + s.nB / SqrtVpb + s.nD * vds) * vtm;
-        F1 = 1.0 - mos3_exp(floored(zero - vds / vtm, -30.0));
+        F1 = 1.0 - mos3_exp(floored(0.0 - vds / vtm, -30.0));
         if (subthreshold) {
             u = floored(Vgst / (2.0 * NVt), -30.0);
             VgsVth = vtm * mos3_sqrt(2.0 * Ac * floored(F1, 1e-18)) * mos3_exp(u + 0.5 * Vof);
@@ -118,7 +146,7 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
         const bool beyond = mos3_value(vds) > mos3_value(Vdsat);
         if (beyond && s.ai0 != 0.0) {
             const T B = capped((s.bi0 + s.biB * vbs) / (vds - Vdsat), 30.0);
-            FR = 1.0 + (s.ai0 + s.aiB * vbs) * mos3_exp(zero - B);
+            FR = 1.0 + (s.ai0 + s.aiB * vbs) * mos3_exp(0.0 - B);
         }
         if (subthreshold) {
             out.ids = FR * Beta * (vtm * vtm) * F1 * mos3_exp(2.0 * u + Vof);
@@ -137,25 +165,31 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
     const T Arg = VgbVfb - Vgst;
     const double C = s.CoxWL, C3 = s.oneThirdCoxWL, C23 = s.twoThirdsCoxWL;
     out.vdsat = satRan ? mos3_value(sat.vdsat) : 0.0;
+    if (!charges) {
+        // the saturation voltage the charges would have taken, from the values alone
+        if (mos3_value(VgbVfb) > 0.0 && vgst > 0.0 && vgst < s.vghigh)
+            out.vdsat = b2_saturation(vgst, mos3_value(UaEff), mos3_value(UbEff), mos3_value(U1Eff), mos3_value(Ac)).vdsat;
+        return out;
+    }
     if (mos3_value(VgbVfb) <= 0.0) {
         out.qg = C * VgbVfb;
-        out.qb = zero - out.qg;
+        out.qb = 0.0 - out.qg;
     } else if (vgst <= 0.0) {
         const T z = VgbVfb / Arg;
         out.qg = C * VgbVfb * (1.0 - z + z * z / 3.0);
-        out.qb = zero - out.qg;
+        out.qb = 0.0 - out.qg;
     } else {
         T VdsatC = sat.vdsat;
         if (vgst < s.vghigh) {
             VdsatC = b2_saturation(Vgst, UaEff, UbEff, U1Eff, Ac).vdsat;
             out.vdsat = mos3_value(VdsatC);
         }
-        out.qb = zero - C3 * Arg;
+        out.qb = 0.0 - C3 * Arg;
         if (mos3_value(vds) < mos3_value(VdsatC)) {
             const T A = Vgst * (1.0 - vds / VdsatC);
             const T a = Vgst / (Vgst + A), y = A / (Vgst + A);
             out.qg = C3 * Arg + C23 * (Vgst + A * (1.0 - a));
-            out.qd = zero - C3 * (0.2 * y * a * (A - Vgst) + A * (y + 0.2) + 0.8 * Vgst);
+            out.qd = 0.0 - C3 * (0.2 * y * a * (A - Vgst) + A * (y + 0.2) + 0.8 * Vgst);
         } else {
             out.qg = C3 * Arg + C23 * Vgst;
             out.qd = -0.4 * C23 * Vgst;
@@ -166,13 +200,14 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
 
 }  // namespace
 
-void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out)
+void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out,
+                    bool charges)
 {
     vbs = std::max(vbs, model->vbb2);
     vgs = std::min(vgs, model->vgg2);
     vds = std::min(vds, model->vdd2);
     const B2Channel<Mos3Dual> c = b2_channel(Mos3Dual::variable(vgs, 0), Mos3Dual::variable(vbs, 1),
-                                             Mos3Dual::variable(vds, 2), *here->size, *model);
+                                             Mos3Dual::variable(vds, 2), *here->size, *model, charges);
     // d[0] in vgs, d[1] in vbs, d[2] in vds; the source column is minus their sum
     auto row = [](const Mos3Dual &q, double *g, double *d, double *s) {
         *g = q.d[0];
@@ -209,9 +244,10 @@ static BsimOverlaps b2_overlaps(const Instance *i)
     return {s->gdOverlap, s->gsOverlap, s->gbOverlap};
 }
 
-static void b2_evaluate(const Model *m, const Instance *i, bool, double vds, double vbs, double vgs, BsimEval *out)
+static void b2_evaluate(const Model *m, const Instance *i, bool charges, double vds, double vbs, double vgs,
+                        BsimEval *out)
 {
-    bsim2_evaluate(vds, vbs, vgs, b2_inst(i), b2_model(m), out);
+    bsim2_evaluate(vds, vbs, vgs, b2_inst(i), b2_model(m), out, charges);
 }
 
 const BsimOps B2ops = {b2_frame, b2_vt0, b2_overlaps, b2_evaluate};
