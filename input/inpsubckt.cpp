@@ -35,6 +35,9 @@ struct LevelState {
 LevelState level;
 
 constexpr int MAX_PASSES = 22;
+// Definitions nest by recursion of the level expansion; this depth stays well inside the 1 MB
+// stack of the 32-bit Windows programs.
+constexpr int MAX_NESTING = 100;
 
 Words split(const char *text)
 {
@@ -456,8 +459,9 @@ bool recursive_definitions()
     return false;
 }
 
-// Collects the level's definitions out of the chain; false after a structural error.
-bool collect_definitions(DeckCard **chain)
+// Collects the level's definitions out of the chain; false after a structural error. A
+// definition met at the deepest level allowed is refused with its line.
+bool collect_definitions(DeckCard **chain, int depth)
 {
     DeckCard head{};
     head.next = *chain;
@@ -472,6 +476,12 @@ bool collect_definitions(DeckCard **chain)
         if (!begins(card->text, words.start)) {
             previous = card;
             continue;
+        }
+        if (depth >= MAX_NESTING) {
+            StreamPrintf(ErrorStream, "Error on line %d : %s\n%s definitions nested more than %d deep\n",
+                         card->lineNumber, card->text, words.start.c_str(), MAX_NESTING);
+            sound = false;
+            break;
         }
         DeckCard *end = nullptr;
         DeckCard *beforeEnd = card;
@@ -526,7 +536,8 @@ bool collect_definitions(DeckCard **chain)
     return sound;
 }
 
-bool expand_level(DeckCard **chain)
+// Depth counts the definitions the chain lies in (0 for the deck's own cards).
+bool expand_level(DeckCard **chain, int depth)
 {
     LevelState saved = std::move(level);
     level = LevelState{};
@@ -537,12 +548,12 @@ bool expand_level(DeckCard **chain)
         return result;
     };
 
-    if (!collect_definitions(chain))
+    if (!collect_definitions(chain, depth))
         return finish(false);
     if (!level.defs)
         return finish(true);
     for (SubcktDef *def = level.defs; def; def = def->next)
-        if (!expand_level(&def->body))
+        if (!expand_level(&def->body, depth + 1))
             return finish(false);
     if (recursive_definitions()) {
         StreamPrintf(ErrorStream, "Error: infinite subckt recursion\n");
@@ -574,7 +585,19 @@ bool expand_level(DeckCard **chain)
         }
     }
     *chain = head.next;
-    return finish(true);
+    // calls of known definitions left after the last pass: a chain longer than the passes
+    bool tooLong = false;
+    for (DeckCard *card = *chain; card && metCall; card = card->next) {
+        if (!is_call(card))
+            continue;
+        Words w = split(card->text);
+        if (!w.empty() && find_def(w.back())) {
+            StreamPrintf(ErrorStream, "Error: subckt calls nested more than %d deep: %s\n", MAX_PASSES,
+                         card->text);
+            tooLong = true;
+        }
+    }
+    return finish(!tooLong);
 }
 
 }  // namespace
@@ -675,7 +698,7 @@ int inp_card_dev_refs(const char *text)
 
 DeckCard *inp_subckt_pass(DeckCard *cards)
 {
-    return expand_level(&cards) ? cards : nullptr;
+    return expand_level(&cards, 0) ? cards : nullptr;
 }
 
 DeckCard *inp_subckt_expand(DeckCard *cards)
@@ -690,8 +713,10 @@ DeckCard *inp_subckt_expand(DeckCard *cards)
 
     for (DeckCard *card = cards; card; card = card->next)
         drop_parentheses(card);
-    if (!expand_level(&cards)) {
+    // a deck whose subcircuits cannot be expanded builds no circuit: its run fails
+    if (!expand_level(&cards, 0)) {
         inp_free_cards(&cards);
+        ft_runfailed = 1;
         return nullptr;
     }
     bool unknown = false;
@@ -701,8 +726,10 @@ DeckCard *inp_subckt_expand(DeckCard *cards)
             unknown = true;
         }
     }
-    if (unknown)
+    if (unknown) {
         inp_free_cards(&cards);
+        ft_runfailed = 1;
+    }
     return cards;
 }
 
