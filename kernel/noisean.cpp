@@ -297,8 +297,10 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
         return error;
     const bool geometric = job->stepType != STEP_LINEAR;
     double end = 0.0;
-    if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end)) {
-        StreamPrintf(ErrorStream, "Error: .noise frequency sweep out of range\n");
+    double stall = 0.0;
+    SweepFault fault = ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end, &stall);
+    if (fault != SWEEP_SOUND) {
+        ckt_sweep_refuse(".noise frequency sweep", fault, stall);
         return E_BADPARM;
     }
 
