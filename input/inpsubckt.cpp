@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/cpvariable.h"
@@ -416,45 +418,50 @@ DeckCard *expand_call(DeckCard *previous, DeckCard *call, SubcktDef *def, const 
 
 // ---- one level ----
 
-// Names of the level's definitions that a body calls.
-std::vector<SubcktDef *> callees(const SubcktDef *def)
-{
-    std::vector<SubcktDef *> out;
-    for (const DeckCard *card = def->body; card; card = card->next) {
-        if (!is_call(card))
-            continue;
-        Words w = split(card->text);
-        if (w.empty())
-            continue;
-        if (SubcktDef *callee = find_def(w.back()))
-            out.push_back(callee);
-    }
-    return out;
-}
-
-bool reaches(SubcktDef *from, SubcktDef *target, std::vector<SubcktDef *> &seen)
-{
-    for (SubcktDef *callee : callees(from)) {
-        if (callee == target)
-            return true;
-        bool visited = false;
-        for (SubcktDef *s : seen)
-            visited = visited || s == callee;
-        if (visited)
-            continue;
-        seen.push_back(callee);
-        if (reaches(callee, target, seen))
-            return true;
-    }
-    return false;
-}
-
+// Whether a definition of the level calls itself, directly or through others: a walk of the
+// call graph with its own stack, so that a chain of thousands of definitions costs its length
+// and no recursion as deep.
 bool recursive_definitions()
 {
-    for (SubcktDef *def = level.defs; def; def = def->next) {
-        std::vector<SubcktDef *> seen;
-        if (reaches(def, def, seen))
-            return true;
+    std::unordered_map<std::string, int> index;
+    std::vector<SubcktDef *> defs;
+    for (SubcktDef *def = level.defs; def; def = def->next)
+        if (index.emplace(def->name, (int)defs.size()).second)
+            defs.push_back(def);
+    std::vector<std::vector<int>> calls(defs.size());
+    for (size_t k = 0; k < defs.size(); k++) {
+        for (const DeckCard *card = defs[k]->body; card; card = card->next) {
+            if (!is_call(card))
+                continue;
+            Words w = split(card->text);
+            auto found = w.empty() ? index.end() : index.find(w.back());
+            if (found != index.end())
+                calls[k].push_back(found->second);
+        }
+    }
+    enum { UNSEEN, ON_PATH, DONE };
+    std::vector<char> state(defs.size(), UNSEEN);
+    std::vector<std::pair<int, size_t>> path;  // a definition and the next of its calls to follow
+    for (size_t root = 0; root < defs.size(); root++) {
+        if (state[root] != UNSEEN)
+            continue;
+        state[root] = ON_PATH;
+        path.push_back({(int)root, 0});
+        while (!path.empty()) {
+            auto &[def, next] = path.back();
+            if (next == calls[def].size()) {
+                state[def] = DONE;
+                path.pop_back();
+                continue;
+            }
+            int callee = calls[def][next++];
+            if (state[callee] == ON_PATH)
+                return true;
+            if (state[callee] == UNSEEN) {
+                state[callee] = ON_PATH;
+                path.push_back({callee, 0});
+            }
+        }
     }
     return false;
 }
