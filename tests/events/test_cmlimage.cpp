@@ -10,6 +10,7 @@
 
 #include "events/cmlimage.h"
 #include "events/platform/cmlplat.h"
+#include "tests/events/elfview.h"
 
 namespace {
 
@@ -24,27 +25,11 @@ std::vector<unsigned char> file_bytes(const std::string &path)
     return bytes;
 }
 
-void put(std::vector<unsigned char> &b, size_t at, uint32_t value, int width)
-{
-    for (int k = 0; k < width; k++)
-        b[at + k] = (unsigned char)(value >> (8 * k));
-}
+using elfview::ElfView;
+using elfview::get;
+using elfview::put;
+using elfview::wide;
 
-uint64_t get(const std::vector<unsigned char> &b, size_t at, int width)
-{
-    uint64_t value = 0;
-    for (int k = width - 1; k >= 0; k--)
-        value = value << 8 | b[at + k];
-    return value;
-}
-
-void put64(std::vector<unsigned char> &b, size_t at, uint64_t value, int width)
-{
-    for (int k = 0; k < width; k++)
-        b[at + k] = (unsigned char)(value >> (8 * k));
-}
-
-const bool wide = sizeof(void *) == 8;
 const size_t optional_size = wide ? 240 : 224, directories = 0x98 + (wide ? 112 : 96);
 const size_t section = 0x98 + optional_size;
 
@@ -80,44 +65,6 @@ std::vector<unsigned char> small_dll()
     std::memcpy(&b[0x292], "f", 2);
     return b;
 }
-
-// The program headers of a native shared object, and its file offsets of addresses.
-struct ElfView {
-    std::vector<unsigned char> &b;
-    int word = wide ? 8 : 4;
-    size_t header(size_t k) const { return (size_t)get(b, wide ? 32 : 28, word) + k * (wide ? 56 : 32); }
-    size_t count() const { return (size_t)get(b, wide ? 56 : 44, 2); }
-    uint64_t field(size_t at, int which) const  // 0 offset, 1 vaddr, 2 file size
-    {
-        const size_t places[2][3] = {{4, 8, 16}, {8, 16, 32}};
-        return get(b, at + places[wide][which], word);
-    }
-    size_t segment(uint32_t type) const
-    {
-        for (size_t k = 0; k < count(); k++)
-            if (get(b, header(k), 4) == type)
-                return header(k);
-        return 0;
-    }
-    size_t offset_of(uint64_t address) const
-    {
-        for (size_t k = 0; k < count(); k++) {
-            size_t at = header(k);
-            if (get(b, at, 4) == 1 && address >= field(at, 1) && address < field(at, 1) + field(at, 2))
-                return (size_t)(field(at, 0) + address - field(at, 1));
-        }
-        return 0;
-    }
-    // the file offset of the value of the dynamic entry with the tag
-    size_t entry(uint64_t tag) const
-    {
-        size_t dynamic = segment(2);
-        for (size_t at = (size_t)field(dynamic, 0); get(b, at, word); at += 2 * word)
-            if (get(b, at, word) == tag)
-                return at + word;
-        return 0;
-    }
-};
 
 }  // namespace
 
@@ -220,7 +167,7 @@ TEST(CmlImage, DynamicSegmentOfASharedObject)
     for (const Case &c : cases) {
         std::vector<unsigned char> bad = whole;
         if (c.at)
-            put64(bad, c.at, c.value, c.width);
+            put(bad, c.at, c.value, c.width);
         else
             std::memset(&bad[view.field(dynamic, 0)], 0xff, (size_t)view.field(dynamic, 2));
         EXPECT_STREQ(cml_image_fault(bad.data(), bad.size(), CmlImageKind::Elf), "truncated or damaged") << c.what;
@@ -240,7 +187,7 @@ TEST(CmlImage, FileReadByTheRangesChecked)
         put(damaged, directories + 8, 0x5000, 4);
     } else {
         ElfView view{damaged};
-        put64(damaged, view.entry(6), uint64_t(1) << 30, wide ? 8 : 4);
+        put(damaged, view.entry(6), uint64_t(1) << 30, wide ? 8 : 4);
     }
     if (std::FILE *file = std::fopen(copy.c_str(), "wb")) {
         std::fwrite(damaged.data(), 1, damaged.size(), file);

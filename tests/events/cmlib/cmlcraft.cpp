@@ -7,35 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/events/elfview.h"
+
 namespace {
 
-const bool wide = sizeof(void *) == 8;
-const int word = wide ? 8 : 4;
-
-uint64_t get(const std::vector<unsigned char> &b, size_t at, int width)
-{
-    uint64_t value = 0;
-    for (int k = width - 1; k >= 0; k--)
-        value = value << 8 | b[at + k];
-    return value;
-}
-
-void put(std::vector<unsigned char> &b, size_t at, uint64_t value, int width)
-{
-    for (int k = 0; k < width; k++)
-        b[at + k] = (unsigned char)(value >> (8 * k));
-}
-
-size_t dynamic_header(const std::vector<unsigned char> &b)
-{
-    const size_t first = (size_t)get(b, wide ? 32 : 28, word), count = (size_t)get(b, wide ? 56 : 44, 2);
-    for (size_t k = 0; k < count; k++) {
-        const size_t at = first + k * (wide ? 56 : 32);
-        if (get(b, at, 4) == 2)
-            return at;
-    }
-    return 0;
-}
+using elfview::get;
+using elfview::put;
+using elfview::wide;
+using elfview::word;
 
 bool write(const std::string &path, const std::vector<unsigned char> &b)
 {
@@ -58,7 +37,7 @@ int main(int argc, char **argv)
             whole.push_back((unsigned char)c);
         std::fclose(file);
     }
-    const size_t header = whole.size() > 64 ? dynamic_header(whole) : 0;
+    const size_t header = elfview::ElfView{whole}.segment(2);
     if (!header)
         return 1;
     const size_t offset = (size_t)get(whole, header + (wide ? 8 : 4), word);
