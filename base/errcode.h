@@ -18,6 +18,7 @@ enum : ErrorCode {
     E_PARMVAL = 11,
     E_NOCHANGE = 13,    // cannot change now
     E_NOTFOUND = 14,
+    E_REFUSED = 15,     // an analysis refused its sweep or times and said why: nothing to add
     E_NAN = 70,
     E_SINGULAR = 102,
     E_ITERLIM = 103,

@@ -240,7 +240,6 @@ void ft_adddebug(WordList *words, int what)
     };
     static const char *const powers[] = {"r*", "c*", "b*", "d*", "l*", "s*", "q*",
                                          "j*", "m*", "z*", "i*", "v*", "w*"};
-    bool hadEntries = dbs != nullptr;
     bool appended = false;
     WordList *list = cp_wlcopy(words);
     for (WordList *w = list; w; w = w->next) {
@@ -284,7 +283,8 @@ void ft_adddebug(WordList *words, int what)
         appended = true;
     }
     cp_wlfree(list);
-    if (hadEntries && appended)
+    // the first entry changes what a run keeps as much as any later one
+    if (appended)
         OUTmarkRunsStale();
 }
 

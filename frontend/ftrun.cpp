@@ -15,10 +15,12 @@
 #include "kernel/cktdefs.h"
 #include "kernel/fileclose.h"
 #include "kernel/simiface.h"
+#include "output/outitf.h"
 #include "output/vecdefs.h"
 
 FILE *ft_rawfp = nullptr;
 int ft_rawbinary = 0;
+static bool rawfile_taken = false;  // a run of this command wrote into ft_rawfp
 
 void ft_runsim(const char *name, WordList *words)
 {
@@ -60,6 +62,9 @@ void ft_runsim(const char *name, WordList *words)
             other->inProgress = 0;
         }
     }
+    // a paused run whose data were destroyed can never be resumed: it is no longer in the way
+    if (circuit->inProgress && OUTopenRunLost())
+        circuit->inProgress = 0;
     if (circuit->inProgress) {
         StreamPrintf(ErrorStream, "Error: can't start when a run is in progress.\n");
         cp_wlfree(analysis);
@@ -78,12 +83,14 @@ void ft_runsim(const char *name, WordList *words)
         }
         ft_rawfp = file;
         ft_rawbinary = binary;
+        rawfile_taken = false;
     } else {
         ft_rawfp = nullptr;
     }
     if (replacePlots == 0 || sens_get_mode())
         plot_num++;
 
+    OUTcloseRuns();
     circuit->inProgress = 1;
     int result = if_run(circuit->ckt, name, rawMode ? nullptr : analysis, circuit->symbols);
     if (result == 1) {
@@ -100,6 +107,11 @@ void ft_runsim(const char *name, WordList *words)
         if (close_written_file(ft_rawfp, words->word))
             ft_runfailed = 1;
         ft_rawfp = nullptr;
+        // no analysis ran: an empty file would pass for results
+        if (!rawfile_taken) {
+            std::remove(words->word);
+            StreamPrintf(ErrorStream, "Warning: no analysis to run: %s not written\n", words->word);
+        }
     }
     circuit->runOnce = 1;
     cp_wlfree(analysis);
@@ -117,6 +129,7 @@ int ft_getrawfile(FILE **file, void *, int *binary, const char *, const char *)
 {
     if (!ft_rawfp)
         return 0;
+    rawfile_taken = true;
     if (file)
         *file = ft_rawfp;
     if (binary)
@@ -156,6 +169,13 @@ void com_resume(WordList *)
     if (!circuit || !circuit->inProgress) {
         StreamPrintf(ErrorStream, "Note: run starting\n");
         com_run(nullptr);
+        return;
+    }
+    // its plot or vectors were destroyed while it was paused: there is nothing to fill
+    if (OUTopenRunLost()) {
+        StreamPrintf(ErrorStream, "Error: the paused run's data were destroyed: nothing to resume\n");
+        circuit->inProgress = 0;
+        ft_steps_left = 0;
         return;
     }
     circuit->inProgress = 1;

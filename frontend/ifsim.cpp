@@ -243,7 +243,8 @@ int if_run(SimCircuit *ckt, const char *word, WordList *words, SymbolTables *tab
     }
     if (err == OK)
         return 0;
-    ft_simerror(err, "doAnalyses");
+    if (err != E_REFUSED)
+        ft_simerror(err, "doAnalyses");
     return err == E_PAUSE ? 1 : 2;
 }
 

@@ -106,15 +106,15 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
 
     if (job->numSteps <= 0) {
         StreamPrintf(ErrorStream, "Error: .ac number of steps <= 0 \n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
     if (!(job->stopFreq > job->startFreq)) {
         StreamPrintf(ErrorStream, "Error: .ac start freq >= stop freq\n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
     if (job->startFreq <= 0.0) {
         StreamPrintf(ErrorStream, "Error: .ac start freq <= 0 \n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
 
     double freq = job->startFreq;
@@ -141,7 +141,7 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
                                     &stall);
     if (fault != SWEEP_SOUND) {
         ckt_sweep_refuse(".ac frequency sweep", fault, stall);
-        return E_BADPARM;
+        return E_REFUSED;
     }
 
     if (!resume) {

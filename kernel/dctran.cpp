@@ -25,36 +25,36 @@ ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
     // the message is the format: the error stream tells error lines by their format
     if (job->initTime >= job->finalTime) {
         StreamPrintf(ErrorStream, "Error: .TRAN initial time >= final time\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->step < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN step < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->finalTime < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN final time < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->initTime < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN initial time < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->maxStep < 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN max step time < 0\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     if (job->maxStep > job->finalTime) {
         StreamPrintf(ErrorStream, "Error: .TRAN tmax is too big\n");
-        return E_PARMVAL;
+        return E_REFUSED;
     }
     ErrorCode result = OK;
     if (job->step <= 0) {
         StreamPrintf(ErrorStream, "Error: .TRAN step time less than or equal to zero\n");
-        result = E_PARMVAL;
+        result = E_REFUSED;
     }
     if (job->step > job->finalTime) {
         StreamPrintf(ErrorStream, "Error: .TRAN step too big\n");
-        result = E_PARMVAL;
+        result = E_REFUSED;
     }
     ckt->initTime = job->initTime;
     ckt->maxStep = job->maxStep != 0.0 ? job->maxStep : (job->finalTime - job->initTime) * 0.02;
@@ -65,7 +65,7 @@ ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
     SweepFault fault = ckt_sweep_count(false, 0.0, job->finalTime, ckt->maxStep, &points, &stall);
     if (result == OK && fault != SWEEP_SOUND) {
         ckt_sweep_refuse(".TRAN time sweep", fault, stall);
-        result = E_PARMVAL;
+        result = E_REFUSED;
     }
     ckt->mode = job->modeBits;
     return result;
@@ -84,6 +84,7 @@ struct TranRun {
     uint32_t uic;
     bool firstStep;
     bool firstOutput;
+    bool resumed;   // continues a paused run: its initial solution was listed when it began
     bool altStart;
     bool events;
     double delta0;
@@ -324,7 +325,7 @@ Phase accept_point(TranRun &r)
 
     if (r.firstOutput && !r.altStart) {
         MeasWinUpdateAll();
-        ckt_print_nodetable(ckt, "INITIAL TRANSIENT SOLUTION");
+        if (!r.resumed) ckt_print_nodetable(ckt, "INITIAL TRANSIENT SOLUTION");
         ViewRunBanner("...Transient Analysis");
         r.firstOutput = false;
     }
@@ -537,6 +538,7 @@ ErrorCode tran_analysis(SimCircuit *ckt, int restart)
     // a finished run (running-analysis word 0) is not resumed but run again
     if (!restart && ckt->time != 0.0 && ckt->runningAnalysis == RUN_TRAN) {
         take_marks(r);
+        r.resumed = true;
         if (ckt->minBreak == 0.0) ckt->minBreak = ckt->maxStep * 5e-5;
         // the set-up pass of the resumed job reset the mode word
         ckt->mode = MODE_TRAN | MODE_INITPRED | r.uic;

@@ -77,7 +77,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 // a refused sweep leaves the sources as it found them
                 restore_sources(job, i + 1, vs);
                 StreamPrintf(ErrorStream, "Error:  .dc, can't step to end\n");
-                return E_EXISTS;
+                return E_REFUSED;
             }
             // A step lost in the rounding of the swept value never reaches the end, and a plot holds
             // no more points than an int counts.
@@ -87,7 +87,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
             if (fault != SWEEP_SOUND) {
                 restore_sources(job, i + 1, vs);
                 ckt_sweep_refuse(".dc sweep", fault, stall);
-                return E_BADPARM;
+                return E_REFUSED;
             }
         }
 

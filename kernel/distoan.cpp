@@ -271,9 +271,10 @@ ErrorCode output(DistoRun &run)
     return OK;
 }
 
-// The frequency step, the end slack and the planned point count; false for an unknown step type
-// or a sweep whose frequencies are past the number range, stand still or cannot be counted.
-bool plan(DistoRun &run, double reltol)
+// The frequency step, the end slack and the planned point count; E_BADPARM for an unknown step
+// type, E_REFUSED after the message for a sweep whose frequencies are past the number range, stand
+// still or cannot be counted.
+ErrorCode plan(DistoRun &run, double reltol)
 {
     DistoJob *job = run.job;
     const int n = job->numSteps;
@@ -292,12 +293,12 @@ bool plan(DistoRun &run, double reltol)
         run.slack = reltol * job->freqDelta;
         count = std::floor(run.slack / job->freqDelta) + n + 1;
         break;
-    default: return false;
+    default: return E_BADPARM;
     }
     // the third harmonic of the last frequency must still be a number
     if (!((job->stopFreq + run.slack) * 3.0 * TWO_PI <= DBL_MAX)) {
         ckt_sweep_refuse(".disto frequency sweep", SWEEP_RANGE, 0.0);
-        return false;
+        return E_REFUSED;
     }
     double points = 0.0;
     double stall = 0.0;
@@ -305,10 +306,10 @@ bool plan(DistoRun &run, double reltol)
                                        job->freqDelta, &points, &stall);
     if (fault != SWEEP_SOUND) {
         ckt_sweep_refuse(".disto frequency sweep", fault, stall);
-        return false;
+        return E_REFUSED;
     }
     run.planned = count >= 0 && count < 1e9 ? (int)count : 1000000000;
-    return true;
+    return OK;
 }
 
 // The sources' distortion inputs at f1 (mode 9) or f2 (mode 10). A current source's input has the
@@ -484,21 +485,21 @@ ErrorCode disto_analysis(SimCircuit *ckt, int)
     auto *job = reinterpret_cast<DistoJob *>(ckt->curJob);
     if (job->numSteps < 1) {
         StreamPrintf(ErrorStream, "Error: .disto number of steps <= 0 \n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
     if (!(job->startFreq < job->stopFreq)) {
         StreamPrintf(ErrorStream, "Error: .disto start freq >= stop freq\n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
     if (job->startFreq <= 0.0) {
         StreamPrintf(ErrorStream, "Error: .disto start freq <= 0 \n");
-        return E_BADPARM;
+        return E_REFUSED;
     }
     DistoRun run{};
     run.ckt = ckt;
     run.job = job;
-    if (!plan(run, ckt->reltol))
-        return E_BADPARM;
+    if (ErrorCode planned = plan(run, ckt->reltol))
+        return planned;
 
     void *name = job->head.name;
     job->head.name = const_cast<char *>("DISTORTION - operating pt.");

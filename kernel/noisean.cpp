@@ -301,7 +301,7 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
     SweepFault fault = ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end, &stall);
     if (fault != SWEEP_SOUND) {
         ckt_sweep_refuse(".noise frequency sweep", fault, stall);
-        return E_BADPARM;
+        return E_REFUSED;
     }
 
     // A paused sweep goes on with its own record, plot and frequencies, so the result is the

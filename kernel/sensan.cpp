@@ -473,7 +473,7 @@ ErrorCode sens_analysis(SimCircuit *ckt, int)
     const int points = sens_count_steps(job->stepType, job->startFreq, job->stopFreq, job->numSteps, &step);
     if (points == 0) {
         ckt_sweep_refuse(".sens frequency sweep", SWEEP_TOO_MANY, 0.0);
-        return restore(ckt, s, E_BADPARM);
+        return restore(ckt, s, E_REFUSED);
     }
     double freq = 0.0;
     if (!isDc) {
@@ -486,7 +486,7 @@ ErrorCode sens_analysis(SimCircuit *ckt, int)
         if (points > 1 && ckt_sweep_count(job->stepType != SENS_STEP_LINEAR, freq, stop, step, &counted, &stall) ==
                               SWEEP_STALLS) {
             ckt_sweep_refuse(".sens frequency sweep", SWEEP_STALLS, stall);
-            return restore(ckt, s, E_BADPARM);
+            return restore(ckt, s, E_REFUSED);
         }
     }
 

@@ -209,9 +209,12 @@ void ft_collect_prints()
         if (!text)
             continue;
         bool tf = starts_nocase(text, ".tf");
-        if (!tf && !starts_nocase(text, ".print") && !starts_nocase(text, ".plot") && !starts_nocase(text, ".four"))
+        // what a .save card names is kept as well, for the commands that may follow the run
+        bool save = starts_nocase(text, ".save");
+        if (!tf && !save && !starts_nocase(text, ".print") && !starts_nocase(text, ".plot") &&
+            !starts_nocase(text, ".four"))
             continue;
-        WordList *names = ft_parse_nodelist(after_words(text, tf ? 1 : 2));
+        WordList *names = ft_parse_nodelist(after_words(text, tf || save ? 1 : 2));
         if (!names) {
             StreamPrintf(ErrorStream, "Warning: no nodes given: %s\n", text);
             continue;

@@ -60,6 +60,8 @@ struct RunDescriptor {
     int32_t dataCapacity;
     int32_t logScale;   // the reference is the frequency of a sweep by decades or octaves
     RunDescriptor *nextBorn;  // next of every run made, ended or not (the module frees them all)
+    int32_t open;       // begun and not ended: a paused run may still be resumed into it
+    int32_t lost;       // its plot or one of its vectors was freed: it holds none of them now
 };
 
 // The callback routines, in slot order.
@@ -100,6 +102,13 @@ void OUTkeepRun(RunDescriptor *run);
 void OUTfinishPlot(RunDescriptor *run);
 void OUTfreezeRuns(int word);
 void OUTmarkRunsStale();
+// A vector or plot about to be freed: every run holding it lets go of its plot and vectors.
+void OUTforgetVector(const DataVector *v);
+void OUTforgetPlot(const Plot *pl);
+// Whether a run begun and not ended has lost its data, so that resuming it has nothing to fill.
+int OUTopenRunLost();
+// A new run starts: no earlier run can be resumed any more.
+void OUTcloseRuns();
 ErrorCode OUTdumpSolution(SimCircuit *ckt, OutValue *refValue, RunDescriptor *run);
 const char *ft_datestring();
 

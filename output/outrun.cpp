@@ -306,6 +306,48 @@ void OUTmarkRunsStale()
             r->stale = 1;
 }
 
+static void drop_claim(RunDescriptor *run)
+{
+    for (int i = 0; i < run->dataCount; i++)
+        run->data[i].vector = nullptr;
+    run->plot = nullptr;
+    run->lost = 1;
+}
+
+void OUTforgetVector(const DataVector *v)
+{
+    for (RunDescriptor *r = born_runs; r; r = r->nextBorn) {
+        if (!r->plot || r->plot != v->plot)
+            continue;
+        for (int i = 0; i < r->dataCount; i++)
+            if (r->data[i].vector == v) {
+                drop_claim(r);
+                break;
+            }
+    }
+}
+
+void OUTforgetPlot(const Plot *pl)
+{
+    for (RunDescriptor *r = born_runs; r; r = r->nextBorn)
+        if (r->plot && r->plot == pl)
+            drop_claim(r);
+}
+
+int OUTopenRunLost()
+{
+    for (RunDescriptor *r = born_runs; r; r = r->nextBorn)
+        if (r->open && r->lost)
+            return 1;
+    return 0;
+}
+
+void OUTcloseRuns()
+{
+    for (RunDescriptor *r = born_runs; r; r = r->nextBorn)
+        r->open = 0;
+}
+
 static RunDescriptor *find_reusable(const char *analysis, SimCircuit *ckt, const char *circuitName,
                                     const char *plotName)
 {
@@ -325,6 +367,15 @@ static RunDescriptor *find_reusable(const char *analysis, SimCircuit *ckt, const
     return nullptr;
 }
 
+// A run that is to go to a rawfile: an earlier run's plot is never refilled in its place.
+static bool rawfile_requested(const char *plotName, const char *analysis)
+{
+    FILE *file = nullptr;
+    int binary = 0;
+    return g_output_hooks.getRawfile && g_output_hooks.getRawfile(&file, nullptr, &binary, plotName, analysis) &&
+           file;
+}
+
 ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName, const char *plotName,
                       const char *refName, int refType, int numNames, char **dataNames, int dataType,
                       int mode, RunDescriptor **result)
@@ -338,7 +389,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         plotName = "";
 
     char analysis[2] = {char('0' + (out_job_type(job) & 0x3f)), '\0'};
-    if (replacePlots && !out_sens_running()) {
+    if (replacePlots && !out_sens_running() && !rawfile_requested(plotName, analysis)) {
         if (RunDescriptor *r = find_reusable(analysis, ckt, circuitName, plotName)) {
             if (r->stale == 1) {
                 r->stale = -1;
@@ -346,6 +397,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
                 OUTresetRun(r);
                 r->logScale = out_job_log_sweep(job);
                 mark_scale(r);
+                r->open = 1;
                 *result = r;
                 return OK;
             }
@@ -362,6 +414,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
     run->mode = mode;
     run->refIndex = -1;
     run->logScale = out_job_log_sweep(job);
+    run->open = 1;
 
     char **saves = nullptr;
     int saveCount = g_output_hooks.getSaves ? g_output_hooks.getSaves(&saves) : 0;
@@ -563,7 +616,7 @@ static void write_point(RunDescriptor *run, OutValue *ref, OutValue *values)
 ErrorCode OUTpData(void *runHandle, OutValue *ref, OutValue *values)
 {
     auto *run = static_cast<RunDescriptor *>(runHandle);
-    if (!run)
+    if (!run || run->lost)
         return OK;
     run->pointCount++;
     if (run->toFile) {
@@ -616,6 +669,9 @@ ErrorCode OUTendPlot(void *runHandle)
 {
     auto *run = static_cast<RunDescriptor *>(runHandle);
     if (!run)
+        return OK;
+    run->open = 0;
+    if (run->lost)
         return OK;
     if (run->toFile)
         OUTfixPointCount(run);

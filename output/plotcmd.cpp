@@ -371,9 +371,14 @@ bool even_time_rows(std::vector<DataVector *> &vectors, int *nointerp)
     if (!((tstop - tstart) * tstep > 0) || tstep > tstop - tstart || !pl->vectors || !pl->scale ||
         !isreal(pl->scale) || !pl->typeName || !prefix_nocase("tran", pl->typeName))
         return true;
+    // a "vs" scale is plotted against as it is
+    for (DataVector *v : vectors)
+        if (v->scale != pl->scale)
+            return true;
     int n = int((tstop - tstart) / tstep + 1.5);
     DataVector *first = vectors[0]->scale;
-    DataVector *scale = vec_alloc(first->name, first->type, first->flags, n);
+    // the command's own temporary: the plot keeps its scale
+    DataVector *scale = vec_alloc(first->name, first->type, uint16_t(first->flags & ~VF_PERMANENT), n);
     scale->gridType = first->gridType;
     double t = tstart;
     for (int i = 0; i < n; i++, t += tstep)

@@ -217,6 +217,7 @@ void plot_free_unlinked(Plot *pl)
 {
     if (!pl || pl == &constantplot)
         return;
+    OUTforgetPlot(pl);
     while (pl->vectors) {
         DataVector *v = pl->vectors;
         pl->vectors = v->next;

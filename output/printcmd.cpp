@@ -72,6 +72,15 @@ static void print_lines(const std::vector<DataVector *> &results, bool plotPrefi
 
 static int column_width(const DataVector *v) { return isreal(v) ? 16 : 32; }
 
+// The scale a column listing of these vectors is printed against, or none.
+static DataVector *listing_scale(const std::vector<DataVector *> &results)
+{
+    Plot *plot = results[0]->plot;
+    if (out_var_bool("noprintscale") || !plot || !plot->hasReference || !plot->scale)
+        return nullptr;
+    return plot->scale;
+}
+
 // Prints the listing; false when it was interrupted or refused.
 static bool print_columns(const std::vector<DataVector *> &results)
 {
@@ -85,10 +94,8 @@ static bool print_columns(const std::vector<DataVector *> &results)
         digits = 6;
 
     Plot *plot = results[0]->plot;
-    DataVector *scale = nullptr;
-    if (!out_var_bool("noprintscale") && plot && plot->hasReference && plot->scale &&
-        !vec_same(plot->scale, results[0]))
-        scale = vec_copy(plot->scale);
+    DataVector *scale = listing_scale(results);
+    scale = scale && !vec_same(scale, results[0]) ? vec_copy(scale) : nullptr;
 
     bool ok = true;
     size_t next = 0;
@@ -206,10 +213,21 @@ void com_print(WordList *args)
                     mode = 'c';
         }
         out_page_init();
-        if (mode == 'l')
+        if (mode == 'l') {
             print_lines(results, plotPrefix);
-        else
-            print_columns(results);
+        } else {
+            // a vector of another length than the scale was not taken at the scale's points:
+            // it is listed on its own, never against values of the scale it does not belong to
+            std::vector<DataVector *> columns, apart;
+            const DataVector *scale = listing_scale(results);
+            for (DataVector *v : results)
+                (scale && v->length != scale->length ? apart : columns).push_back(v);
+            for (DataVector *v : apart)
+                StreamPrintf(ErrorStream, "Note: %s has %d points, the scale %s %d: listed on its own\n",
+                             label_of(v, plotPrefix).c_str(), v->length, scale->name, scale->length);
+            if (columns.empty() || print_columns(columns))
+                print_lines(apart, plotPrefix);
+        }
     }
     ft_free_resampled();
     g_print_in_progress = 0;

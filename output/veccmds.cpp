@@ -16,6 +16,7 @@
 #include "base/vtmem.h"
 #include "output/ftparse.h"
 #include "output/outfe.h"
+#include "output/outitf.h"
 #include "output/outpage.h"
 #include "output/rawfile.h"
 #include "output/vecdefs.h"
@@ -403,6 +404,7 @@ void plot_kill(Plot *plot)
         StreamPrintf(ErrorStream, "Internal Error: kill plot -- not in list\n");
         return;
     }
+    OUTforgetPlot(plot);
     while (DataVector *v = plot->vectors) {
         vec_free(v);
         if (plot->vectors == v) {  // not freed (a record that names another plot): taken out here

@@ -10,6 +10,7 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "output/outfe.h"
+#include "output/outitf.h"
 
 DataVector *vec_alloc(const char *name, int32_t type, uint16_t flags, int32_t length)
 {
@@ -106,6 +107,9 @@ void vec_free(DataVector *v)
         return;
     }
     *link = v->next;
+    // a run fills only permanent vectors; one unlet was let go of then
+    if (v->flags & VF_PERMANENT)
+        OUTforgetVector(v);
     if (pl->scale == v)
         pl->scale = pl->vectors;
     // No vector of the plot may keep the freed one as its scale or chain partner.
@@ -142,6 +146,7 @@ void vec_unlet(const char *name)
     for (DataVector *v = plot_cur->vectors; v; v = v->next) {
         if ((v->flags & VF_PERMANENT) && equal_nocase(v->name, name)) {
             v->flags = uint16_t(v->flags & ~VF_PERMANENT);
+            OUTforgetVector(v);
             out_kw_remove(14, v->name);
             return;
         }

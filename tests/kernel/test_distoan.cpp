@@ -199,14 +199,16 @@ TEST(Disto, RefusalsAndTheirMessages)
         int type, steps;
         double start, stop;
         const char *message;
+        ErrorCode code;  // a refusal with its message says nothing more after it
     };
     const Case cases[] = {
-        {1, 0, 1, 1e3, "Error: .disto number of steps <= 0 \n"},
-        {3, -2, 1, 1e3, "Error: .disto number of steps <= 0 \n"},
-        {1, 10, 1e3, 1e3, "Error: .disto start freq >= stop freq\n"},
-        {2, 10, 2e3, 1e3, "Error: .disto start freq >= stop freq\n"},
-        {1, 10, -5, 1e3, "Error: .disto start freq <= 0 \n"},
-        {0, 10, 1, 1e3, ""},  // no step type: refused without a message
+        {1, 0, 1, 1e3, "Error: .disto number of steps <= 0 \n", E_REFUSED},
+        {3, -2, 1, 1e3, "Error: .disto number of steps <= 0 \n", E_REFUSED},
+        {1, 10, 1e3, 1e3, "Error: .disto start freq >= stop freq\n", E_REFUSED},
+        {2, 10, 2e3, 1e3, "Error: .disto start freq >= stop freq\n", E_REFUSED},
+        {1, 10, -5, 1e3, "Error: .disto start freq <= 0 \n", E_REFUSED},
+        {1, 1, 100, 1e308, "Error: .disto frequency sweep out of range\n", E_REFUSED},
+        {0, 10, 1, 1e3, "", E_BADPARM},  // no step type: refused without a message
     };
     for (const Case &k : cases) {
         Disto c;
@@ -217,7 +219,7 @@ TEST(Disto, RefusalsAndTheirMessages)
         c.disto->startFreq = k.start;
         c.disto->stopFreq = k.stop;
         StreamCapture errors(&ErrorStream);
-        EXPECT_EQ(c.run(), E_BADPARM) << k.message;
+        EXPECT_EQ(c.run(), k.code) << k.message;
         EXPECT_EQ(errors.text(), k.message);
         EXPECT_TRUE(c.plots().empty()) << k.message;  // refused before the operating point
     }

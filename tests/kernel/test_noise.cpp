@@ -133,7 +133,7 @@ TEST(Noise, SweepAtTheTopOfTheRange)
     // the angular frequency of the stop is past the largest double
     Divider d;
     d.sweep(STEP_DECADE, 100, 1e308, 1);
-    EXPECT_EQ(d.run(), E_BADPARM);
+    EXPECT_EQ(d.run(), E_REFUSED);
     EXPECT_TRUE(d.plots().empty());
 }
 

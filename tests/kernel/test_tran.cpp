@@ -120,7 +120,7 @@ TEST(TranSetup, RefusalsAndTheirMessages)
         Tran c;
         TranJob *job = c.job(k.tstep, k.tstop, k.tmax, false, k.tstart);
         ErrorCapture err;
-        EXPECT_EQ(tran_setup(c.ckt, &job->head), E_PARMVAL) << k.message;
+        EXPECT_EQ(tran_setup(c.ckt, &job->head), E_REFUSED) << k.message;
         EXPECT_EQ(err.text(), k.message);
     }
 }

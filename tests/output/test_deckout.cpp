@@ -262,7 +262,8 @@ TEST_F(BatchTest, CollectedSaveLists)
     };
     cards({".print tran v(1) i(vin)", ".tf v(2) vin", ".plot ac vdb(3,4)", ".print dc", ".save v(5) i(v9)"});
     ft_collect_prints();
-    EXPECT_EQ(saved, (std::vector<std::string>{"1", "vin#branch", "2", "3", "4"}));
+    // the .save card's names too: the commands after the run find what it names
+    EXPECT_EQ(saved, (std::vector<std::string>{"1", "vin#branch", "2", "3", "4", "5", "v9#branch"}));
     EXPECT_EQ(errors(), "Warning: no nodes given: .print dc\n");
     ft_collect_saves();
     EXPECT_EQ(saved, (std::vector<std::string>{"5", "v9#branch"}));
@@ -271,6 +272,11 @@ TEST_F(BatchTest, CollectedSaveLists)
     cards({".width out=80"});
     ft_collect_prints();
     EXPECT_EQ(saved, (std::vector<std::string>{""}));
+
+    cp_wlfree(circuit.commands);
+    cards({".width out=80", ".save v(7)"});
+    ft_collect_prints();
+    EXPECT_EQ(saved, (std::vector<std::string>{"7"}));
 }
 
 TEST_F(ListingTest, NodeVoltageTable)

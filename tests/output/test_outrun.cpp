@@ -6,6 +6,7 @@
 #include "kernel/feback.h"
 #include "output/outsim.h"
 #include "output/rawfile.h"
+#include "output/veccmds.h"
 
 namespace {
 
@@ -228,6 +229,49 @@ TEST_F(OutRun, InterruptedRunIsReusedLikeAFinishedOne)
     EXPECT_STREQ(first->typeName, "tran1");
 }
 
+// A paused run whose plot or one of whose vectors is freed lets go of them all: its later points
+// go nowhere, it is not refilled, and it counts as lost until the next run starts.
+TEST_F(OutRun, PausedRunLetsGoOfFreedData)
+{
+    struct Case {
+        const char *freed;  // a vector's name, or none for the whole plot
+        bool unlet;         // taken out of the plot's permanent vectors, freed later
+    };
+    const Case cases[] = {{"V(1)", false}, {"time", false}, {nullptr, false}, {"V(1)", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.freed ? c.freed : "plot");
+        OUTcloseRuns();
+        void *run = run_tran(2, false);
+        Plot *pl = plot_cur;
+        EXPECT_EQ(OUTopenRunLost(), 0);
+        if (c.unlet)
+            vec_unlet(c.freed);
+        else if (c.freed)
+            vec_free(find(pl, c.freed));
+        else
+            plot_kill(pl);
+        EXPECT_EQ(OUTopenRunLost(), 1);
+        double data[3] = {1, 2, 3};
+        ParmValue ref = {}, values = {};
+        values.v.numValue = 3;
+        values.v.vec.rVec = data;
+        EXPECT_EQ(out_callbacks.OUTpData(run, &ref, &values), OK);
+        EXPECT_EQ(out_callbacks.OUTendPlot(run), OK);
+        EXPECT_EQ(OUTopenRunLost(), 0);  // ended
+        if (c.freed) {
+            EXPECT_EQ(find(pl, "V(2)")->length, 2);  // the rest as they were when it was paused
+            vec_gc();
+            run_tran();
+            EXPECT_NE(plot_cur, pl);  // not refilled
+        }
+    }
+    run_tran(2, false);
+    plot_kill(plot_cur);
+    EXPECT_EQ(OUTopenRunLost(), 1);
+    OUTcloseRuns();  // a new run starts
+    EXPECT_EQ(OUTopenRunLost(), 0);
+}
+
 TEST_F(OutRun, BreakpointStopsOnce)
 {
     g_stop_at = 2;
@@ -306,6 +350,29 @@ TEST_F(OutRun, RunWrittenToFileHasItsFinalCount)
     ASSERT_EQ(b->length, 3);
     EXPECT_DOUBLE_EQ(b->realData[2], -0.002);
     plot_free_unlinked(plots);
+}
+
+// The earlier run of the analysis is never refilled in place of a rawfile, nor the rawfile's
+// run later in place of a plot.
+TEST_F(OutRun, RunToFileAfterAnEarlierRunOfTheAnalysis)
+{
+    run_tran();
+    Plot *first = plot_cur;
+    std::string path = temp_path("again");
+    g_rawfile = std::fopen(path.c_str(), "wb");
+    run_tran(2);
+    std::fclose(g_rawfile);
+    g_rawfile = nullptr;
+    EXPECT_EQ(plot_cur, first);
+    EXPECT_EQ(find(first, "time")->length, 3);  // untouched
+    Plot *plots = rawfile_read(path.c_str());
+    ASSERT_NE(plots, nullptr);
+    ASSERT_NE(find(plots, "V(2)"), nullptr);
+    EXPECT_EQ(find(plots, "V(2)")->length, 2);
+    plot_free_unlinked(plots);
+    run_tran(1);
+    EXPECT_EQ(plot_cur, first);
+    EXPECT_EQ(find(first, "time")->length, 1);
 }
 
 TEST_F(OutRun, BinaryRunReadsBackAndWideCountFits)

@@ -116,13 +116,30 @@ TEST_F(PrintTest, ShortColumnsAndTransientResampling)
                         "1.500000e-03\t1.500000e+00\t\t3\n"
                         "2.000000e-03\t2.000000e+00\t\t4\n");
 
+}
+
+// A vector of another length than its plot's scale was not taken at the scale's points: it is
+// listed on its own with a note, and the others keep their columns.
+TEST_F(PrintTest, VectorsOfAnotherLengthThanTheScale)
+{
     Plot *dc = analysis_plot("DCtransferCurve", "v-sweep", SV_VOLTAGE, {0, 1, 2});
     add_real(dc, "V(1)", {5});
-    EXPECT_EQ(print("col v(1)"), banner_t("test circuit", "DC TRANSFER CURVES") +
-                                     "V-SWEEP         V(1)            \tINDEX\n\n\n"
-                                     "0.000000e+00\t5.000000e+00\t\t0\n"
-                                     "1.000000e+00\t\t\t\t1\n"
-                                     "2.000000e+00\t\t\t\t2\n");
+    EXPECT_EQ(print("col v(1)"), "v(1) = 5.000000e+00\n");
+    EXPECT_EQ(errors(), "Note: v(1) has 1 points, the scale v-sweep 3: listed on its own\n");
+
+    Plot *pl = analysis_plot("transient", "time", SV_TIME, {0, 1e-3, 2e-3});
+    add_real(pl, "V(1)", {0, 1, 2});
+    add_real(pl, "r", {7, 8});
+    pl->start = 0;
+    pl->stop = 2e-3;
+    pl->step = 1e-3;
+    EXPECT_EQ(print("r v(1)"), banner_t("test circuit", "TRANSIENT ANALYSIS") +
+                                   "TIME            V(1)            \tINDEX\n\n\n"
+                                   "0.000000e+00\t0.000000e+00\t\t0\n"
+                                   "1.000000e-03\t1.000000e+00\t\t1\n"
+                                   "2.000000e-03\t2.000000e+00\t\t2\n"
+                                   "r = (  7.000000e+00\t8.000000e+00\t)\n");
+    EXPECT_EQ(errors(), "Note: r has 2 points, the scale time 3: listed on its own\n");
 }
 
 TEST_F(PrintTest, InterruptEndsTheListing)
