@@ -26,14 +26,10 @@ static ErrorCode noise_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *va
     case 5: return ckt_set_frequency(&noise->stopFreq, value->rValue);
     case 6: noise->numSteps = value->iValue; return OK;
     case 7:
-        // a negative count would make the summary rule (every n-th point) meaningless
-        if (value->iValue < 0) {
-            ckt_set_pending_message("Negative points per summary report are invalid");
-            noise->ptsPerSum = 0;
-            return E_PARMVAL;
-        }
+        // a negative count would make the summary rule (every n-th point) meaningless: it is kept
+        // so that a typed analysis, which only warns here, is refused when it runs
         noise->ptsPerSum = value->iValue;
-        return OK;
+        return value->iValue < 0 ? E_PARMVAL : OK;
     case 8:
     case 9:
     case 10: noise->stepType = id - 7; return OK;

@@ -291,6 +291,10 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
     if (!job->input || !input_has_ac(ckt, job->input))
         return refuse("no AC input source for noise analysis", 114);
 
+    if (job->ptsPerSum < 0) {
+        StreamPrintf(ErrorStream, "Error: .noise points per summary report %d < 0\n", job->ptsPerSum);
+        return E_REFUSED;
+    }
     double step = 0.0;
     ErrorCode error = sweep_step(job, &step);
     if (error)
