@@ -427,6 +427,27 @@ static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
     return false;
 }
 
+// An output delay in a transient comes under the same rule as a call: an output that changes
+// closer to the present than the minimum time step would let a ring of gates run for ever at
+// one point. A delay of 0 or less keeps its own message in EVTschedule_output.
+static bool delay_advances(SimCircuit *ckt, const CodeModelInstance *inst, double delay)
+{
+    EvtCktData *evt = ckt->evt;
+    const double now = g_mif_info.evalPoint;
+    if (!(delay > 0.0) || (now + delay - now >= ckt->delMin && now + delay > now))
+        return true;
+    if (!evt->refused_call) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Error: instance %.100s gives an output delay of %g, less than the minimum time step %g "
+                      "at the present time %g",
+                      (const char *)inst->name, delay, ckt->delMin, now);
+        ckt_set_pending_message(text);
+    }
+    evt->refused_call = 1;
+    return false;
+}
+
 void EVTqueue_inst_call(SimCircuit *ckt, int instIndex, double postedTime, double eventTime)
 {
     if (!call_advances(ckt, instIndex, eventTime))
@@ -692,7 +713,8 @@ ErrorCode EVTload_inst(SimCircuit *ckt, int instIndex)
         if (!inst->initialized)
             h->load_sum[port->eventNode] += port->load;
         if (conn->isOutput) {
-            EVTschedule_output(ckt, port->changed, port->eventOutput, port->invert, port->delay);
+            if (!tran || !port->changed || delay_advances(ckt, inst, port->delay))
+                EVTschedule_output(ckt, port->changed, port->eventOutput, port->invert, port->delay);
             if (tran)
                 port->output.pvalue = nullptr;
         }

@@ -86,6 +86,8 @@ struct ControlBlock {
 };
 
 constexpr int CP_CONTROL_LEVELS = 256;
+// Levels (sourced files, read rawfiles) one command may open in all, nested or one after another.
+constexpr int CP_LEVELS_PER_COMMAND = 10000;
 
 int cp_evloop(const char *text);
 // cp_evloop on a line the user typed (at the console or in the Command window): it is read as
@@ -93,7 +95,8 @@ int cp_evloop(const char *text);
 int cp_evloop_typed(const char *line);
 int cp_istrue(const WordList *condition);
 ControlBlock *cp_findlabel(const char *name, ControlBlock *chain);
-// 0, or 1 at the deepest level after its message: the level is kept and nothing may nest.
+// 0, or 1 at the deepest level or past the levels of one command, after its message (once a
+// command): the level is kept, nothing may nest, and the run fails.
 int cp_pushcontrol();
 void cp_popcontrol();
 void cp_resetcontrol();

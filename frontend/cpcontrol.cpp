@@ -19,6 +19,11 @@ ControlBlock *control[CP_CONTROL_LEVELS];  // first block of each level's top ch
 ControlBlock *cend[CP_CONTROL_LEVELS];     // where the next line attaches
 int stackp = 0;
 int indent = 0;
+// Levels opened since the last one opened from level 0, and which refusals of this command have
+// been reported: a script that sources itself twice would otherwise open 2^255 levels.
+int levelsOpened = 0;
+bool depthReported = false;
+bool totalReported = false;
 
 enum Result { NORMAL, BROKEN, CONTINUED, LABEL };
 
@@ -459,12 +464,28 @@ int cp_pushcontrol()
 {
     if (cpdebug())
         StreamPrintf(ErrorStream, "push: stackp: %d -> %d\n", stackp, stackp + 1);
+    if (stackp == 0) {
+        levelsOpened = 0;
+        depthReported = totalReported = false;
+    }
+    // the nesting ends here: going on at level 0 would let a script that sources itself
+    // recurse until the stack runs out; each refusal fails the run, its message comes once
     if (stackp > CP_CONTROL_LEVELS - 2) {
-        // the nesting ends here: going on at level 0 would let a script that sources itself
-        // recurse until the stack runs out
-        StreamPrintf(ErrorStream, "Error: stack overflow -- max depth = %d\n", CP_CONTROL_LEVELS);
+        if (!depthReported)
+            StreamPrintf(ErrorStream, "Error: stack overflow -- max depth = %d\n", CP_CONTROL_LEVELS);
+        depthReported = true;
+        ft_runfailed = 1;
         return 1;
     }
+    if (levelsOpened >= CP_LEVELS_PER_COMMAND) {
+        if (!totalReported)
+            StreamPrintf(ErrorStream, "Error: too many nested levels in one command -- max total = %d\n",
+                         CP_LEVELS_PER_COMMAND);
+        totalReported = true;
+        ft_runfailed = 1;
+        return 1;
+    }
+    levelsOpened++;
     stackp++;
     control[stackp] = cend[stackp] = nullptr;
     return 0;

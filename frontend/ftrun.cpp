@@ -76,7 +76,9 @@ void ft_runsim(const char *name, WordList *words)
         // a binary rawfile is opened in binary mode, or its bytes change on the way out
         FILE *file = std::fopen(words->word, binary ? "wb" : "w");
         if (!file) {
+            // nothing ran, and nothing reached the file asked for
             StreamPrintf(stderr, "%s: %s\n", words->word, std::strerror(errno));
+            ft_runfailed = 1;
             return;
         }
         ft_rawfp = file;

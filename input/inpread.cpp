@@ -122,7 +122,19 @@ struct ReadingFile {
     const ReadingFile *outer;
 };
 
+// Files read inside one another, the deck counted; each level holds an open file and a reader's
+// frames, so the bound keeps both the file limit and the stack (1 MB on Windows) far off.
+constexpr int MAX_INCLUDE_NESTING = 64;
+
 static const ReadingFile *reading_files;  // the files being read, innermost first
+
+static int include_depth()
+{
+    int depth = 0;
+    for (const ReadingFile *f = reading_files; f; f = f->outer)
+        depth++;
+    return depth;
+}
 
 static bool is_open_already(const FileIdentity &id)
 {
@@ -174,12 +186,21 @@ static bool splice_include(char *line, DeckCard **tail, int *counter)
 
     char *name = inp_front.tildeExpand && nameStart[0] == '~' ? inp_front.tildeExpand(nameStart)
                                                                : dup_string(nameStart);
-    FILE *file = inp_open_on_path(name, "r");
-
     line[0] = '*';
     DeckCard *marker = new_card(dup_string(line), (*counter)++);
     (*tail)->next = marker;
     *tail = marker;
+
+    if (include_depth() >= MAX_INCLUDE_NESTING) {
+        char limit[32];
+        snprintf(limit, sizeof limit, "%d", MAX_INCLUDE_NESTING);
+        marker->errorText =
+            format_error("Error: .include of %s nested more than %s deep - ignored", name, limit);
+        vtmem_free(&name);
+        vtmem_free(&line);
+        return true;
+    }
+    FILE *file = inp_open_on_path(name, "r");
 
     if (!file) {
         // also a card error, so that the error stream shows it with its line and the deck is refused

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/cpvariable.h"
@@ -35,6 +37,9 @@ struct LevelState {
 LevelState level;
 
 constexpr int MAX_PASSES = 22;
+// Definitions nest by recursion of the level expansion; this depth stays well inside the 1 MB
+// stack of the 32-bit Windows programs.
+constexpr int MAX_NESTING = 100;
 
 Words split(const char *text)
 {
@@ -413,51 +418,57 @@ DeckCard *expand_call(DeckCard *previous, DeckCard *call, SubcktDef *def, const 
 
 // ---- one level ----
 
-// Names of the level's definitions that a body calls.
-std::vector<SubcktDef *> callees(const SubcktDef *def)
-{
-    std::vector<SubcktDef *> out;
-    for (const DeckCard *card = def->body; card; card = card->next) {
-        if (!is_call(card))
-            continue;
-        Words w = split(card->text);
-        if (w.empty())
-            continue;
-        if (SubcktDef *callee = find_def(w.back()))
-            out.push_back(callee);
-    }
-    return out;
-}
-
-bool reaches(SubcktDef *from, SubcktDef *target, std::vector<SubcktDef *> &seen)
-{
-    for (SubcktDef *callee : callees(from)) {
-        if (callee == target)
-            return true;
-        bool visited = false;
-        for (SubcktDef *s : seen)
-            visited = visited || s == callee;
-        if (visited)
-            continue;
-        seen.push_back(callee);
-        if (reaches(callee, target, seen))
-            return true;
-    }
-    return false;
-}
-
+// Whether a definition of the level calls itself, directly or through others: a walk of the
+// call graph with its own stack, so that a chain of thousands of definitions costs its length
+// and no recursion as deep.
 bool recursive_definitions()
 {
-    for (SubcktDef *def = level.defs; def; def = def->next) {
-        std::vector<SubcktDef *> seen;
-        if (reaches(def, def, seen))
-            return true;
+    std::unordered_map<std::string, int> index;
+    std::vector<SubcktDef *> defs;
+    for (SubcktDef *def = level.defs; def; def = def->next)
+        if (index.emplace(def->name, (int)defs.size()).second)
+            defs.push_back(def);
+    std::vector<std::vector<int>> calls(defs.size());
+    for (size_t k = 0; k < defs.size(); k++) {
+        for (const DeckCard *card = defs[k]->body; card; card = card->next) {
+            if (!is_call(card))
+                continue;
+            Words w = split(card->text);
+            auto found = w.empty() ? index.end() : index.find(w.back());
+            if (found != index.end())
+                calls[k].push_back(found->second);
+        }
+    }
+    enum { UNSEEN, ON_PATH, DONE };
+    std::vector<char> state(defs.size(), UNSEEN);
+    std::vector<std::pair<int, size_t>> path;  // a definition and the next of its calls to follow
+    for (size_t root = 0; root < defs.size(); root++) {
+        if (state[root] != UNSEEN)
+            continue;
+        state[root] = ON_PATH;
+        path.push_back({(int)root, 0});
+        while (!path.empty()) {
+            auto &[def, next] = path.back();
+            if (next == calls[def].size()) {
+                state[def] = DONE;
+                path.pop_back();
+                continue;
+            }
+            int callee = calls[def][next++];
+            if (state[callee] == ON_PATH)
+                return true;
+            if (state[callee] == UNSEEN) {
+                state[callee] = ON_PATH;
+                path.push_back({callee, 0});
+            }
+        }
     }
     return false;
 }
 
-// Collects the level's definitions out of the chain; false after a structural error.
-bool collect_definitions(DeckCard **chain)
+// Collects the level's definitions out of the chain; false after a structural error. A
+// definition met at the deepest level allowed is refused with its line.
+bool collect_definitions(DeckCard **chain, int depth)
 {
     DeckCard head{};
     head.next = *chain;
@@ -472,6 +483,12 @@ bool collect_definitions(DeckCard **chain)
         if (!begins(card->text, words.start)) {
             previous = card;
             continue;
+        }
+        if (depth >= MAX_NESTING) {
+            StreamPrintf(ErrorStream, "Error on line %d : %s\n%s definitions nested more than %d deep\n",
+                         card->lineNumber, card->text, words.start.c_str(), MAX_NESTING);
+            sound = false;
+            break;
         }
         DeckCard *end = nullptr;
         DeckCard *beforeEnd = card;
@@ -526,7 +543,8 @@ bool collect_definitions(DeckCard **chain)
     return sound;
 }
 
-bool expand_level(DeckCard **chain)
+// Depth counts the definitions the chain lies in (0 for the deck's own cards).
+bool expand_level(DeckCard **chain, int depth)
 {
     LevelState saved = std::move(level);
     level = LevelState{};
@@ -537,12 +555,12 @@ bool expand_level(DeckCard **chain)
         return result;
     };
 
-    if (!collect_definitions(chain))
+    if (!collect_definitions(chain, depth))
         return finish(false);
     if (!level.defs)
         return finish(true);
     for (SubcktDef *def = level.defs; def; def = def->next)
-        if (!expand_level(&def->body))
+        if (!expand_level(&def->body, depth + 1))
             return finish(false);
     if (recursive_definitions()) {
         StreamPrintf(ErrorStream, "Error: infinite subckt recursion\n");
@@ -574,7 +592,19 @@ bool expand_level(DeckCard **chain)
         }
     }
     *chain = head.next;
-    return finish(true);
+    // calls of known definitions left after the last pass: a chain longer than the passes
+    bool tooLong = false;
+    for (DeckCard *card = *chain; card && metCall; card = card->next) {
+        if (!is_call(card))
+            continue;
+        Words w = split(card->text);
+        if (!w.empty() && find_def(w.back())) {
+            StreamPrintf(ErrorStream, "Error: subckt calls nested more than %d deep: %s\n", MAX_PASSES,
+                         card->text);
+            tooLong = true;
+        }
+    }
+    return finish(!tooLong);
 }
 
 }  // namespace
@@ -675,7 +705,7 @@ int inp_card_dev_refs(const char *text)
 
 DeckCard *inp_subckt_pass(DeckCard *cards)
 {
-    return expand_level(&cards) ? cards : nullptr;
+    return expand_level(&cards, 0) ? cards : nullptr;
 }
 
 DeckCard *inp_subckt_expand(DeckCard *cards)
@@ -690,8 +720,10 @@ DeckCard *inp_subckt_expand(DeckCard *cards)
 
     for (DeckCard *card = cards; card; card = card->next)
         drop_parentheses(card);
-    if (!expand_level(&cards)) {
+    // a deck whose subcircuits cannot be expanded builds no circuit: its run fails
+    if (!expand_level(&cards, 0)) {
         inp_free_cards(&cards);
+        ft_runfailed = 1;
         return nullptr;
     }
     bool unknown = false;
@@ -701,8 +733,10 @@ DeckCard *inp_subckt_expand(DeckCard *cards)
             unknown = true;
         }
     }
-    if (unknown)
+    if (unknown) {
         inp_free_cards(&cards);
+        ft_runfailed = 1;
+    }
     return cards;
 }
 

@@ -87,17 +87,14 @@ ErrorCode ckt_ac_output(SimCircuit *ckt, double frequency, void *run)
     return OK;
 }
 
-bool ac_sweep_end(bool geometric, double start, double stop, double step, double reltol, double *end)
+SweepFault ac_sweep_end(bool geometric, double start, double stop, double step, double reltol, double *end,
+                        double *stall)
 {
     *end = stop + (geometric ? reltol * step * stop : reltol * step);
     if (!(*end <= DBL_MAX / 6.283185307179586))
-        return false;
-    double count = 1.0;
-    if (geometric && step > 1.0)
-        count += std::floor((std::log(*end) - std::log(start)) / std::log(step));
-    else if (!geometric && step > 0.0)
-        count += std::floor((*end - start) / step);
-    return count <= INT32_MAX;
+        return SWEEP_RANGE;
+    double count = 0.0;
+    return ckt_sweep_count(geometric, start, *end, step, &count, stall);
 }
 
 ErrorCode ac_analysis(SimCircuit *ckt, int restart)
@@ -139,8 +136,11 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
     job->savedFreq = 0.0;
     const bool geometric = job->stepType != STEP_LINEAR;
     double end = 0.0;
-    if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, job->freqDelta, ckt->reltol, &end)) {
-        StreamPrintf(ErrorStream, "Error: .ac frequency sweep out of range\n");
+    double stall = 0.0;
+    SweepFault fault = ac_sweep_end(geometric, job->startFreq, job->stopFreq, job->freqDelta, ckt->reltol, &end,
+                                    &stall);
+    if (fault != SWEEP_SOUND) {
+        ckt_sweep_refuse(".ac frequency sweep", fault, stall);
         return E_REFUSED;
     }
 

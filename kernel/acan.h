@@ -2,6 +2,7 @@
 // analyses share with it.
 #pragma once
 #include "kernel/cktdefs.h"
+#include "kernel/cktsweep.h"
 
 // 0 finished, -1 paused (restart 0 resumes at the frequency where it stopped), 7 refused
 // parameters, or the first error of the operating point, the loads or the solve.
@@ -14,6 +15,8 @@ ErrorCode ckt_ac_iterate(SimCircuit *ckt);
 // Hands every equation after ground, as complex values, to OUTpData.
 ErrorCode ckt_ac_output(SimCircuit *ckt, double frequency, void *run);
 // The last frequency a sweep from start by step reaches: the stop and its tolerance (geometric:
-// stop x step x reltol; linear: step x reltol). False when the sweep cannot be represented: an
-// angular frequency up to that end, or its count of points, out of range.
-bool ac_sweep_end(bool geometric, double start, double stop, double step, double reltol, double *end);
+// stop x step x reltol; linear: step x reltol). SWEEP_SOUND, or why the sweep cannot run: an
+// angular frequency up to that end out of range, points that stand still or cannot be counted
+// (*stall: where they stand still).
+SweepFault ac_sweep_end(bool geometric, double start, double stop, double step, double reltol, double *end,
+                        double *stall);

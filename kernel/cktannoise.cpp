@@ -25,7 +25,11 @@ static ErrorCode noise_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *va
     case 4: return ckt_set_frequency(&noise->startFreq, value->rValue);
     case 5: return ckt_set_frequency(&noise->stopFreq, value->rValue);
     case 6: noise->numSteps = value->iValue; return OK;
-    case 7: noise->ptsPerSum = value->iValue; return OK;
+    case 7:
+        // a negative count would make the summary rule (every n-th point) meaningless: it is kept
+        // so that a typed analysis, which only warns here, is refused when it runs
+        noise->ptsPerSum = value->iValue;
+        return value->iValue < 0 ? E_PARMVAL : OK;
     case 8:
     case 9:
     case 10: noise->stepType = id - 7; return OK;

@@ -9,6 +9,7 @@
 #include "base/vtmem.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
+#include "kernel/cktsweep.h"
 #include "kernel/dctran.h"
 #include "kernel/evthooks.h"
 #include "kernel/feback.h"
@@ -58,6 +59,14 @@ ErrorCode tran_setup(SimCircuit *ckt, AnalysisJob *anJob)
     ckt->initTime = job->initTime;
     ckt->maxStep = job->maxStep != 0.0 ? job->maxStep : (job->finalTime - job->initTime) * 0.02;
     ckt->delMin = ckt->maxStep * 1e-9;
+    // no step is longer than the largest: a run needs at least this many time points
+    double points = 0.0;
+    double stall = 0.0;
+    SweepFault fault = ckt_sweep_count(false, 0.0, job->finalTime, ckt->maxStep, &points, &stall);
+    if (result == OK && fault != SWEEP_SOUND) {
+        ckt_sweep_refuse(".TRAN time sweep", fault, stall);
+        result = E_REFUSED;
+    }
     ckt->mode = job->modeBits;
     return result;
 }

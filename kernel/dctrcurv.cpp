@@ -8,6 +8,7 @@
 #include "devices/elements/vsource/vsrcdefs.h"
 #include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
+#include "kernel/cktsweep.h"
 #include "kernel/evthooks.h"
 #include "kernel/feback.h"
 
@@ -80,11 +81,12 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
             }
             // A step lost in the rounding of the swept value never reaches the end, and a plot holds
             // no more points than an int counts.
-            const double points = (job->stop[i] - job->start[i]) / job->step[i];
-            if (!(points < INT_MAX) || job->start[i] + job->step[i] == job->start[i] ||
-                job->stop[i] - job->step[i] == job->stop[i]) {
+            double points = 0.0;
+            double stall = 0.0;
+            SweepFault fault = ckt_sweep_count(false, job->start[i], job->stop[i], job->step[i], &points, &stall);
+            if (fault != SWEEP_SOUND) {
                 restore_sources(job, i + 1, vs);
-                StreamPrintf(ErrorStream, "Error: .dc sweep out of range\n");
+                ckt_sweep_refuse(".dc sweep", fault, stall);
                 return E_REFUSED;
             }
         }

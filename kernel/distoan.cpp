@@ -272,7 +272,8 @@ ErrorCode output(DistoRun &run)
 }
 
 // The frequency step, the end slack and the planned point count; E_BADPARM for an unknown step
-// type, E_REFUSED after the message for a sweep whose frequencies are past the number range.
+// type, E_REFUSED after the message for a sweep whose frequencies are past the number range, stand
+// still or cannot be counted.
 ErrorCode plan(DistoRun &run, double reltol)
 {
     DistoJob *job = run.job;
@@ -296,7 +297,15 @@ ErrorCode plan(DistoRun &run, double reltol)
     }
     // the third harmonic of the last frequency must still be a number
     if (!((job->stopFreq + run.slack) * 3.0 * TWO_PI <= DBL_MAX)) {
-        StreamPrintf(ErrorStream, "Error: .disto frequency sweep out of range\n");
+        ckt_sweep_refuse(".disto frequency sweep", SWEEP_RANGE, 0.0);
+        return E_REFUSED;
+    }
+    double points = 0.0;
+    double stall = 0.0;
+    SweepFault fault = ckt_sweep_count(job->stepType != STEP_LINEAR, job->startFreq, job->stopFreq + run.slack,
+                                       job->freqDelta, &points, &stall);
+    if (fault != SWEEP_SOUND) {
+        ckt_sweep_refuse(".disto frequency sweep", fault, stall);
         return E_REFUSED;
     }
     run.planned = count >= 0 && count < 1e9 ? (int)count : 1000000000;

@@ -291,14 +291,20 @@ ErrorCode noise_analysis(SimCircuit *ckt, int restart)
     if (!job->input || !input_has_ac(ckt, job->input))
         return refuse("no AC input source for noise analysis", 114);
 
+    if (job->ptsPerSum < 0) {
+        StreamPrintf(ErrorStream, "Error: .noise points per summary report %d < 0\n", job->ptsPerSum);
+        return E_REFUSED;
+    }
     double step = 0.0;
     ErrorCode error = sweep_step(job, &step);
     if (error)
         return error;
     const bool geometric = job->stepType != STEP_LINEAR;
     double end = 0.0;
-    if (!ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end)) {
-        StreamPrintf(ErrorStream, "Error: .noise frequency sweep out of range\n");
+    double stall = 0.0;
+    SweepFault fault = ac_sweep_end(geometric, job->startFreq, job->stopFreq, step, ckt->reltol, &end, &stall);
+    if (fault != SWEEP_SOUND) {
+        ckt_sweep_refuse(".noise frequency sweep", fault, stall);
         return E_REFUSED;
     }
 

@@ -472,7 +472,7 @@ ErrorCode sens_analysis(SimCircuit *ckt, int)
     double step = 0.0;
     const int points = sens_count_steps(job->stepType, job->startFreq, job->stopFreq, job->numSteps, &step);
     if (points == 0) {
-        StreamPrintf(ErrorStream, "Error: .sens frequency sweep out of range\n");
+        ckt_sweep_refuse(".sens frequency sweep", SWEEP_TOO_MANY, 0.0);
         return restore(ckt, s, E_REFUSED);
     }
     double freq = 0.0;
@@ -480,6 +480,14 @@ ErrorCode sens_analysis(SimCircuit *ckt, int)
         double stop = job->stopFreq;
         freq = job->startFreq;
         sweep_ends(job->stepType, &freq, &stop);
+        // the count is the sweep's own; only frequencies that stand still are refused here
+        double counted = 0.0;
+        double stall = 0.0;
+        if (points > 1 && ckt_sweep_count(job->stepType != SENS_STEP_LINEAR, freq, stop, step, &counted, &stall) ==
+                              SWEEP_STALLS) {
+            ckt_sweep_refuse(".sens frequency sweep", SWEEP_STALLS, stall);
+            return restore(ckt, s, E_REFUSED);
+        }
     }
 
     const uint32_t uic = ckt->mode & MODE_UIC;

@@ -88,13 +88,16 @@ static bool has_prefix_nocase(const std::string &s, const char *p)
     return true;
 }
 
-static int read_count(const std::string &value)
+// A count of variables or points: false when it is no count or past what a plot can hold.
+static bool read_count(const std::string &value, int *count)
 {
     char *end = nullptr;
-    long n = std::strtol(value.c_str(), &end, 10);
-    if (end == value.c_str() || n < 0)
-        return 0;
-    return n > INT_MAX ? INT_MAX : int(n);
+    errno = 0;
+    long long n = std::strtoll(value.c_str(), &end, 10);
+    if (end == value.c_str() || errno == ERANGE || n < 0 || n > INT_MAX)
+        return false;
+    *count = int(n);
+    return true;
 }
 
 void rawfile_dims(DataVector *v, const char *text)
@@ -475,11 +478,15 @@ Plot *rawfile_read(const char *path)
                 else
                     StreamPrintf(ErrorStream, "Warning: unknown flag %s\n", w.c_str());
             }
-        } else if (has_prefix_nocase(line, "no. variables:")) {
-            r.numVars = read_count(value_of(14));
-        } else if (has_prefix_nocase(line, "no. points:")) {
-            r.numPoints = read_count(value_of(11));
-            r.pointsSeen = true;
+        } else if (has_prefix_nocase(line, "no. variables:") || has_prefix_nocase(line, "no. points:")) {
+            bool points = has_prefix_nocase(line, "no. points:");
+            std::string value = value_of(points ? 11 : 14);
+            if (!read_count(value, points ? &r.numPoints : &r.numVars)) {
+                StreamPrintf(ErrorStream, "Error: bad %s count %s in rawfile -- load aborted\n",
+                             points ? "point" : "variable", value.c_str());
+                ok = false;
+            }
+            r.pointsSeen = r.pointsSeen || points;
         } else if (has_prefix_nocase(line, "dimensions:")) {
             if (!r.cur || !r.pointsSeen) {
                 StreamPrintf(ErrorStream, "Error: misplaced Dimensions: line\n");

@@ -5,6 +5,7 @@
 #include "base/shellsvc.h"
 #include "frontend/ftmain.h"
 #include "frontend/ftrun.h"
+#include "input/inpckt.h"
 #include "kernel/fileclose.h"
 
 void FlushProgramStreams()
@@ -15,10 +16,15 @@ void FlushProgramStreams()
         std::fflush(ErrorStream);
 }
 
-void BatchRunAnalyses()
+void BatchRunAnalyses(bool resumable)
 {
     const bool raw = ft_rawrequested && ft_rawfile;
     ft_runraw(raw ? ft_rawfile : nullptr);
+    if (!resumable && ft_curckt && ft_curckt->inProgress) {
+        StreamPrintf(ErrorStream, "run simulation aborted: a batch run cannot be resumed\n");
+        ft_curckt->inProgress = 0;
+        ft_runfailed = 1;
+    }
     // a run that went to a rawfile made no plots for the .print cards to list
     if (ft_cmd_seams.cktcoms)
         ft_cmd_seams.cktcoms(raw ? 1 : 0);

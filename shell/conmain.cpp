@@ -27,11 +27,11 @@ void end_pauses()
     pauseState = 0;
 }
 
-// The idle step's batch run.
-void batch_run()
+// The idle step's batch run; a program that leaves after it has nothing to resume a run with.
+void batch_run(bool leave)
 {
     replacePlots = 0;
-    BatchRunAnalyses();
+    BatchRunAnalyses(!leave);
     OUTfreezeRuns(0);
     windowRouting = 1;
     // the files are complete; the process's own standard streams are never closed here
@@ -102,9 +102,9 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    batch_run();
     // "/n" has no windows to stay for; "/x" stays interactive unless "a" follows the letter
     bool leave = args.runMode == 'n' || (args.runMode == 'x' && args.runOptionText[0] == 'a');
+    batch_run(leave);
     if (!leave)
         command_loop();
 

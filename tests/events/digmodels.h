@@ -1,7 +1,8 @@
 // A small library of digital code models, written as events/README.md tells an outside author to:
 // an inverter, a clocked D flip-flop, a clock source, analog-to-digital and two digital-to-analog
-// bridges. It reaches the program only through the service table its init routine is handed. The
-// tests register it in-process (register_types); cmlib/ builds the same code as a loadable library.
+// bridges, and an inverter that stops a transient once its input is high. It reaches the program
+// only through the service table its init routine is handed. The tests register it in-process
+// (register_types); cmlib/ builds the same code as a loadable library.
 // The gates and bridges have the parameters "delay" (1n) and "level" (0.5; the bridge threshold,
 // or the high voltage of the digital-to-analog bridge at 1.0 when left out); the clock has
 // "period" (2n) and "delay" (1p, its output delay), and starts low.
@@ -129,6 +130,18 @@ inline void clock_source(CodeModelCall *call)
     queue_call(call->info->circuit, inst->eventIndex, call->time, (step + 1) * half);
 }
 
+// An inverter that, in a transient, asks the program to stop the run (its core slot 30) once
+// its input is high, as a model that finds it cannot go on does.
+inline void halting_gate(CodeModelCall *call)
+{
+    if (call->callKind != 1)
+        return;
+    int s = in_value(call, 0)->state;
+    if (call->analysisKind == 2 && s == DIGITAL_ONE)
+        ((int32_t(*)())core.slot[30])();
+    drive(call, 1, s == DIGITAL_UNKNOWN ? DIGITAL_UNKNOWN : 1 - s);
+}
+
 inline void adc_bridge(CodeModelCall *call)
 {
     if (call->callKind != 1)
@@ -217,7 +230,8 @@ inline DeviceType CLKinfo = type("dclk", clock_source, clock_conns, &one, clock_
 inline DeviceType ADCinfo = type("adcb", adc_bridge, adc_conns, &two);
 inline DeviceType DACinfo = type("dacb", [](CodeModelCall *call) { dac_bridge(call, false); }, dac_conns, &two);
 inline DeviceType DACRinfo = type("dacr", [](CodeModelCall *call) { dac_bridge(call, true); }, dac_conns, &two);
-inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, &DACRinfo, nullptr};
+inline DeviceType HALTinfo = type("dhalt", halting_gate, inverter_conns, &two);
+inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, &DACRinfo, &HALTinfo, nullptr};
 inline UdnInfo *node_types[] = {nullptr};
 
 // The library's init routine: keeps the service table, gives its records.

@@ -145,6 +145,21 @@ TEST_F(EventKernel, OutputDelayOfZeroIsRefused)
     EXPECT_EQ(v.back(), 1.0);  // b keeps its operating-point value
 }
 
+// A delay shorter than the minimum time step is refused as a call that close is: the run stops
+// with the instance named, and the output is not posted.
+TEST_F(EventKernel, OutputDelayBelowTheMinimumStepStopsTheRun)
+{
+    load("short\nv1 in 0 pulse(0 1 1n 0.1n 0.1n 5n 10n)\nr1 n1 0 1k\nab in a adc\na1 a b invs\nad b n1 dac\n"
+         ".model invs dinv delay=1e-20\n.model dac dacb\n.model adc adcb\n.options noopalter\n"
+         ".tran 0.1n 5n 0 0.1n\n.end\n");
+    run({"run"});
+    std::string errors = take_errors();
+    EXPECT_NE(errors.find("Error: instance a1 gives an output delay of 1e-20, less than the minimum time step 1e-19"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("run simulation aborted"), std::string::npos) << errors;
+}
+
 // Two inverters in a loop, set up afresh after an operating point; node b is 0, node a 1; output
 // 0 drives a, output 1 drives b.
 class EventQueues : public EventKernel {

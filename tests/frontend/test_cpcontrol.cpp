@@ -146,6 +146,33 @@ TEST_F(Control, ASelfSourcingDeckStopsAtTheDeepestLevel)
     std::remove(name);
 }
 
+// One that sources itself twice stops at the levels one command may open in all, each refusal
+// told once; the levels opened run their own lines, and the run fails.
+TEST_F(Control, ADeckSourcingItselfTwiceStopsAtTheLevelsOfOneCommand)
+{
+    const char *name = "cpcontrol_twice.cir";
+    {
+        std::ofstream deck(name);
+        deck << "twice\nr1 1 0 1\n.control\nsource cpcontrol_twice.cir\nsource cpcontrol_twice.cir\n"
+                "let n = n + 1\n.endc\n";
+    }
+    ft_runfailed = 0;
+    run({"let n = 0", "source cpcontrol_twice.cir"});
+    EXPECT_EQ(take_errors(), "Error: stack overflow -- max depth = 256\n"
+                             "Error: too many nested levels in one command -- max total = 10000\n");
+    EXPECT_EQ(ft_runfailed, 1);
+    EXPECT_EQ(cp_controllevel(), 0);
+    take_output();
+    run({"echo $&n"});
+    EXPECT_EQ(take_output(), std::to_string(CP_LEVELS_PER_COMMAND) + "\n");
+    // the next command has levels of its own
+    EXPECT_EQ(cp_pushcontrol(), 0);
+    cp_popcontrol();
+    EXPECT_EQ(take_errors(), "");
+    ft_runfailed = 0;
+    std::remove(name);
+}
+
 TEST_F(Control, PushAndPopLevels)
 {
     EXPECT_EQ(cp_controllevel(), 0);

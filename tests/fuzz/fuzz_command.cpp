@@ -1,6 +1,7 @@
 // Fuzz target: typed command lines through the reader, the history and alias steps, variable
 // substitution, word expansion and the vector-expression parser and evaluator, as a statement
-// takes them before its command runs. No command runs: a fuzzed line must not reach the system.
+// takes them before its command runs, within the dispatcher's counts of words. No command runs:
+// a fuzzed line must not reach the system.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "base/cpdefs.h"
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
+#include "frontend/cpcommands.h"
 #include "frontend/cpcsh.h"
 #include "output/ftparse.h"
 #include "frontend/ifsim.h"
@@ -43,6 +45,14 @@ void one_line(const std::string &line)
     // the words after the first, as print and let take their expressions; vector(n) and
     // unitvec(n) make n points up to the machine's free memory, which is no fault to find
     bool counted = line.find("vector") != std::string::npos || line.find("unitvec") != std::string::npos;
+    // a command given more words than it takes (a brace expansion of thousands) is refused by
+    // the dispatcher before any is evaluated; a word that names no command takes as many as any
+    const CommandEntry *row = cp_findcommand(words->word);
+    const int taken = cp_wllength(words->next);
+    if (taken > (row ? row->maxArgs : CP_UNLIMITED) || (row && taken < row->minArgs)) {
+        cp_wlfree(words);
+        return;
+    }
     if (WordList *rest = words->next) {
         ParseNode *trees = ft_parsewords(rest, 0);
         for (ParseNode *tree = trees; tree && !counted; tree = tree->next)

@@ -259,6 +259,29 @@ TEST(InpRead, IncludeThatComesBackToItselfIsRefused)
     inp_free_cards(&deck);
 }
 
+// Files included inside one another: 64 levels, the deck counted, are read; the include one
+// level deeper is refused on its line, before its file is opened.
+TEST(InpRead, IncludesNestedPastTheDeepestLevelAreRefused)
+{
+    inptest::TempDir dir("deepinclude");
+    for (int k = 0; k < 70; k++)
+        dir.file("d" + std::to_string(k) + ".inc",
+                 "r" + std::to_string(k) + " 1 0 1\n.include " + dir.path("d" + std::to_string(k + 1) + ".inc") + "\n");
+    DeckCard *deck = read_deck("t\n.include " + dir.path("d0.inc") + "\n");
+    int refused = 0, resistors = 0;
+    for (DeckCard *card : cards_of(deck)) {
+        resistors += card->text[0] == 'r';
+        if (card->errorText) {
+            refused++;
+            EXPECT_STREQ(card->errorText,
+                         ("Error: .include of " + dir.path("d63.inc") + " nested more than 64 deep - ignored").c_str());
+        }
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(resistors, 63);  // d0 to d62
+    inp_free_cards(&deck);
+}
+
 TEST(InpRead, FoldCase)
 {
     struct Case {

@@ -133,12 +133,50 @@ TEST(Subckt, StructuralErrorsGiveNoDeck)
         {"t\n.subckt a p\nx1 p a\n.ends\nx9 1 a\n", "Error: infinite subckt recursion\n"},
         {"t\n.subckt a p\nx1 p b\n.ends\n.subckt b p\nx1 p a\n.ends\nx9 1 a\n",
          "Error: infinite subckt recursion\n"},
+        // a loop reached through a definition that is not in it, and one of three
+        {"t\n.subckt a p\nx1 p b\n.ends\n.subckt b p\nx1 p c\n.ends\n.subckt c p\nx1 p b\n.ends\nx9 1 a\n",
+         "Error: infinite subckt recursion\n"},
+        {"t\n.subckt a p\nx1 p b\nx2 p c\n.ends\n.subckt b p\nx1 p c\n.ends\n.subckt c p\nx1 p a\n.ends\n"
+         "x9 1 a\n",
+         "Error: infinite subckt recursion\n"},
+        // a chain of calls one longer than the passes that expand them: the call of s0 is left
+        {"t\n.subckt s0 p\n.ends\n.subckt s1 p\nx1 p s0\n.ends\n.subckt s2 p\nx1 p s1\n.ends\n"
+         ".subckt s3 p\nx1 p s2\n.ends\n.subckt s4 p\nx1 p s3\n.ends\n.subckt s5 p\nx1 p s4\n.ends\n"
+         ".subckt s6 p\nx1 p s5\n.ends\n.subckt s7 p\nx1 p s6\n.ends\n.subckt s8 p\nx1 p s7\n.ends\n"
+         ".subckt s9 p\nx1 p s8\n.ends\n.subckt s10 p\nx1 p s9\n.ends\n.subckt s11 p\nx1 p s10\n.ends\n"
+         ".subckt s12 p\nx1 p s11\n.ends\n.subckt s13 p\nx1 p s12\n.ends\n.subckt s14 p\nx1 p s13\n.ends\n"
+         ".subckt s15 p\nx1 p s14\n.ends\n.subckt s16 p\nx1 p s15\n.ends\n.subckt s17 p\nx1 p s16\n.ends\n"
+         ".subckt s18 p\nx1 p s17\n.ends\n.subckt s19 p\nx1 p s18\n.ends\n.subckt s20 p\nx1 p s19\n.ends\n"
+         ".subckt s21 p\nx1 p s20\n.ends\n.subckt s22 p\nx1 p s21\n.ends\nx1 1 s22\n",
+         "Error: subckt calls nested more than 22 deep: x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:x1:"
+         "x1:x1:x1 1 s0\n"},
     };
     for (const Case &c : cases) {
         Expanded e = expand(c.deck);
         EXPECT_TRUE(e.none) << c.deck;
         EXPECT_EQ(e.messages, c.message) << c.deck;
     }
+}
+
+// Definitions nested past the deepest level allowed are refused with the line of the first one
+// past it; at that level they still expand.
+TEST(Subckt, NestingDepthOfDefinitions)
+{
+    auto nested = [](int depth) {
+        std::string deck = "t\n";
+        for (int k = 0; k < depth; k++)
+            deck += ".subckt s p\n";
+        deck += "r1 p 0 1\n";
+        for (int k = 0; k < depth; k++)
+            deck += ".ends\nx1 p s\n";
+        return deck;
+    };
+    Expanded deepest = expand(nested(100));
+    EXPECT_FALSE(deepest.none) << deepest.messages;
+    EXPECT_EQ(deepest.messages, "");
+    Expanded past = expand(nested(101));
+    EXPECT_TRUE(past.none);
+    EXPECT_EQ(past.messages, "Error on line 102 : .subckt s p\n.subckt definitions nested more than 100 deep\n");
 }
 
 TEST(Subckt, NodeCountMismatchIsACardErrorOfTheCall)

@@ -101,9 +101,16 @@ TEST(Ac, RefusalsAndTheirMessages)
         {STEP_DECADE, 10, 2e3, 1e3, "Error: .ac start freq >= stop freq\n", E_REFUSED},
         {STEP_DECADE, 10, 0, 1e3, "Error: .ac start freq <= 0 \n", E_REFUSED},
         {0, 10, 1, 1e3, "", E_BADPARM},  // no step type: refused without a message
-        // angular frequencies past the largest double, and more points than a vector holds
+        // angular frequencies past the largest double, more points than a vector holds, and
+        // frequencies that a step leaves where they are
         {STEP_DECADE, 1, 100, 1e308, "Error: .ac frequency sweep out of range\n", E_REFUSED},
-        {STEP_DECADE, 2000000000, 1, 1e300, "Error: .ac frequency sweep out of range\n", E_REFUSED},
+        {STEP_DECADE, 2000000000, 1, 1e300, "Error: .ac frequency sweep has more points than a run can count\n",
+         E_REFUSED},
+        {STEP_DECADE, 10, 4.9e-324, 1e-300,
+         "Error: .ac frequency sweep does not advance: a point at 4.94066e-324 and its step round to the same value\n",
+         E_REFUSED},
+        {STEP_LINEAR, 1000, 1, 1.0000000000000002,
+         "Error: .ac frequency sweep does not advance: a point at 1 and its step round to the same value\n", E_REFUSED},
     };
     for (const Case &k : cases) {
         Ac c;

@@ -94,15 +94,21 @@ TEST(DcTransfer, RefusedSweeps)
         ErrorCode err;
         const char *text;
     };
-    const char *noEnd = "Error:  .dc, can't step to end\n", *range = "Error: .dc sweep out of range\n";
+    const char *noEnd = "Error:  .dc, can't step to end\n";
+    const char *many = "Error: .dc sweep has more points than a run can count\n";
     const Refusal cases[] = {
         {{0, 1, 0}, E_REFUSED, noEnd},
         {{0, 1, -0.1}, E_REFUSED, noEnd},
         {{1, 0, 0.5}, E_REFUSED, noEnd},
-        {{0, 1, 1e-308}, E_REFUSED, range},        // more points than a plot counts
-        {{1e20, 2e20, 1}, E_REFUSED, range},       // the step vanishes in the value's rounding
-        {{-1, 1e20, 1}, E_REFUSED, range},         // ... at the end it sweeps to
-        {{0, 2.2e9, 1}, E_REFUSED, range},         // past the int range
+        {{0, 1, 1e-308}, E_REFUSED, many},  // more points than a plot counts
+        {{1e20, 2e20, 1}, E_REFUSED, many},
+        {{-1, 1e20, 1}, E_REFUSED, many},
+        {{0, 2.2e9, 1}, E_REFUSED, many},   // past the int range
+        // the step vanishes in the rounding of the value, at the start or at the end it sweeps to
+        {{1e20, 1.00000000001e20, 1000}, E_REFUSED,
+         "Error: .dc sweep does not advance: a point at 1e+20 and its step round to the same value\n"},
+        {{-1e20 + 1e9, -1e20, -1000}, E_REFUSED,
+         "Error: .dc sweep does not advance: a point at -1e+20 and its step round to the same value\n"},
     };
     for (const Refusal &k : cases) {
         SCOPED_TRACE(k.start);

@@ -254,6 +254,17 @@ TEST_F(RawRead, WarningsAndAborts)
         {"noscale", "Plotname: p\nFlags: real\nNo. Variables: 1\nNo. Points: 0\n"
                     "Variables:\t0\ta\tvoltage scale=q\nValues:\n",
          1, "Error: no such vector q\n"},
+        // counts a plot cannot hold, or no counts at all, end the read
+        {"hugepoints", "Plotname: p\nFlags: real\nNo. Variables: 1\nNo. Points: 999999999999\n", 0,
+         "Error: bad point count 999999999999 in rawfile -- load aborted\n"},
+        {"pastint", "Plotname: p\nNo. Points: 2147483648\n", 0,
+         "Error: bad point count 2147483648 in rawfile -- load aborted\n"},
+        {"negativepoints", "Plotname: p\nNo. Points: -1\n", 0,
+         "Error: bad point count -1 in rawfile -- load aborted\n"},
+        {"wordvariables", "Plotname: p\nNo. Variables: many\n", 0,
+         "Error: bad variable count many in rawfile -- load aborted\n"},
+        {"hugevariables", "Plotname: p\nNo. Variables: 99999999999999999999999\n", 0,
+         "Error: bad variable count 99999999999999999999999 in rawfile -- load aborted\n"},
     };
     for (const Case &c : cases) {
         std::string path = temp_path(c.name);
