@@ -97,7 +97,7 @@ static void billboard_requests(IdleHost &host)
     }
     if (billboard[BB_COMMAND] == BB_COMMAND_QUIT) {
         billboard[BB_COMMAND] = 0;
-        host.FatalExit();
+        host.FatalExit(0);
     }
 }
 
@@ -113,7 +113,8 @@ static void batch_run(IdleHost &host)
     host.ViewAnalysisComplete();
     if (billboard && billboard[BB_COMMAND] == 1) {
         CloseProgramStreams();
-        host.FatalExit();
+        // a program that exits after its batch says through its status whether the run failed
+        host.FatalExit(ft_runfailed ? 1 : 0);
         return;
     }
     idle.busyMark = 0;

@@ -45,7 +45,7 @@ public:
     // WM_QUIT met inside a run: the host shuts the program down and does not return.
     virtual void QuitDuringRun() = 0;
     // One more idle step, then the main window is closed.
-    virtual void FatalExit() = 0;
+    virtual void FatalExit(int code) = 0;
     virtual void ShowErrorLine(const char *text, bool alert) = 0;
     virtual void Beep() {}
     virtual void RedrawPane() {}

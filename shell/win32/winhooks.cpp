@@ -4,6 +4,7 @@
 
 #include "base/chanlogic.h"
 #include "input/inpckt.h"
+#include "shell/batchrun.h"
 #include "shell/billboard.h"
 #include "shell/idlestep.h"
 #include "shell/liveview.h"
@@ -26,7 +27,9 @@ struct WindowsIdleHost : IdleHost {
         RunShutdown();
         ExitProcess(static_cast<UINT>(quitCode));
     }
-    void FatalExit() override { AppFatalExit(0); }
+    void FatalExit(int code) override { AppFatalExit(code); }
+    // a program that exits after its batch has nothing to resume a paused run with
+    void BatchRun() override { BatchRunAnalyses(!ExitsAfterBatch()); }
     void ShowErrorLine(const char *text, bool alert) override { ::ShowErrorLine(text, alert); }
     void Beep() override { MessageBeep(MB_OK); }
     void ComeForward() override
@@ -143,8 +146,17 @@ static int error_window_text(const char *text)
     return AppendEditText(text, errorsWindow);
 }
 
+// A program that exits after its batch has nobody to press Resume: its pauses end at the next
+// wait, and the batch run ends as failed.
+static void end_unresumable_pause()
+{
+    if (ExitsAfterBatch())
+        pauseState = 0;
+}
+
 void WinInstallServices()
 {
+    StreamWaitHook = end_unresumable_pause;
     shell_services.fatalExit = fatal_exit;
     shell_services.timeSlice = time_slice;
     shell_services.outputWindowText = output_window_text;

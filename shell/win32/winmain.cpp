@@ -222,6 +222,12 @@ void message_loop()
 
 }  // namespace
 
+bool ExitsAfterBatch()
+{
+    return (!runOptionText.empty() && runOptionText[0] == 'a') ||
+           (billboard && billboard[BB_COMMAND] == 1);
+}
+
 void WinMainExceptionCheck()
 {
     static bool shown = false;  // the box's own loop dispatches the wake-up message again
@@ -367,6 +373,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
                 CloseMainWindow();
         }
         message_loop();
+        // a run that leaves after its batch tells a failed run by its status
+        if (ExitsAfterBatch() && ft_runfailed && lastQuitCode == 0)
+            lastQuitCode = 1;
     }
     RunShutdown();
     SetUnhandledExceptionFilter(previousFilter);

@@ -68,6 +68,8 @@ bool EditMenuCommand(HWND edit, WPARAM command);
 // ---- start-up and run state (winmain.cpp, winhooks.cpp) ----
 // Puts the Windows program's routines in the shell services' table; first thing at start.
 void WinInstallServices();
+// "/na", "/xa" or a sibling's batch-and-exit request: the program leaves after its batch run
+bool ExitsAfterBatch();
 // The shell services' command processor: cmd.exe (or %COMSPEC%) without a window.
 int WinRunCommand(const char *command);
 void ShowErrorLine(const char *text, int alert);

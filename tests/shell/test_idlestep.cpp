@@ -27,7 +27,7 @@ struct FakeHost : IdleHost {
     std::vector<std::string> errorLines;
     std::vector<SimCtrlButtons> buttons;
     std::vector<int> reruns;
-    int aborts = 0;
+    int aborts = 0, exitCode = -1;
 
     uint32_t Now() override { return clock; }
     bool Pump() override
@@ -36,7 +36,11 @@ struct FakeHost : IdleHost {
         return !quitInPump;
     }
     void QuitDuringRun() override { quits++; }
-    void FatalExit() override { fatalExits++; }
+    void FatalExit(int code) override
+    {
+        fatalExits++;
+        exitCode = code;
+    }
     void ShowErrorLine(const char *text, bool alert) override
     {
         errorLines.push_back(std::string(text) + (alert ? "!" : ""));
@@ -184,8 +188,21 @@ TEST_F(IdleStepTest, BatchThenExitOnSiblingRequest)
     IdleStep(host);
     EXPECT_EQ(host.batchRuns, 1);
     EXPECT_EQ(host.fatalExits, 1);
+    EXPECT_EQ(host.exitCode, 0);
     EXPECT_EQ(OutputStream, stdout);
     EXPECT_EQ(windowRouting, 0);
+}
+
+// the failed batch run of a program that exits after it ends with a nonzero status
+TEST_F(IdleStepTest, FailedBatchThenExitSaysSo)
+{
+    board[BB_COMMAND] = 1;
+    ft_runfailed = 1;
+    RequestBatchRun(host);
+    IdleStep(host);
+    EXPECT_EQ(host.fatalExits, 1);
+    EXPECT_EQ(host.exitCode, 1);
+    ft_runfailed = 0;
 }
 
 TEST_F(IdleStepTest, BillboardRequests)

@@ -24,6 +24,7 @@ const char *const BILLBOARD_NAME = "orva_shared_memory";
 std::string program;         // voltrax4.exe
 std::string consoleProgram;  // voltrax4con.exe
 std::string work;            // the scenario's folder
+std::string library;         // the test code models, for the scenarios that load them
 int failures = 0;
 
 void check(bool ok, const std::string &what)
@@ -263,6 +264,30 @@ int scenario_command_lines()
                   what + c.errFile + " says why (got \"" + errors + "\")");
         }
     }
+    return failures;
+}
+
+// A code model's stop request in a run that exits after its batch: nothing can resume it, so
+// the run ends as failed, with the listing of what was computed and no box.
+int scenario_cml_halt()
+{
+    std::string dir = folder("cml_halt");
+    check(CopyFileA(library.c_str(), (dir + "\\digmodels.dll").c_str(), FALSE) != 0,
+          "the test library is copied beside the deck");
+    write_file(dir + "\\halt.ckt",
+               "A gate that asks the program to stop the transient once its input is high\n"
+               "* cml digmodels.dll\na1 clk clock\na2 clk q halt\na3 q vq dac\nr1 vq 0 1k\n"
+               ".model clock dclk period=4n\n.model halt dhalt\n.model dac dacb\n"
+               ".tran 0.5n 10n\n.print tran v(vq)\n.end\n");
+    Running run = start(program, "/na halt.ckt", dir);
+    int status = finish(run, 30000);
+    check(status == 1, "/na halt.ckt: status 1 (got " + std::to_string(status) + ")");
+    check(run.boxes.empty(), "/na halt.ckt: no box");
+    std::string errors = normalised(read_file(dir + "\\halt.ERR"));
+    check(errors.find("run simulation aborted: a batch run cannot be resumed") != std::string::npos,
+          "halt.ERR says the run cannot be resumed (got \"" + errors + "\")");
+    check(normalised(read_file(dir + "\\halt.OUT")).find("1.000000e+00") != std::string::npos,
+          "halt.OUT lists what was computed");
     return failures;
 }
 
@@ -2558,11 +2583,14 @@ int main(int argc, char **argv)
     program = argv[2];
     consoleProgram = argv[3];
     work = argv[4];
+    if (argc > 5)
+        library = argv[5];
     struct Scenario { const char *name; int (*run)(); };
     const Scenario scenarios[] = {
         {"defaults", scenario_defaults},
         {"command_lines", scenario_command_lines},
         {"file_dialog", scenario_file_dialog},
+        {"cml_halt", scenario_cml_halt},
         {"billboard_alive", scenario_billboard_alive},
         {"billboard_start", scenario_billboard_start},
         {"quit_during_run", scenario_quit_during_run},
