@@ -32,6 +32,12 @@ struct StepWeights {
     double constant;
     double span[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // [pass j][i], i <= j
     double inverse[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // their reciprocals
+    // Within the pass: the step no charge's limit can lower the pass's result from (the pass
+    // ends at the smaller of its limit and twice the step), and the limit of a charge whose
+    // history and currents are all zero, which depends on the circuit alone.
+    double cap;
+    bool zeroReady;
+    double zeroStep;
 };
 
 StepWeights step_weights;
@@ -46,6 +52,8 @@ ErrorCode make_weights(const SimCircuit *ckt, StepWeights *sw)
     else
         return E_ORDER;
     sw->order = order;
+    sw->cap = std::numeric_limits<double>::infinity();
+    sw->zeroReady = false;
     double w[CKT_MAX_STATES];
     for (int i = 0; i <= order; i++)
         w[i] = ckt->oldDelta[i];
@@ -110,6 +118,30 @@ bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, dou
 
 }  // namespace
 
+namespace {
+
+// The tolerance of a charge from its present and last charge and current.
+inline double charge_tolerance(const SimCircuit *ckt, double q0, double q1, double i0, double i1)
+{
+    double currentTol = ckt->reltol * larger(std::fabs(i0), std::fabs(i1)) + ckt->abstol;
+    double chargeTol = ckt->reltol * larger(larger(std::fabs(q0), std::fabs(q1)), ckt->chgtol) / ckt->delta;
+    return larger(currentTol, chargeTol);
+}
+
+// The step a charge allows from its tolerance and its highest divided difference.
+inline double allowed_step(const StepWeights *sw, const SimCircuit *ckt, double tol, double dd)
+{
+    double del = larger(std::fabs(dd) * sw->constant, ckt->abstol);
+    del = ckt->trtol * tol / del;
+    if (sw->order == 2)
+        del = std::sqrt(del);
+    else if (sw->order > 2)
+        del = std::exp(std::log(del) / sw->order);
+    return del;
+}
+
+}  // namespace
+
 ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
 {
     StepWeights local;
@@ -124,13 +156,24 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
     double **s = ckt->states;
     if (!s[order + 1])
         return E_ORDER;
-
-    double currentTol = ckt->reltol * larger(std::fabs(s[0][q + 1]), std::fabs(s[1][q + 1])) + ckt->abstol;
-    double chargeTol = ckt->reltol * larger(larger(std::fabs(s[0][q]), std::fabs(s[1][q])), ckt->chgtol) /
-                       ckt->delta;
-    double tol = larger(currentTol, chargeTol);
     bool jitter = !ckt->atBreak && ckt->ranTime != 0;
-    if (!jitter && surely_not_shorter(sw, ckt, q, tol, *timeStep))
+
+    // a charge far from any activity: its step is the same as every such charge's
+    if (sw->zeroReady && !jitter && s[0][q + 1] == 0.0 && s[1][q + 1] == 0.0 && s[0][q] == 0.0 &&
+        s[1][q] == 0.0 && s[2][q] == 0.0) {
+        bool zero = true;
+        for (int i = 3; zero && i <= order + 1; i++)
+            zero = s[i][q] == 0.0;
+        if (zero) {
+            *timeStep = smaller(*timeStep, sw->zeroStep);
+            return OK;
+        }
+    }
+
+    double tol = charge_tolerance(ckt, s[0][q], s[1][q], s[0][q + 1], s[1][q + 1]);
+    // a step not a number is left to the exact computation
+    double quick = *timeStep > sw->cap ? sw->cap : *timeStep;
+    if (!jitter && surely_not_shorter(sw, ckt, q, tol, quick))
         return OK;
 
     // divided differences of the last order + 2 charges; those of charges that were all zero are
@@ -148,14 +191,7 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
                 dd[i] = (dd[i] - dd[i + 1]) / sw->span[j][i];
     }
 
-    double del = larger(std::fabs(dd[0]) * sw->constant, ckt->abstol);
-    del = ckt->trtol * tol / del;
-    if (order == 2)
-        del = std::sqrt(del);
-    else if (order > 2)
-        del = std::exp(std::log(del) / order);
-
-    double step = smaller(*timeStep, del);
+    double step = smaller(*timeStep, allowed_step(sw, ckt, tol, dd[0]));
     if (jitter)
         step *= 1.0 - ((double)ckt_rand() / CKT_RAND_MAX) * ckt->ranTime;
     *timeStep = step;
@@ -188,6 +224,15 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep)
     int count = ckt_type_count(ckt);
     // the weights once for the pass; without them (a bad order) each charge reports the error
     step_weights.ckt = make_weights(ckt, &step_weights) == OK ? ckt : nullptr;
+    if (step_weights.ckt) {
+        // without a random factor on the limit the pass ends at most at twice the step, so that
+        // charges surely allowing that much need no exact estimate
+        double doubled = 2 * *timeStep;
+        if ((ckt->atBreak || r == 0) && doubled > 0.0 && doubled < std::numeric_limits<double>::infinity())
+            step_weights.cap = doubled;
+        step_weights.zeroStep = allowed_step(&step_weights, ckt, charge_tolerance(ckt, 0.0, 0.0, 0.0, 0.0), 0.0);
+        step_weights.zeroReady = true;
+    }
     for (int i = 0; i < count; i++) {
         DeviceType *type = DEVices[i];
         if (!type || !type->trunc || !ckt->modelLists[i])
