@@ -38,3 +38,14 @@ double ckt_extrapolate(SimCircuit *ckt, int index)
     double x = ckt->delta / ckt->oldDelta[1];
     return (1 + x) * ckt->states[1][index] - x * ckt->states[2][index];
 }
+
+void ckt_extrapolate_states(SimCircuit *ckt)
+{
+    if (ckt->stateCount <= 0 || !ckt->states[0])
+        return;
+    const double x = ckt->delta / ckt->oldDelta[1];
+    double *s0 = ckt->states[0];
+    const double *s1 = ckt->states[1], *s2 = ckt->states[2];
+    for (int i = 0; i < ckt->stateCount; i++)
+        s0[i] = (1 + x) * s1[i] - x * s2[i];
+}
