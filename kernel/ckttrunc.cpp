@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "kernel/cktdefs.h"
+#include "kernel/cktinteg.h"
+
+TruncPass ckt_trunc_pass;
 
 // One generator for every build, so that runs with a random step variation repeat exactly.
 static uint32_t rand_state = 17;
@@ -33,11 +36,8 @@ struct StepWeights {
     double span[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // [pass j][i], i <= j
     double inverse[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // their reciprocals
     // Within the pass: the step no charge's limit can lower the pass's result from (the pass
-    // ends at the smaller of its limit and twice the step), and the limit of a charge whose
-    // history and currents are all zero, which depends on the circuit alone.
+    // ends at the smaller of its limit and twice the step).
     double cap;
-    bool zeroReady;
-    double zeroStep;
 };
 
 StepWeights step_weights;
@@ -53,7 +53,6 @@ ErrorCode make_weights(const SimCircuit *ckt, StepWeights *sw)
         return E_ORDER;
     sw->order = order;
     sw->cap = std::numeric_limits<double>::infinity();
-    sw->zeroReady = false;
     double w[CKT_MAX_STATES];
     for (int i = 0; i <= order; i++)
         w[i] = ckt->oldDelta[i];
@@ -158,18 +157,6 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
         return E_ORDER;
     bool jitter = !ckt->atBreak && ckt->ranTime != 0;
 
-    // a charge far from any activity: its step is the same as every such charge's
-    if (sw->zeroReady && !jitter && s[0][q + 1] == 0.0 && s[1][q + 1] == 0.0 && s[0][q] == 0.0 &&
-        s[1][q] == 0.0 && s[2][q] == 0.0) {
-        bool zero = true;
-        for (int i = 3; zero && i <= order + 1; i++)
-            zero = s[i][q] == 0.0;
-        if (zero) {
-            *timeStep = smaller(*timeStep, sw->zeroStep);
-            return OK;
-        }
-    }
-
     double tol = charge_tolerance(ckt, s[0][q], s[1][q], s[0][q + 1], s[1][q + 1]);
     // a step not a number is left to the exact computation
     double quick = *timeStep > sw->cap ? sw->cap : *timeStep;
@@ -230,8 +217,16 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep)
         double doubled = 2 * *timeStep;
         if ((ckt->atBreak || r == 0) && doubled > 0.0 && doubled < std::numeric_limits<double>::infinity())
             step_weights.cap = doubled;
-        step_weights.zeroStep = allowed_step(&step_weights, ckt, charge_tolerance(ckt, 0.0, 0.0, 0.0, 0.0), 0.0);
-        step_weights.zeroReady = true;
+        // charges with no history: the pass's entry for devices takes their limit inline
+        bool history = true;
+        for (int i = 0; i <= step_weights.order + 1; i++)
+            history = history && ckt->states[i];
+        if (history && (ckt->atBreak || r == 0)) {
+            ckt_trunc_pass.order = step_weights.order;
+            ckt_trunc_pass.zeroStep =
+                allowed_step(&step_weights, ckt, charge_tolerance(ckt, 0.0, 0.0, 0.0, 0.0), 0.0);
+            ckt_trunc_pass.ckt = ckt;
+        }
     }
     for (int i = 0; i < count; i++) {
         DeviceType *type = DEVices[i];
@@ -240,10 +235,12 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep)
         ErrorCode error = type->trunc(ckt->modelLists[i], ckt, &limit);
         if (error) {
             step_weights.ckt = nullptr;
+            ckt_trunc_pass.ckt = nullptr;
             return error;
         }
     }
     step_weights.ckt = nullptr;
+    ckt_trunc_pass.ckt = nullptr;
     // with no variation the factor is exactly 1: no need to draw
     if (!ckt->atBreak && r != 0)
         limit *= ckt_trunc_jitter(1.0, 1.0 - 0.4 * r, 0.1 * r);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cktfake.h"
+#include "kernel/cktinteg.h"
 
 namespace {
 
@@ -253,12 +254,13 @@ TEST_F(TruncTest, StepEqualsTheFullComputationToTheBit)
     EXPECT_GT(kept, 1000);
 }
 
-// Charges in slots 0, 2, 4, ... of the bare circuit's states, all in one trunc slot.
+// Charges in slots 0, 2, 4, ... of the bare circuit's states, all in one trunc slot, through
+// the inline entry and the routine by turns.
 static int pass_charges;
 static ErrorCode many_trunc(Model *, SimCircuit *ckt, double *step)
 {
     for (int k = 0; k < pass_charges; k++)
-        ckt_trunc_error(2 * k, ckt, step);
+        (k % 2 ? ckt_trunc_error : ckt_trunc_charge)(2 * k, ckt, step);
     return OK;
 }
 
@@ -288,7 +290,7 @@ TEST_F(TruncTest, PassOverManyChargesEqualsTheFullComputationToTheBit)
             ckt.delta = ckt.oldDelta[0];
             ckt.atBreak = k % 4 == 0;
             // charge c decays along the ladder; past a point everything is zero
-            const int active = k % 7, tail = active + k % 23;
+            const int active = k % 3 ? k % 7 : 0, tail = k % 3 ? active + k % 23 : 0;
             for (int c = 0; c < count; c++) {
                 const double scale = c < active ? 1e-12 : (c < tail ? 1e-13 * std::pow(1e-3, c - active) : 0.0);
                 for (int i = 0; i < CKT_MAX_STATES; i++) {
@@ -296,7 +298,8 @@ TEST_F(TruncTest, PassOverManyChargesEqualsTheFullComputationToTheBit)
                     states[i][2 * c + 1] = scale * 1e9 * unit(rng);
                 }
             }
-            for (double given : {1e-12, 1e-10, 1e-9, 1e-6}) {
+            // the long steps let an empty history's own limit show when nothing else is active
+            for (double given : {1e-12, 1e-10, 1e-9, 1e-6, 1e4, 1e6}) {
                 double want = std::numeric_limits<double>::infinity();
                 for (int c = 0; c < count; c++) {
                     std::vector<std::vector<double>> one(CKT_MAX_STATES, std::vector<double>(2));
