@@ -23,6 +23,20 @@ ErrorCode ckt_predict(SimCircuit *ckt)
             return E_PANIC;
     int size = ckt->matrix ? smp_size(ckt->matrix) : ckt->eqCount - 1;
     const double *p = ckt->predCoeff;
+    if (k == 1) {
+        // the trapezoidal prediction, the same sums in one pass over flat arrays
+        const double p0 = p[0], p1 = p[1];
+        const double *x0 = ckt->savedSol[0], *x1 = ckt->savedSol[1];
+        double *rhs = ckt->rhs, *predicted = ckt->predicted;
+        for (int i = 0; i <= size; i++) {
+            double value = 0;
+            value += p0 * x0[i];
+            value += p1 * x1[i];
+            rhs[i] = value;
+            predicted[i] = value;
+        }
+        return OK;
+    }
     for (int i = 0; i <= size; i++) {
         double value = 0;
         for (int j = 0; j <= k; j++)
