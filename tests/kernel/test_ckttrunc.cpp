@@ -55,6 +55,17 @@ struct TruncTest : ::testing::Test {
         for (double &d : ckt.oldDelta)
             d = 1e-9;
     }
+
+    // Method and order, and uneven past steps of 0.2 to 3 ns, the present step the last of them.
+    void uneven_steps(int method, int order, std::mt19937 &rng)
+    {
+        std::uniform_real_distribution<double> span(0.2e-9, 3e-9);
+        ckt.method = method;
+        ckt.order = order;
+        for (double &d : ckt.oldDelta)
+            d = span(rng);
+        ckt.delta = ckt.oldDelta[0];
+    }
 };
 
 TEST_F(TruncTest, StepOfAKnownChargeHistory)
@@ -221,16 +232,12 @@ static double reference_step(const SimCircuit &ckt, const std::vector<std::vecto
 TEST_F(TruncTest, StepEqualsTheFullComputationToTheBit)
 {
     std::mt19937 rng(9);
-    std::uniform_real_distribution<double> span(0.2e-9, 3e-9), unit(-1.0, 1.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const int orders[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
     int shortened = 0, kept = 0;
     for (auto [method, order] : orders)
         for (int k = 0; k < 400; k++) {
-            ckt.method = method;
-            ckt.order = order;
-            for (double &d : ckt.oldDelta)
-                d = span(rng);
-            ckt.delta = ckt.oldDelta[0];
+            uneven_steps(method, order, rng);
             // a slow ramp with a little noise, noise alone, or no charge at all
             double slope = k % 2 ? 1e-3 * unit(rng) : 0.0, t = 0;
             for (int i = 0; i < CKT_MAX_STATES; i++) {
@@ -279,15 +286,11 @@ TEST_F(TruncTest, PassOverManyChargesEqualsTheFullComputationToTheBit)
     for (int i = 0; i < CKT_MAX_STATES; i++)
         ckt.states[i] = states[i].data();
     std::mt19937 rng(13);
-    std::uniform_real_distribution<double> span(0.2e-9, 3e-9), unit(-1.0, 1.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const int orders[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}};
     for (auto [method, order] : orders)
         for (int k = 0; k < 60; k++) {
-            ckt.method = method;
-            ckt.order = order;
-            for (double &d : ckt.oldDelta)
-                d = span(rng);
-            ckt.delta = ckt.oldDelta[0];
+            uneven_steps(method, order, rng);
             ckt.atBreak = k % 4 == 0;
             // charge c decays along the ladder; past a point everything is zero
             const int active = k % 3 ? k % 7 : 0, tail = k % 3 ? active + k % 23 : 0;
