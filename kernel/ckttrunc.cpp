@@ -115,10 +115,6 @@ bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, dou
     return bound > 1e-290 && bound < 1e290 && ckt->trtol * tol >= bound;
 }
 
-}  // namespace
-
-namespace {
-
 // The tolerance of a charge from its present and last charge and current.
 inline double charge_tolerance(const SimCircuit *ckt, double q0, double q1, double i0, double i1)
 {
@@ -208,20 +204,22 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep)
 {
     double limit = std::numeric_limits<double>::infinity();
     double r = ckt->ranTime;
+    const double doubled = 2 * *timeStep;
     int count = ckt_type_count(ckt);
     // the weights once for the pass; without them (a bad order) each charge reports the error
     step_weights.ckt = make_weights(ckt, &step_weights) == OK ? ckt : nullptr;
-    if (step_weights.ckt) {
-        // without a random factor on the limit the pass ends at most at twice the step, so that
-        // charges surely allowing that much need no exact estimate
-        double doubled = 2 * *timeStep;
-        if ((ckt->atBreak || r == 0) && doubled > 0.0 && doubled < std::numeric_limits<double>::infinity())
+    // no random factor on the limit or on any charge's step
+    const bool fixed = ckt->atBreak || r == 0;
+    if (step_weights.ckt && fixed) {
+        // the pass ends at most at twice the step, so that charges surely allowing that much
+        // need no exact estimate
+        if (doubled > 0.0 && doubled < std::numeric_limits<double>::infinity())
             step_weights.cap = doubled;
         // charges with no history: the pass's entry for devices takes their limit inline
         bool history = true;
         for (int i = 0; i <= step_weights.order + 1; i++)
             history = history && ckt->states[i];
-        if (history && (ckt->atBreak || r == 0)) {
+        if (history) {
             ckt_trunc_pass.order = step_weights.order;
             ckt_trunc_pass.zeroStep =
                 allowed_step(&step_weights, ckt, charge_tolerance(ckt, 0.0, 0.0, 0.0, 0.0), 0.0);
@@ -242,11 +240,10 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep)
     step_weights.ckt = nullptr;
     ckt_trunc_pass.ckt = nullptr;
     // with no variation the factor is exactly 1: no need to draw
-    if (!ckt->atBreak && r != 0)
+    if (!fixed)
         limit *= ckt_trunc_jitter(1.0, 1.0 - 0.4 * r, 0.1 * r);
     if (std::isnan(limit))
         return E_NAN;
-    double doubled = 2 * *timeStep;
     double step = limit < doubled ? limit : doubled;
     if (std::isnan(step))
         return E_NAN;
