@@ -81,14 +81,16 @@ inline double smaller(double a, double b)
 // True when the charge's step is surely no shorter than the step given, so that the step stays
 // as it is. Reciprocals stand in for the divisions, and a bound on the difference that makes,
 // from the same differences taken of the magnitudes, for their rounding; whatever is near the
-// step, not finite or out of range is left to the exact computation.
+// step, not finite or out of range is left to the exact computation. Fixed is the order when
+// it is known here (the loops then unroll), 0 when the weights give it.
+template <int fixed>
 bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, double tol,
                         double step)
 {
     if (!(step > 0.0 && step < 1e30))
         return false;
     double *const *s = ckt->states;
-    int order = sw->order;
+    const int order = fixed > 0 ? fixed : sw->order;
     double dd[CKT_MAX_STATES], mag[CKT_MAX_STATES];
     dd[0] = s[0][q];
     mag[0] = std::fabs(dd[0]);
@@ -113,6 +115,17 @@ bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, dou
     double margin = order > 2 ? 1e-9 : 1e-11;
     double bound = power * error * (1.0 + margin);
     return bound > 1e-290 && bound < 1e290 && ckt->trtol * tol >= bound;
+}
+
+// The bound at the weights' order: the orders of the trapezoidal method on their own.
+bool surely_not_shorter_any(const StepWeights *sw, const SimCircuit *ckt, int q, double tol,
+                            double step)
+{
+    switch (sw->order) {
+    case 1: return surely_not_shorter<1>(sw, ckt, q, tol, step);
+    case 2: return surely_not_shorter<2>(sw, ckt, q, tol, step);
+    default: return surely_not_shorter<0>(sw, ckt, q, tol, step);
+    }
 }
 
 // The tolerance of a charge from its present and last charge and current.
@@ -156,7 +169,7 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
     double tol = charge_tolerance(ckt, s[0][q], s[1][q], s[0][q + 1], s[1][q + 1]);
     // a step not a number is left to the exact computation
     double quick = *timeStep > sw->cap ? sw->cap : *timeStep;
-    if (!jitter && surely_not_shorter(sw, ckt, q, tol, quick))
+    if (!jitter && surely_not_shorter_any(sw, ckt, q, tol, quick))
         return OK;
 
     // divided differences of the last order + 2 charges; those of charges that were all zero are
