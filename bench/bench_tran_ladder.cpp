@@ -129,8 +129,9 @@ void BM_RcLadderTransient(benchmark::State &state)
     g_counted[n] = {last.acceptedPoints, last.tranIter, fastestLoop};
 }
 
-// The floor loop over the counts of the ladder of the same length (run before it); its time
-// and the ladder's fastest time loop over the fastest floor.
+// The floor loop over the counts of the ladder of the same length (run before it; run alone, over
+// the counts this benchmark's ladders take, with no multiple); its time and the ladder's fastest
+// time loop over the fastest floor.
 void BM_RcLadderFloor(benchmark::State &state)
 {
     const int n = (int)state.range(0);
