@@ -1,15 +1,18 @@
 // Transient of a generated RC ladder driven by a pulse: accepted and rejected steps, Newton
-// iterations and the median time per accepted step at two ladder lengths.
+// iterations and the median time per accepted step at two ladder lengths; then the floor loop of
+// bench/tranfloor.h over the same counts, and the time loop's cost as a multiple of it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/vtmem.h"
 #include "bench/benchckt.h"
+#include "bench/tranfloor.h"
 #include "kernel/cktdefs.h"
 #include "kernel/feback.h"
 #include "kernel/simiface.h"
@@ -86,6 +89,14 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// What a ladder's transient counted and its fastest time loop, for the floor that follows it.
+struct Counted {
+    int accepted = 0;
+    int iterations = 0;
+    double loopSeconds = 0.0;
+};
+std::map<int, Counted> g_counted;
+
 // One whole transient per repetition: set-up, operating point and the time loop.
 void BM_RcLadderTransient(benchmark::State &state)
 {
@@ -93,6 +104,7 @@ void BM_RcLadderTransient(benchmark::State &state)
     Ladder ladder(n);
     std::vector<double> perStep;
     SimStats last{};
+    double fastestLoop = 0.0;
     for (auto _ : state) {
         g_stamps.clear();
         SimStats before = *ladder.ckt->stats;
@@ -101,6 +113,9 @@ void BM_RcLadderTransient(benchmark::State &state)
         last.acceptedPoints = after.acceptedPoints - before.acceptedPoints;
         last.rejectedPoints = after.rejectedPoints - before.rejectedPoints;
         last.tranIter = after.tranIter - before.tranIter;
+        // the time loop alone: from the operating point to the final time
+        const double loop = after.tranTime - before.tranTime;
+        if (fastestLoop == 0.0 || loop < fastestLoop) fastestLoop = loop;
         // the first stamp follows the operating point: the differences are the time loop's steps
         for (size_t k = 1; k < g_stamps.size(); k++) perStep.push_back(g_stamps[k] - g_stamps[k - 1]);
     }
@@ -110,10 +125,36 @@ void BM_RcLadderTransient(benchmark::State &state)
     state.counters["newton_iters"] = last.tranIter;
     state.counters["median_us_per_step"] = median(perStep) * 1e6;
     state.counters["median_ns_per_step_section"] = median(perStep) * 1e9 / n;
+    state.counters["loop_ms"] = fastestLoop * 1e3;
+    g_counted[n] = {last.acceptedPoints, last.tranIter, fastestLoop};
+}
+
+// The floor loop over the counts of the ladder of the same length (run before it; run alone, over
+// the counts this benchmark's ladders take, with no multiple); its time and the ladder's fastest
+// time loop over the fastest floor.
+void BM_RcLadderFloor(benchmark::State &state)
+{
+    const int n = (int)state.range(0);
+    const Counted counted = g_counted.count(n) ? g_counted[n] : Counted{151, 306, 0.0};
+    const int steps = counted.accepted > 0 ? counted.accepted : 1;
+    double fastest = 0.0;
+    for (auto _ : state) {
+        tranfloor::Ladder ladder(n, 1e3, 1e-12);
+        const double t0 = now();
+        benchmark::DoNotOptimize(tranfloor::run(ladder, steps, counted.iterations, 200e-9 / steps));
+        const double seconds = now() - t0;
+        if (fastest == 0.0 || seconds < fastest) fastest = seconds;
+    }
+    state.counters["sections"] = n;
+    state.counters["accepted"] = steps;
+    state.counters["newton_iters"] = counted.iterations;
+    state.counters["floor_ms"] = fastest * 1e3;
+    state.counters["ladder_over_floor"] = fastest > 0.0 ? counted.loopSeconds / fastest : 0.0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_RcLadderTransient)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RcLadderFloor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();

@@ -584,6 +584,8 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep);
 double ckt_trunc_jitter(double x, double y, double z);
 ErrorCode ckt_predict(SimCircuit *ckt);
 double ckt_extrapolate(SimCircuit *ckt, int index);
+// Every state value of the point being computed extrapolated as ckt_extrapolate gives it.
+void ckt_extrapolate_states(SimCircuit *ckt);
 ErrorCode ckt_set_break(SimCircuit *ckt, double time);
 ErrorCode ckt_clear_break(SimCircuit *ckt);
 ErrorCode ckt_accept(SimCircuit *ckt);

@@ -156,7 +156,9 @@ int ckt_newton_conv(SimCircuit *ckt)
     CircuitNode *node = ckt->nodes ? ckt->nodes->next : nullptr;
     for (int i = 1; i <= size && node; i++, node = node->next) {
         double a = fresh[i], b = old[i];
-        double tol = ckt->reltol * std::fmax(std::fabs(a), std::fabs(b)) +
+        // std::fmax of two magnitudes, a NaN among them included; inline, where fmax is a call
+        double larger = std::fabs(a) < std::fabs(b) || a != a ? std::fabs(b) : std::fabs(a);
+        double tol = ckt->reltol * larger +
                      (node->type == NODE_VOLTAGE ? ckt->voltTol : ckt->abstol);
         // written so that a NaN never passes
         if (!(std::fabs(a - b) <= tol)) {

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "kernel/cktdefs.h"
+#include "kernel/cktinteg.h"
+
+TruncPass ckt_trunc_pass;
 
 // One generator for every build, so that runs with a random step variation repeat exactly.
 static uint32_t rand_state = 17;
@@ -32,6 +35,9 @@ struct StepWeights {
     double constant;
     double span[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // [pass j][i], i <= j
     double inverse[CKT_MAX_ORDER + 1][CKT_MAX_ORDER + 1];  // their reciprocals
+    // Within the pass: the step no charge's limit can lower the pass's result from (the pass
+    // ends at the smaller of its limit and twice the step).
+    double cap;
 };
 
 StepWeights step_weights;
@@ -46,6 +52,7 @@ ErrorCode make_weights(const SimCircuit *ckt, StepWeights *sw)
     else
         return E_ORDER;
     sw->order = order;
+    sw->cap = std::numeric_limits<double>::infinity();
     double w[CKT_MAX_STATES];
     for (int i = 0; i <= order; i++)
         w[i] = ckt->oldDelta[i];
@@ -74,14 +81,16 @@ inline double smaller(double a, double b)
 // True when the charge's step is surely no shorter than the step given, so that the step stays
 // as it is. Reciprocals stand in for the divisions, and a bound on the difference that makes,
 // from the same differences taken of the magnitudes, for their rounding; whatever is near the
-// step, not finite or out of range is left to the exact computation.
+// step, not finite or out of range is left to the exact computation. Fixed is the order when
+// it is known here (the loops then unroll), 0 when the weights give it.
+template <int fixed>
 bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, double tol,
                         double step)
 {
     if (!(step > 0.0 && step < 1e30))
         return false;
     double *const *s = ckt->states;
-    int order = sw->order;
+    const int order = fixed > 0 ? fixed : sw->order;
     double dd[CKT_MAX_STATES], mag[CKT_MAX_STATES];
     dd[0] = s[0][q];
     mag[0] = std::fabs(dd[0]);
@@ -108,6 +117,37 @@ bool surely_not_shorter(const StepWeights *sw, const SimCircuit *ckt, int q, dou
     return bound > 1e-290 && bound < 1e290 && ckt->trtol * tol >= bound;
 }
 
+// The bound at the weights' order: the orders of the trapezoidal method on their own.
+bool surely_not_shorter_any(const StepWeights *sw, const SimCircuit *ckt, int q, double tol,
+                            double step)
+{
+    switch (sw->order) {
+    case 1: return surely_not_shorter<1>(sw, ckt, q, tol, step);
+    case 2: return surely_not_shorter<2>(sw, ckt, q, tol, step);
+    default: return surely_not_shorter<0>(sw, ckt, q, tol, step);
+    }
+}
+
+// The tolerance of a charge from its present and last charge and current.
+inline double charge_tolerance(const SimCircuit *ckt, double q0, double q1, double i0, double i1)
+{
+    double currentTol = ckt->reltol * larger(std::fabs(i0), std::fabs(i1)) + ckt->abstol;
+    double chargeTol = ckt->reltol * larger(larger(std::fabs(q0), std::fabs(q1)), ckt->chgtol) / ckt->delta;
+    return larger(currentTol, chargeTol);
+}
+
+// The step a charge allows from its tolerance and its highest divided difference.
+inline double allowed_step(const StepWeights *sw, const SimCircuit *ckt, double tol, double dd)
+{
+    double del = larger(std::fabs(dd) * sw->constant, ckt->abstol);
+    del = ckt->trtol * tol / del;
+    if (sw->order == 2)
+        del = std::sqrt(del);
+    else if (sw->order > 2)
+        del = std::exp(std::log(del) / sw->order);
+    return del;
+}
+
 }  // namespace
 
 ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
@@ -124,13 +164,12 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
     double **s = ckt->states;
     if (!s[order + 1])
         return E_ORDER;
-
-    double currentTol = ckt->reltol * larger(std::fabs(s[0][q + 1]), std::fabs(s[1][q + 1])) + ckt->abstol;
-    double chargeTol = ckt->reltol * larger(larger(std::fabs(s[0][q]), std::fabs(s[1][q])), ckt->chgtol) /
-                       ckt->delta;
-    double tol = larger(currentTol, chargeTol);
     bool jitter = !ckt->atBreak && ckt->ranTime != 0;
-    if (!jitter && surely_not_shorter(sw, ckt, q, tol, *timeStep))
+
+    double tol = charge_tolerance(ckt, s[0][q], s[1][q], s[0][q + 1], s[1][q + 1]);
+    // a step not a number is left to the exact computation
+    double quick = *timeStep > sw->cap ? sw->cap : *timeStep;
+    if (!jitter && surely_not_shorter_any(sw, ckt, q, tol, quick))
         return OK;
 
     // divided differences of the last order + 2 charges; those of charges that were all zero are
@@ -148,14 +187,7 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
                 dd[i] = (dd[i] - dd[i + 1]) / sw->span[j][i];
     }
 
-    double del = larger(std::fabs(dd[0]) * sw->constant, ckt->abstol);
-    del = ckt->trtol * tol / del;
-    if (order == 2)
-        del = std::sqrt(del);
-    else if (order > 2)
-        del = std::exp(std::log(del) / order);
-
-    double step = smaller(*timeStep, del);
+    double step = smaller(*timeStep, allowed_step(sw, ckt, tol, dd[0]));
     if (jitter)
         step *= 1.0 - ((double)ckt_rand() / CKT_RAND_MAX) * ckt->ranTime;
     *timeStep = step;
@@ -185,9 +217,28 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep)
 {
     double limit = std::numeric_limits<double>::infinity();
     double r = ckt->ranTime;
+    const double doubled = 2 * *timeStep;
     int count = ckt_type_count(ckt);
     // the weights once for the pass; without them (a bad order) each charge reports the error
     step_weights.ckt = make_weights(ckt, &step_weights) == OK ? ckt : nullptr;
+    // no random factor on the limit or on any charge's step
+    const bool fixed = ckt->atBreak || r == 0;
+    if (step_weights.ckt && fixed) {
+        // the pass ends at most at twice the step, so that charges surely allowing that much
+        // need no exact estimate
+        if (doubled > 0.0 && doubled < std::numeric_limits<double>::infinity())
+            step_weights.cap = doubled;
+        // charges with no history: the pass's entry for devices takes their limit inline
+        bool history = true;
+        for (int i = 0; i <= step_weights.order + 1; i++)
+            history = history && ckt->states[i];
+        if (history) {
+            ckt_trunc_pass.order = step_weights.order;
+            ckt_trunc_pass.zeroStep =
+                allowed_step(&step_weights, ckt, charge_tolerance(ckt, 0.0, 0.0, 0.0, 0.0), 0.0);
+            ckt_trunc_pass.ckt = ckt;
+        }
+    }
     for (int i = 0; i < count; i++) {
         DeviceType *type = DEVices[i];
         if (!type || !type->trunc || !ckt->modelLists[i])
@@ -195,16 +246,17 @@ ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep)
         ErrorCode error = type->trunc(ckt->modelLists[i], ckt, &limit);
         if (error) {
             step_weights.ckt = nullptr;
+            ckt_trunc_pass.ckt = nullptr;
             return error;
         }
     }
     step_weights.ckt = nullptr;
+    ckt_trunc_pass.ckt = nullptr;
     // with no variation the factor is exactly 1: no need to draw
-    if (!ckt->atBreak && r != 0)
+    if (!fixed)
         limit *= ckt_trunc_jitter(1.0, 1.0 - 0.4 * r, 0.1 * r);
     if (std::isnan(limit))
         return E_NAN;
-    double doubled = 2 * *timeStep;
     double step = limit < doubled ? limit : doubled;
     if (std::isnan(step))
         return E_NAN;

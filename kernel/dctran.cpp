@@ -455,9 +455,7 @@ Phase take_step(TranRun &r)
 
     ckt_integration_coeffs(ckt);
     ckt_predict(ckt);
-    if (ckt->stateCount > 0 && ckt->states[0]) {
-        for (int i = 0; i < ckt->stateCount; i++) ckt->states[0][i] = ckt_extrapolate(ckt, i);
-    }
+    ckt_extrapolate_states(ckt);
     if (ckt->delta != r.newtonDelta) ckt->bypass = 0;
     g_mif_info.breakRequest = kNever;
     if (r.events) g_mif_info.evalPoint = ckt->time;

@@ -96,6 +96,15 @@ void restore_values(SparseMatrix *m)
 // True when a factored pivot (stored as its reciprocal) outgrew its column's scale.
 bool pivots_grew(const SparseMatrix *m)
 {
+    if (m->packed_ready && m->packed_values == 1) {
+        // real values packed: the pivots in order, without a pointer per pivot
+        const double *v = m->packed_value;
+        const int32_t *diag = m->packed_diag;
+        for (int32_t k = 1; k <= m->size; k++)
+            if (m->guard_scale[k] > 0.0 && std::fabs(v[diag[k]]) * GROWTH_LIMIT * m->guard_scale[k] < 1.0)
+                return true;
+        return false;
+    }
     for (int32_t k = 1; k <= m->size; k++) {
         const MatrixElement *pivot = m->diag[k];
         if (m->guard_scale[k] > 0.0 &&

@@ -409,6 +409,11 @@ void sparse_clear(SparseMatrix *m)
                 e->real = 0.0;
                 e->imag = 0.0;
             }
+    } else if (m->packed_ready) {
+        // the packed positions hold every element, with addresses that need no walk of a list
+        MatrixElement *const *element = m->packed_element;
+        for (int32_t k = 0, count = m->packed_count; k < count; k++)
+            element[k]->real = 0.0;
     } else {
         for (int32_t col = m->size; col >= 1; col--)
             for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col)

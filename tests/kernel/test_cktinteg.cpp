@@ -198,6 +198,22 @@ TEST_F(IntegTest, PredictAndExtrapolate)
     ckt.delta = 2;
     ckt.oldDelta[1] = 1;
     EXPECT_DOUBLE_EQ(ckt_extrapolate(&ckt, 2), 3 * 4 - 2 * 1);
+
+    // the pass over every state gives each the value ckt_extrapolate gives it, to the bit
+    ckt.stateCount = 4;
+    ckt.delta = 0.7e-9;
+    ckt.oldDelta[1] = 1.3e-9;
+    const double last[] = {1e-12, -3.5e-13, 0.0, 7.25e-3}, before[] = {0.9e-12, 2e-13, -0.0, 7.5e-3};
+    for (int i = 0; i < 4; i++) {
+        states[1][i] = last[i];
+        states[2][i] = before[i];
+    }
+    double one[4];
+    for (int i = 0; i < 4; i++)
+        one[i] = ckt_extrapolate(&ckt, i);
+    ckt_extrapolate_states(&ckt);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(states[0][i], one[i]) << i;
 }
 
 }  // namespace

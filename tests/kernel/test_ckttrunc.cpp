@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cktfake.h"
+#include "kernel/cktinteg.h"
 
 namespace {
 
@@ -53,6 +54,17 @@ struct TruncTest : ::testing::Test {
         ckt.delta = 1e-9;
         for (double &d : ckt.oldDelta)
             d = 1e-9;
+    }
+
+    // Method and order, and uneven past steps of 0.2 to 3 ns, the present step the last of them.
+    void uneven_steps(int method, int order, std::mt19937 &rng)
+    {
+        std::uniform_real_distribution<double> span(0.2e-9, 3e-9);
+        ckt.method = method;
+        ckt.order = order;
+        for (double &d : ckt.oldDelta)
+            d = span(rng);
+        ckt.delta = ckt.oldDelta[0];
     }
 };
 
@@ -220,16 +232,12 @@ static double reference_step(const SimCircuit &ckt, const std::vector<std::vecto
 TEST_F(TruncTest, StepEqualsTheFullComputationToTheBit)
 {
     std::mt19937 rng(9);
-    std::uniform_real_distribution<double> span(0.2e-9, 3e-9), unit(-1.0, 1.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
     const int orders[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {2, 6}};
     int shortened = 0, kept = 0;
     for (auto [method, order] : orders)
         for (int k = 0; k < 400; k++) {
-            ckt.method = method;
-            ckt.order = order;
-            for (double &d : ckt.oldDelta)
-                d = span(rng);
-            ckt.delta = ckt.oldDelta[0];
+            uneven_steps(method, order, rng);
             // a slow ramp with a little noise, noise alone, or no charge at all
             double slope = k % 2 ? 1e-3 * unit(rng) : 0.0, t = 0;
             for (int i = 0; i < CKT_MAX_STATES; i++) {
@@ -251,6 +259,67 @@ TEST_F(TruncTest, StepEqualsTheFullComputationToTheBit)
         }
     EXPECT_GT(shortened, 1000);
     EXPECT_GT(kept, 1000);
+}
+
+// Charges in slots 0, 2, 4, ... of the bare circuit's states, all in one trunc slot, through
+// the inline entry and the routine by turns.
+static int pass_charges;
+static ErrorCode many_trunc(Model *, SimCircuit *ckt, double *step)
+{
+    for (int k = 0; k < pass_charges; k++)
+        (k % 2 ? ckt_trunc_error : ckt_trunc_charge)(2 * k, ckt, step);
+    return OK;
+}
+
+// A whole pass over many charges, the most of them far from any activity (all zero, or tails of
+// a few hundred femtocoulombs down to nothing), ends at the step the full computation of every
+// charge gives to the bit: charges that surely allow twice the step or more, and charges with no
+// history at all, are not computed in full, and the result does not show it.
+TEST_F(TruncTest, PassOverManyChargesEqualsTheFullComputationToTheBit)
+{
+    bare.addModel(types.index[0]);
+    DeviceType *type = DEVices[types.index[0]];
+    auto saved = type->trunc;
+    type->trunc = many_trunc;
+    const int count = 64;
+    std::vector<std::vector<double>> states(CKT_MAX_STATES, std::vector<double>(2 * count));
+    for (int i = 0; i < CKT_MAX_STATES; i++)
+        ckt.states[i] = states[i].data();
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const int orders[][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {2, 3}};
+    for (auto [method, order] : orders)
+        for (int k = 0; k < 60; k++) {
+            uneven_steps(method, order, rng);
+            ckt.atBreak = k % 4 == 0;
+            // charge c decays along the ladder; past a point everything is zero
+            const int active = k % 3 ? k % 7 : 0, tail = k % 3 ? active + k % 23 : 0;
+            for (int c = 0; c < count; c++) {
+                const double scale = c < active ? 1e-12 : (c < tail ? 1e-13 * std::pow(1e-3, c - active) : 0.0);
+                for (int i = 0; i < CKT_MAX_STATES; i++) {
+                    states[i][2 * c] = scale * (1.0 + 0.1 * unit(rng));
+                    states[i][2 * c + 1] = scale * 1e9 * unit(rng);
+                }
+            }
+            // the long steps let an empty history's own limit show when nothing else is active
+            for (double given : {1e-12, 1e-10, 1e-9, 1e-6, 1e4, 1e6}) {
+                double want = std::numeric_limits<double>::infinity();
+                for (int c = 0; c < count; c++) {
+                    std::vector<std::vector<double>> one(CKT_MAX_STATES, std::vector<double>(2));
+                    for (int i = 0; i < CKT_MAX_STATES; i++) {
+                        one[i][0] = states[i][2 * c];
+                        one[i][1] = states[i][2 * c + 1];
+                    }
+                    want = reference_step(ckt, one, want);
+                }
+                want = want < 2 * given ? want : 2 * given;
+                double step = given;
+                pass_charges = count;
+                ASSERT_EQ(ckt_trunc(&ckt, &step), OK);
+                ASSERT_EQ(step, want) << method << "/" << order << " history " << k << " given " << given;
+            }
+        }
+    type->trunc = saved;
 }
 
 TEST_F(TruncTest, TruncWithoutDevicesDoubles)

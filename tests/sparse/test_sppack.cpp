@@ -175,6 +175,36 @@ TEST(SparsePack, RefactorAndSolveMatchTheElementListsBitForBit)
         }
 }
 
+// Clearing a packed matrix, which goes through the packed addresses, zeroes every element its
+// lists hold, fill-ins included, after an ordering and after refactorisations.
+TEST(SparsePack, ClearZeroesEveryElementOfTheLists)
+{
+    struct Case {
+        Shape shape;
+        bool fills;  // the ordering makes fill-ins
+    };
+    for (const Case &c : {Case{grid_shape(9, 4), true}, Case{ladder_shape(60), false}}) {
+        const Shape &shape = c.shape;
+        std::mt19937 rng(3);
+        MatrixPtr m = new_matrix();
+        load(m.get(), values(shape, rng, false));
+        sparse_mna_preorder(m.get());
+        ASSERT_EQ(sparse_order_and_factor(nullptr, m.get(), nullptr, 1e-3, 0.0, 1), OK);
+        ASSERT_TRUE(m->packed_ready);
+        for (int round = 0; round < 3; round++) {
+            sparse_clear(m.get());
+            int elements = 0;
+            for (int32_t col = 1; col <= m->size; col++)
+                for (MatrixElement *e = m->first_in_col[col]; e; e = e->next_in_col, elements++)
+                    ASSERT_EQ(e->real, 0.0) << "round " << round << " at " << e->row << "," << col;
+            EXPECT_EQ(elements, m->packed_count);
+            EXPECT_EQ(m->fillin_count > 0, c.fills);
+            load(m.get(), values(shape, rng, false));
+            ASSERT_EQ(sparse_factor(nullptr, m.get()), OK);
+        }
+    }
+}
+
 // A zero pivot leaves the same values in the elements as the lists do: the direct strategy keeps
 // the pivot as loaded, the indirect one updates it in place. A matrix of ones (1 + j in complex)
 // factors exactly and meets its zero at step 2.

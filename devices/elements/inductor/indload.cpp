@@ -129,6 +129,6 @@ ErrorCode MUTpzLoad(Model *models, SimCircuit *, ParmComplex *s)
 ErrorCode INDtrunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
     for (Model *m = models; m; m = m->next)
-        for (Instance *i = m->instances; i; i = i->next) ckt_trunc_error(i->stateOffset, ckt, timeStep);
+        for (Instance *i = m->instances; i; i = i->next) ckt_trunc_charge(i->stateOffset, ckt, timeStep);
     return OK;
 }
