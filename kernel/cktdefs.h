@@ -576,10 +576,6 @@ void ckt_free_vectors(SimCircuit *ckt);
 ErrorCode ckt_integration_coeffs(SimCircuit *ckt);
 // ni_integrate_step is in kernel/cktinteg.h, inline where the device loads call it
 ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep);
-// Lowers the step for the charge of slot q by `shift`, a charge that the step's own integration
-// cannot tell from the charge's history: a first-order error judged against the charge tolerance
-// (the relative one of the slot's charges, at least the absolute one).
-void ckt_trunc_shift(int q, SimCircuit *ckt, double shift, double *timeStep);
 ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep);
 double ckt_trunc_jitter(double x, double y, double z);
 ErrorCode ckt_predict(SimCircuit *ckt);

@@ -178,12 +178,14 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
         }
     }
 
-    // saturation voltage
+    // saturation voltage. With a forward-biased bulk S is bounded, so S^2 is not P; the square
+    // stands for P here, so that vsat is 0 at von and the current turns on without a jump.
+    const T Ps = mos2_value(vb) > 0.0 ? S * S : P;
     const T Gs = G / eta;
     const T Vgx = weak && mos2_value(vg) <= mos2_value(Von) ? Von : vg;
     T Vsat = T(0.0);
     if (mos2_value(Gs) > 0.0) {
-        const T v = (Vgx - Vbin) / eta + P;
+        const T v = (Vgx - Vbin) / eta + Ps;
         if (mos2_value(v) > 0.0) {
             const T rr = mos2_sqrt(1.0 + 4.0 * v / (Gs * Gs));
             const T vs = (Vgx - Vbin) / eta + Gs * Gs * (1.0 - rr) / 2.0;
@@ -196,8 +198,8 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
 
     // velocity limit: the smallest positive root of the quartic
     if (in.vmax > 0.0) {
-        const T V1 = (Vgx - Vbin) / eta + P;
-        const T V2 = P;
+        const T V1 = (Vgx - Vbin) / eta + Ps;
+        const T V2 = Ps;
         const T xv = in.vmax * L / mu;
         const T a1 = (4.0 / 3.0) * Gs;
         const T b1 = -2.0 * (V1 + xv);
@@ -242,7 +244,7 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
                 found = true;
             }
         }
-        if (found) Vsat = best * best - P;
+        if (found) Vsat = best * best - Ps;
     }
 
     // channel-length modulation
