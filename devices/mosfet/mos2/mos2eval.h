@@ -91,6 +91,11 @@ inline Mos2Fwd mos2_pow(const Mos2Fwd &x, double k)
     const double p = mos2_pow(x.v, k);
     return mos2_chain(x, p, x.v == 0.0 ? 0.0 : k * p / x.v);
 }
+inline Mos2Fwd mos2_cube(const Mos2Fwd &x)
+{
+    const double sq = x.v * x.v;
+    return mos2_chain(x, sq * x.v, 3.0 * sq);
+}
 inline Mos2Fwd mos2_cos(const Mos2Fwd &x) { return mos2_chain(x, std::cos(x.v), -std::sin(x.v)); }
 inline Mos2Fwd mos2_atan(const Mos2Fwd &x) { return mos2_chain(x, std::atan(x.v), 1.0 / (1.0 + x.v * x.v)); }
 
