@@ -470,6 +470,7 @@ Phase take_step(TranRun &r)
     // a device that can take no step of this length at all (a line with no point a delay back)
     if (nr == E_TIMESTEP) return finish(r, RUN_TRAN, nr);
     if (nr != OK) {
+        ckt->flags |= CKF_STEP_RETRY;
         ckt->time = r.startTime;
         ckt->stats->rejectedPoints++;
         ckt->delta /= 8;
@@ -485,6 +486,7 @@ Phase take_step(TranRun &r)
         ckt->order = 1;
         return minimum_step_rule(r);
     }
+    ckt->flags &= ~CKF_STEP_RETRY;
     if (r.firstStep) {
         r.firstStep = false;
         return Phase::Accept;

@@ -29,27 +29,20 @@ struct Stack : mos1test::Bench {
         EXPECT_EQ(set(device(n, "mn2", "3", "g", "4", "0", 5e-6, 1.25e-6), "pd", 6e-6), OK);
         device(n, "mn3", "4", "g", "0", "0", 5e-6, 1.25e-6);
     }
-    // The NAND: inputs a, b, c rising 3 ns apart, a to the top of the stack. Its inner nodes have
-    // junction capacitances: without them a node whose neighbours' gates sit in the depletion
-    // piece, which has no source or drain capacitance, is held by gmin alone.
+    // The NAND: inputs a, b, c rising 3 ns apart, a to the top of the stack.
     void nand3(const char *type)
     {
-        Model *n = model_of(type, "nenh", 1, {{"tox", 225e-10}, {"gamma", 0.639243}, {"cj", 1e-4}});
-        Model *p = model_of(type, "penh", -1, {{"tox", 225e-10}, {"cgdo", 3.35e-10}, {"cj", 1e-4}});
+        Model *n = model_of(type, "nenh", 1, {{"tox", 225e-10}, {"gamma", 0.639243}});
+        Model *p = model_of(type, "penh", -1, {{"tox", 225e-10}, {"cgdo", 3.35e-10}});
         vsource("vdd", "1", "0", 3.0);
         const char *in[] = {"a", "b", "c"};
         for (int k = 0; k < 3; k++) {
             pulse((std::string("v") + in[k]).c_str(), in[k], 3e-9 * k);
-            junctions(device(p, (std::string("mp") + in[k]).c_str(), "2", in[k], "1", "1", 10e-6, 1.25e-6));
+            device(p, (std::string("mp") + in[k]).c_str(), "2", in[k], "1", "1", 10e-6, 1.25e-6);
         }
-        junctions(device(n, "mn1", "2", "a", "3", "0", 5e-6, 1.25e-6));
-        junctions(device(n, "mn2", "3", "b", "4", "0", 5e-6, 1.25e-6));
-        junctions(device(n, "mn3", "4", "c", "0", "0", 5e-6, 1.25e-6));
-    }
-    void junctions(Instance *m)
-    {
-        EXPECT_EQ(set(m, "ad", 10e-12), OK);
-        EXPECT_EQ(set(m, "as", 10e-12), OK);
+        device(n, "mn1", "2", "a", "3", "0", 5e-6, 1.25e-6);
+        device(n, "mn2", "3", "b", "4", "0", 5e-6, 1.25e-6);
+        device(n, "mn3", "4", "c", "0", "0", 5e-6, 1.25e-6);
     }
     void pulse(const char *name, const char *node, double delay)
     {
@@ -155,10 +148,9 @@ TEST(MosStacks, RunToTheirEndsAndCrossWhereSmallStepsDo)
         double tolerance;  // s
     };
     // The stack's output falls through a node whose capacitance is the load's channel, which
-    // leaves the node as it drops below the supply: at levels 2 and 3 the fall starts within a
-    // default step (2 ns) and the crossing lies within it.
+    // leaves the node as it drops below the supply: the crossing lies within a step of the fall.
     const Case cases[] = {
-        {"Mos1", false, 4, 0.1e-9}, {"Mos2", false, 4, 2e-9}, {"Mos3", false, 4, 2e-9},
+        {"Mos1", false, 4, 0.1e-9}, {"Mos2", false, 4, 0.5e-9}, {"Mos3", false, 4, 0.5e-9},
         {"Mos1", true, 8, 0.1e-9},  {"Mos2", true, 8, 0.1e-9},  {"Mos3", true, 8, 0.1e-9},
     };
     for (const Case &k : cases) {

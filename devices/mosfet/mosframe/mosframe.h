@@ -214,15 +214,33 @@ template <class I> ErrorCode mos_frame_setic(Model *models, SimCircuit *ckt)
     return OK;
 }
 
-// Only the gate charges limit the step.
+// Only the gate charges limit the step. A step's charge takes the mean of its ends'
+// capacitances, so a capacitance that vanishes within the step is still charged at half its start
+// value, and the charge's history cannot show it: there the start's half times the voltage step is
+// judged as a first-order error.
 template <class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
+    const double *s0 = ckt->states[0], *s1 = ckt->states[1];
+    const bool judged = ckt->delta > 0.0;
     for (Model *m = models; m; m = m->next) {
         for (Instance *i = m->instances; i; i = i->next) {
             const int q = i->stateOffset;
             ckt_trunc_error(q + MOS_QGS, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGD, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGB, ckt, timeStep);
+            if (!judged) continue;
+            const double dgs = s0[q + MOS_VGS] - s1[q + MOS_VGS];
+            const double dv[3] = {dgs, dgs - (s0[q + MOS_VDS] - s1[q + MOS_VDS]),
+                                  dgs - (s0[q + MOS_VBS] - s1[q + MOS_VBS])};
+            const int cap[3] = {MOS_CAPGS, MOS_CAPGD, MOS_CAPGB}, charge[3] = {MOS_QGS, MOS_QGD, MOS_QGB};
+            for (int k = 0; k < 3; k++) {
+                if (s0[q + cap[k]] != 0.0) continue;
+                const double shift = std::fabs(s1[q + cap[k]] * dv[k]);
+                if (shift == 0.0) continue;
+                const double tol = std::max(ckt->reltol * std::max(std::fabs(s0[q + charge[k]]), std::fabs(s1[q + charge[k]])),
+                                            ckt->chgtol);
+                *timeStep = std::min(*timeStep, ckt->delta * ckt->trtol * tol / shift);
+            }
         }
     }
     return OK;

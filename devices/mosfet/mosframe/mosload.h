@@ -93,6 +93,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
     const double reltol = ckt->reltol, abstol = ckt->abstol, vntol = ckt->voltTol, gmin = ckt->gmin;
     const bool tryBypass = ckt->bypass && !(mode & (MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED));
     const bool charges = (mode & (MODE_TRAN | MODE_TRANOP | MODE_INITSMSIG)) != 0;
+    const bool retry = (mode & MODE_TRAN) && (ckt->flags & CKF_STEP_RETRY);
 
     for (Model *m = models; m; m = m->next) {
         const M *model = mos_model<M>(m);
@@ -120,9 +121,16 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             bool bypassed = false;
             // a step's gate capacitances: the point's half, the last point's and the overlaps
             auto stepGateCaps = [&]() {
-                capgs = s0[q + MOS_CAPGS] + s1[q + MOS_CAPGS] + gsOverlap;
-                capgd = s0[q + MOS_CAPGD] + s1[q + MOS_CAPGD] + gdOverlap;
-                capgb = s0[q + MOS_CAPGB] + s1[q + MOS_CAPGB] + gbOverlap;
+                // Retried after a failed Newton iteration, a capacitance absent at the step's start
+                // appears at its end: a node held by nothing else (a stack node whose neighbours'
+                // gates left the weak-inversion piece) has no solution unless it may jump to the
+                // point where it has one.
+                const auto half = [&](int k) {
+                    return retry && s1[q + k] == 0.0 ? 0.0 : s0[q + k] + s1[q + k];
+                };
+                capgs = half(MOS_CAPGS) + gsOverlap;
+                capgd = half(MOS_CAPGD) + gdOverlap;
+                capgb = half(MOS_CAPGB) + gbOverlap;
             };
 
             if ((mode & (MODE_INITFLOAT | MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED)) ||
