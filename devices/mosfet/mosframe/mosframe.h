@@ -217,7 +217,8 @@ template <class I> ErrorCode mos_frame_setic(Model *models, SimCircuit *ckt)
 // Only the gate charges limit the step. A step's charge takes the mean of its ends'
 // capacitances, so a capacitance that vanishes within the step is still charged at half its start
 // value, and the charge's history cannot show it: there the start's half times the voltage step is
-// judged as a first-order error.
+// judged against the charge tolerance. Within the blend the capacitance and the voltage both move
+// with the step, so the error goes with its square.
 template <class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
     const double *s0 = ckt->states[0], *s1 = ckt->states[1];
@@ -239,7 +240,7 @@ template <class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, dou
                 if (shift == 0.0) continue;
                 const double tol = std::max(ckt->reltol * std::max(std::fabs(s0[q + charge[k]]), std::fabs(s1[q + charge[k]])),
                                             ckt->chgtol);
-                *timeStep = std::min(*timeStep, ckt->delta * ckt->trtol * tol / shift);
+                *timeStep = std::min(*timeStep, ckt->delta * std::sqrt(ckt->trtol * tol / shift));
             }
         }
     }
