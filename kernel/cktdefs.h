@@ -56,7 +56,8 @@ enum : uint32_t {
     CKF_OLDLIMIT = 0x2,
     CKF_NOOPITER = 0x4,
     CKF_SETUP = 0x8,
-    CKF_STEP_RETRY = 0x10,  // the time step is tried again after its Newton iteration failed
+    CKF_STEP_FAILED = 0x10,  // the time step's Newton iteration failed once
+    CKF_STEP_RETRY = 0x20,   // and again: the step is tried once more
     CKF2_TRYTOCOMPACT = 0x1,
     CKF2_BADMOS3 = 0x2,
     CKF2_KEEPOPINFO = 0x4,

@@ -121,7 +121,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             bool bypassed = false;
             // a step's gate capacitances: the point's half, the last point's and the overlaps
             auto stepGateCaps = [&]() {
-                // Retried after a failed Newton iteration, a capacitance absent at the step's start
+                // Retried after two failed Newton iterations, a capacitance absent at the step's start
                 // appears at its end: a node held by nothing else (a stack node whose neighbours'
                 // gates left the weak-inversion piece) has no solution unless it may jump to the
                 // point where it has one.
