@@ -198,7 +198,7 @@ void BM_Mos2LoadPass(benchmark::State &state) { load_pass(state, 2, MOS2load); }
 
 }  // namespace
 
-BENCHMARK(BM_InverterChainTransient)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InverterChainTransient)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Mos1LoadPass)->Arg(500)->Unit(benchmark::kMicrosecond);
 // a longer level-2 chain overflows the first Newton steps of its operating point
 BENCHMARK(BM_Mos2LoadPass)->Arg(100)->Unit(benchmark::kMicrosecond);

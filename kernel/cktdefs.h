@@ -56,6 +56,8 @@ enum : uint32_t {
     CKF_OLDLIMIT = 0x2,
     CKF_NOOPITER = 0x4,
     CKF_SETUP = 0x8,
+    CKF_STEP_FAILED = 0x10,  // the time step's Newton iteration failed once
+    CKF_STEP_RETRY = 0x20,   // and again: the step is tried once more
     CKF2_TRYTOCOMPACT = 0x1,
     CKF2_BADMOS3 = 0x2,
     CKF2_KEEPOPINFO = 0x4,
@@ -576,10 +578,6 @@ void ckt_free_vectors(SimCircuit *ckt);
 ErrorCode ckt_integration_coeffs(SimCircuit *ckt);
 // ni_integrate_step is in kernel/cktinteg.h, inline where the device loads call it
 ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep);
-// Lowers the step for the charge of slot q by `shift`, a charge that the step's own integration
-// cannot tell from the charge's history: a first-order error judged against the charge tolerance
-// (the relative one of the slot's charges, at least the absolute one).
-void ckt_trunc_shift(int q, SimCircuit *ckt, double shift, double *timeStep);
 ErrorCode ckt_trunc(SimCircuit *ckt, double *timeStep);
 double ckt_trunc_jitter(double x, double y, double z);
 ErrorCode ckt_predict(SimCircuit *ckt);

@@ -194,16 +194,6 @@ ErrorCode ckt_trunc_error(int q, SimCircuit *ckt, double *timeStep)
     return OK;
 }
 
-void ckt_trunc_shift(int q, SimCircuit *ckt, double shift, double *timeStep)
-{
-    if (shift == 0.0 || !(ckt->delta > 0.0))
-        return;
-    double **s = ckt->states;
-    double tol = larger(ckt->reltol * larger(std::fabs(s[0][q]), std::fabs(s[1][q])), ckt->chgtol);
-    double step = ckt->delta * ckt->trtol * tol / std::fabs(shift);
-    *timeStep = smaller(*timeStep, step);
-}
-
 double ckt_trunc_jitter(double x, double y, double z)
 {
     double sum = 0;

@@ -478,6 +478,8 @@ Phase take_step(TranRun &r)
     // a device that can take no step of this length at all (a line with no point a delay back)
     if (nr == E_TIMESTEP) return finish(r, RUN_TRAN, nr);
     if (nr != OK) {
+        if (ckt->flags & CKF_STEP_FAILED) ckt->flags |= CKF_STEP_RETRY;
+        ckt->flags |= CKF_STEP_FAILED;
         ckt->time = r.startTime;
         ckt->stats->rejectedPoints++;
         ckt->delta /= 8;
@@ -493,6 +495,7 @@ Phase take_step(TranRun &r)
         ckt->order = 1;
         return minimum_step_rule(r);
     }
+    ckt->flags &= ~(CKF_STEP_FAILED | CKF_STEP_RETRY);
     if (r.firstStep) {
         r.firstStep = false;
         return Phase::Accept;

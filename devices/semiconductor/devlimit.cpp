@@ -59,56 +59,35 @@ double DEVlimitVds(double vnew, double vold)
     return std::max(vnew, -0.5);
 }
 
-int DEVmeyerPiece(double vgst, double vds, double vdsat, double phi)
-{
-    if (vgst <= -phi) return MEYER_ACCUMULATION;
-    if (vgst <= -phi / 2.0) return MEYER_DEPLETION;
-    if (vgst <= 0.0) return MEYER_WEAK;
-    return vds >= vdsat ? MEYER_SATURATION : MEYER_LINEAR;
-}
-
-void DEVmeyerCapsOnPiece(int piece, double vgst, double vds, double vdsat, double *capgs, double *capgd,
-                         double *capgb, double phi, double cox)
+void DEVmeyerCaps(double vgs, double vgd, double, double von, double vdsat, double *capgs, double *capgd,
+                  double *capgb, double phi, double cox)
 {
     const double third = 1.0 / 3.0;
-    switch (piece) {
-    case MEYER_ACCUMULATION:
+    const double vgst = vgs - von;
+    if (vgst <= -phi) {
         *capgb = cox / 2.0;
         *capgs = 0.0;
         *capgd = 0.0;
-        break;
-    case MEYER_DEPLETION:
+    } else if (vgst <= -phi / 2.0) {
         *capgb = -vgst * cox / (2.0 * phi);
         *capgs = 0.0;
         *capgd = 0.0;
-        break;
-    case MEYER_WEAK:
+    } else if (vgst <= 0.0) {
         *capgb = -vgst * cox / (2.0 * phi);
         *capgs = cox * (vgst / (1.5 * phi) + third);
         *capgd = 0.0;
-        break;
-    case MEYER_SATURATION:
+    } else {
+        const double vds = vgs - vgd;
         *capgb = 0.0;
-        *capgs = cox * third;
-        *capgd = 0.0;
-        break;
-    default: {
-        const double vddif = 2.0 * vdsat - vds;
-        const double vddif1 = vdsat - vds;
-        const double vddif2 = vddif * vddif;
-        *capgb = 0.0;
-        *capgs = cox * (1.0 - vddif1 * vddif1 / vddif2) * third;
-        *capgd = cox * (1.0 - vdsat * vdsat / vddif2) * third;
-        break;
+        if (vds >= vdsat) {
+            *capgs = cox * third;
+            *capgd = 0.0;
+        } else {
+            const double vddif = 2.0 * vdsat - vds;
+            const double vddif1 = vdsat - vds;
+            const double vddif2 = vddif * vddif;
+            *capgs = cox * (1.0 - vddif1 * vddif1 / vddif2) * third;
+            *capgd = cox * (1.0 - vdsat * vdsat / vddif2) * third;
+        }
     }
-    }
-}
-
-int DEVmeyerCaps(double vgs, double vgd, double, double von, double vdsat, double *capgs, double *capgd,
-                 double *capgb, double phi, double cox)
-{
-    const double vgst = vgs - von, vds = vgs - vgd;
-    const int piece = DEVmeyerPiece(vgst, vds, vdsat, phi);
-    DEVmeyerCapsOnPiece(piece, vgst, vds, vdsat, capgs, capgd, capgb, phi, cox);
-    return piece;
 }

@@ -143,12 +143,34 @@ TEST(Mos2Load, ZeroCurrentPaths)
     EXPECT_EQ(atZero.gm, 0.0);
     const double slope = mos2_evaluate<double>(in, 3.0, 0.0, 1e-7).cdrain / 1e-7;
     expect_rel(atZero.gds, slope, 1e-3, "gds at vds = 0");
-    // weak inversion without a saturation voltage (bulk beyond the surface potential) carries nothing
-    in.nfs = 1e11;
-    const Mos2Result<double> weak = mos2_evaluate<double>(in, 0.45, 2.0, 2.0);
-    EXPECT_EQ(weak.path, Mos2Path::WeakWithoutSat);
-    EXPECT_EQ(weak.cdrain, 0.0);
-    EXPECT_EQ(mos2_channel(in, 0.45, 2.0, 2.0).gm, 0.0);
+}
+
+// With a forward-biased bulk the source root is the bounded form, whose square is not phi - vb:
+// the saturation voltage is still 0 at von, so the current turns on without a jump there, with
+// and without the velocity limit and weak inversion.
+TEST(Mos2Load, ForwardBulkCurrentIsContinuousAtTurnOn)
+{
+    struct Case {
+        const char *what;
+        double nfs, vmax;
+    };
+    const Case cases[] = {{"square law", 0.0, 0.0}, {"velocity limit", 0.0, 5e4}, {"weak inversion", 1e11, 0.0},
+                          {"weak inversion, velocity limit", 1e11, 5e4}};
+    for (const Case &k : cases) {
+        Mos2Inputs in = rich_inputs();
+        in.nfs = k.nfs;
+        in.vmax = k.vmax;
+        for (double vb : {0.1, 0.3, 0.6, 2.0}) {
+            const double von = mos2_evaluate<double>(in, 0.0, vb, 1.0).von;
+            const double below = mos2_evaluate<double>(in, von - 1e-9, vb, 1.0).cdrain;
+            const Mos2Result<double> above = mos2_evaluate<double>(in, von + 1e-9, vb, 1.0);
+            // at most the slope of the turn-on times the nanovolt
+            EXPECT_NEAR(above.cdrain, below, 1e-13 + 1e-7 * std::fabs(below)) << k.what << " at vb " << vb;
+            if (k.nfs == 0.0) {
+                EXPECT_LT(above.vdsat, 1e-8) << k.what << " at vb " << vb;
+            }
+        }
+    }
 }
 
 TEST(Mos2Param, SetupDefaultsAndTemperaturePass)

@@ -1,6 +1,6 @@
 // Stacks of MOSFETs of the levels that share the frame's load, whose inner nodes have no
-// capacitance but the gate capacitances of their transistors: the present half of a step's
-// capacitances is continuous where the Meyer pieces jump; a three-transistor stack under a large
+// capacitance but the gate capacitances of their transistors: the capacitances are continuous
+// across vds = 0, where the weak-inversion one changes sides; a three-transistor stack under a large
 // PMOS load, and a 3-input NAND without junction capacitances whose inputs rise one after the
 // other, run to their ends, and the output crosses half the supply where a run with a small
 // maximum step has it.
@@ -76,62 +76,66 @@ template <class Build> std::vector<double> crossings(Build build, double stop, d
     return times;
 }
 
-// The present half at terminal vgs and vds (times the polarity) of a step started on `start`:
-// the point's own capacitances and piece in states 0, as the load leaves them.
+// The point's half-capacitances at terminal vgs and vds (times the polarity), as the load
+// leaves them in states 0: the mode follows the sign of vds.
 struct Half {
     double gs, gd, gb;
 };
-Half step_half(int start, double vgs, double vds, double von, double vdsat)
+Half point_half(double vgs, double vds, double von, double vdsat)
 {
-    const double phi = 0.7, cox = 1e-14;
-    double s0[MOS_NUMSTATES] = {}, s1[MOS_NUMSTATES] = {};
-    const int mode = vds >= 0.0 ? 1 : -1;
-    const int piece = mode > 0 ? DEVmeyerCaps(vgs, vgs - vds, 0.0, von, vdsat, &s0[MOS_CAPGS], &s0[MOS_CAPGD],
-                                              &s0[MOS_CAPGB], phi, cox)
-                               : DEVmeyerCaps(vgs - vds, vgs, 0.0, von, vdsat, &s0[MOS_CAPGD], &s0[MOS_CAPGS],
-                                              &s0[MOS_CAPGB], phi, cox);
-    s0[MOS_MEYER] = mode * piece;
-    s1[MOS_MEYER] = start;
-    double caps[3] = {s0[MOS_CAPGS], s0[MOS_CAPGD], s0[MOS_CAPGB]};
-    if (start != 0) mos_step_caps(s0, s1, 0, vgs, vds, von, vdsat, phi, cox, caps);
-    return {caps[0], caps[1], caps[2]};
+    Half h{};
+    mos_meyer_caps(vds >= 0.0 ? 1 : -1, vgs, vgs - vds, 0.0, von, vdsat, 0.7, 1e-14, &h.gs, &h.gd, &h.gb);
+    return h;
 }
 
 }  // namespace
 
-// Across vds = 0 below the threshold the capacitance changes sides, and across the saturation
-// voltage just above it the drain side turns on within millivolts: a step started on the piece
-// before the bound keeps a capacitance that moves by next to nothing between the sweep's points.
-TEST(MosStacks, StepCapacitanceIsContinuousWhereThePiecesJump)
+// Below the threshold the capacitance would change sides at vds = 0: the blend of the two
+// orientations moves it over the window, continuously and with a bounded slope, sharing it equally
+// at vds = 0, and leaves the values of the mode's own orientation from the window's edge on.
+TEST(MosStacks, CapacitancesAreContinuousAcrossVdsZero)
 {
     struct Case {
         const char *what;
-        int start;        // the piece of the step's start, signed by its orientation
         double vgs, von;  // vdsat = max(vgs - von, 0)
-        double from, to;  // the vds swept
-        double rawJump;   // the largest jump of the point's own capacitances over the sweep
     };
     const Case cases[] = {
-        {"weak inversion across vds = 0", MEYER_WEAK, 0.4, 0.5, -0.01, 0.01, 1e-15},
-        {"reversed weak inversion across vds = 0", -MEYER_WEAK, 0.4, 0.5, 0.01, -0.01, 1e-15},
-        {"saturation into the linear piece and across vds = 0", MEYER_SATURATION, 0.502, 0.5, 0.003, -0.003, 0.0},
-        {"linear piece across vds = 0", MEYER_LINEAR, 0.6, 0.5, 0.02, -0.02, 0.0},
+        {"weak inversion", 0.4, 0.5},
+        {"depletion", 0.1, 0.5},
+        {"linear piece", 0.6, 0.5},
+        {"just above the threshold", 0.502, 0.5},
     };
+    const double cox = 1e-14, phi = 0.7, window = MOS_MEYER_BLEND;
     for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
         const double vdsat = std::max(k.vgs - k.von, 0.0);
-        const int steps = 2000;
-        double raw = 0.0, held = 0.0;
-        Half lastRaw = step_half(0, k.vgs, k.from, k.von, vdsat), lastHeld = step_half(k.start, k.vgs, k.from, k.von, vdsat);
+        const int steps = 4000;
+        const double from = -2.0 * window, to = 2.0 * window, dv = (to - from) / steps;
+        double slope = 0.0;
+        Half last = point_half(k.vgs, from, k.von, vdsat);
         for (int i = 1; i <= steps; i++) {
-            const double vds = k.from + (k.to - k.from) * i / steps;
-            const Half r = step_half(0, k.vgs, vds, k.von, vdsat), h = step_half(k.start, k.vgs, vds, k.von, vdsat);
-            raw = std::max({raw, std::fabs(r.gs - lastRaw.gs), std::fabs(r.gd - lastRaw.gd)});
-            held = std::max({held, std::fabs(h.gs - lastHeld.gs), std::fabs(h.gd - lastHeld.gd), std::fabs(h.gb - lastHeld.gb)});
-            lastRaw = r;
-            lastHeld = h;
+            const double vds = from + dv * i;
+            const Half h = point_half(k.vgs, vds, k.von, vdsat);
+            slope = std::max({slope, std::fabs(h.gs - last.gs) / dv, std::fabs(h.gd - last.gd) / dv,
+                              std::fabs(h.gb - last.gb) / dv});
+            last = h;
         }
-        EXPECT_GE(raw, k.rawJump) << k.what;
-        EXPECT_LT(held, 1e-17) << k.what;
+        // the linear piece's slope in vds is below cox / vdsat; the blend adds at most
+        // 1.5 (cox / 3) / window, where a jump would show as a slope of cox / dv
+        EXPECT_LT(slope, cox / window + (vdsat > 0.0 ? cox / vdsat : 0.0)) << k.what;
+        const Half zero = point_half(k.vgs, 0.0, k.von, vdsat);
+        EXPECT_NEAR(zero.gs, zero.gd, 1e-30);
+        for (double vds : {window, 1.5 * window, -window, -1.5 * window}) {
+            double gs, gd, gb;
+            if (vds > 0.0)
+                DEVmeyerCaps(k.vgs, k.vgs - vds, 0.0, k.von, vdsat, &gs, &gd, &gb, phi, cox);
+            else
+                DEVmeyerCaps(k.vgs - vds, k.vgs, 0.0, k.von, vdsat, &gd, &gs, &gb, phi, cox);
+            const Half h = point_half(k.vgs, vds, k.von, vdsat);
+            EXPECT_EQ(h.gs, gs) << vds;
+            EXPECT_EQ(h.gd, gd) << vds;
+            EXPECT_EQ(h.gb, gb) << vds;
+        }
     }
 }
 

@@ -91,8 +91,75 @@ inline Mos2Fwd mos2_pow(const Mos2Fwd &x, double k)
     const double p = mos2_pow(x.v, k);
     return mos2_chain(x, p, x.v == 0.0 ? 0.0 : k * p / x.v);
 }
+inline Mos2Fwd mos2_cube(const Mos2Fwd &x)
+{
+    const double sq = x.v * x.v;
+    return mos2_chain(x, sq * x.v, 3.0 * sq);
+}
 inline Mos2Fwd mos2_cos(const Mos2Fwd &x) { return mos2_chain(x, std::cos(x.v), -std::sin(x.v)); }
 inline Mos2Fwd mos2_atan(const Mos2Fwd &x) { return mos2_chain(x, std::atan(x.v), 1.0 / (1.0 + x.v * x.v)); }
+
+// The smallest positive root of x^4 + a1 x^3 + b1 x^2 + c1 x + d1 whose residual is at most 1e-6,
+// by Ferrari's method; false when there is none.
+template <class T> bool mos2_quartic_root(const T &a1, const T &b1, const T &c1, const T &d1, T *root)
+{
+    using std::fabs;
+    const T ca = -b1;
+    const T cb = a1 * c1 - 4.0 * d1;
+    const T cc = -d1 * (a1 * a1 - 4.0 * b1) - c1 * c1;
+    const T rq = cb - ca * ca / 3.0;
+    const T sq = (2.0 / 27.0) * mos2_cube(ca) - ca * cb / 3.0 + cc;
+    const T pq = sq * sq / 4.0 + mos2_cube(rq) / 27.0;
+    const T p2 = mos2_sqrt(mos2_abs(pq));
+    T y3;
+    if (mos2_value(pq) >= 0.0) {
+        // cube roots of the magnitudes: the sign of the argument is not carried
+        y3 = mos2_pow(mos2_abs(-sq / 2.0 + p2), 1.0 / 3.0) + mos2_pow(mos2_abs(-sq / 2.0 - p2), 1.0 / 3.0) -
+             ca / 3.0;
+    } else {
+        const T ro = mos2_pow(sq * sq / 4.0 + mos2_abs(pq), 1.0 / 6.0);
+        const T f = mos2_atan(-2.0 * p2 / sq);
+        y3 = 2.0 * ro * mos2_cos(f / 3.0) - ca / 3.0;
+    }
+    const T a3 = mos2_sqrt(a1 * a1 / 4.0 - b1 + y3);
+    const T b3 = mos2_sqrt(y3 * y3 / 4.0 - d1);
+    static const double sig1[4] = {1.0, -1.0, 1.0, -1.0}, sig2[4] = {1.0, 1.0, -1.0, -1.0};
+    bool found = false;
+    T &best = *root;
+    for (int i = 0; i < 4; i++) {
+        const T a4 = a1 / 2.0 + sig1[i] * a3;
+        const T b4 = y3 / 2.0 + sig2[i] * b3;
+        const T delta = a4 * a4 / 4.0 - b4;
+        if (!(mos2_value(delta) >= 0.0)) continue;
+        const T sd = mos2_sqrt(delta);
+        const T cand[2] = {-a4 / 2.0 + sd, -a4 / 2.0 - sd};
+        for (const T &x : cand) {
+            const double xv0 = mos2_value(x);
+            if (!(xv0 > 0.0)) continue;
+            const double res =
+                (((xv0 + mos2_value(a1)) * xv0 + mos2_value(b1)) * xv0 + mos2_value(c1)) * xv0 + mos2_value(d1);
+            if (!(fabs(res) <= 1e-6)) continue;
+            if (!found || xv0 < mos2_value(best)) best = x;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// With first partials the root comes from the plain values, and its partials from the
+// polynomial's: a simple root moves by -(x^3 da1 + x^2 db1 + x dc1 + dd1) / p'(x).
+inline bool mos2_quartic_root(const Mos2Fwd &a1, const Mos2Fwd &b1, const Mos2Fwd &c1, const Mos2Fwd &d1,
+                              Mos2Fwd *root)
+{
+    double x = 0.0;
+    if (!mos2_quartic_root<double>(a1.v, b1.v, c1.v, d1.v, &x)) return false;
+    const double x2 = x * x, x3 = x2 * x;
+    const double slope = ((4.0 * x + 3.0 * a1.v) * x + 2.0 * b1.v) * x + c1.v;
+    const double k = slope == 0.0 ? 0.0 : -1.0 / slope;
+    *root = {x, k * (x3 * a1.g + x2 * b1.g + x * c1.g + d1.g), k * (x3 * a1.b + x2 * b1.b + x * c1.b + d1.b),
+             k * (x3 * a1.d + x2 * b1.d + x * c1.d + d1.d)};
+    return true;
+}
 
 // vg, vb, vd in the device's own orientation (vd >= 0).
 template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg, const T &vb, const T &vd)
@@ -178,12 +245,14 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
         }
     }
 
-    // saturation voltage
+    // saturation voltage. With a forward-biased bulk S is bounded, so S^2 is not P; the square
+    // stands for P here, so that vsat is 0 at von and the current turns on without a jump.
+    const T Ps = mos2_value(vb) > 0.0 ? S * S : P;
     const T Gs = G / eta;
     const T Vgx = weak && mos2_value(vg) <= mos2_value(Von) ? Von : vg;
     T Vsat = T(0.0);
     if (mos2_value(Gs) > 0.0) {
-        const T v = (Vgx - Vbin) / eta + P;
+        const T v = (Vgx - Vbin) / eta + Ps;
         if (mos2_value(v) > 0.0) {
             const T rr = mos2_sqrt(1.0 + 4.0 * v / (Gs * Gs));
             const T vs = (Vgx - Vbin) / eta + Gs * Gs * (1.0 - rr) / 2.0;
@@ -196,53 +265,16 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
 
     // velocity limit: the smallest positive root of the quartic
     if (in.vmax > 0.0) {
-        const T V1 = (Vgx - Vbin) / eta + P;
-        const T V2 = P;
+        const T V1 = (Vgx - Vbin) / eta + Ps;
+        const T V2 = Ps;
         const T xv = in.vmax * L / mu;
         const T a1 = (4.0 / 3.0) * Gs;
         const T b1 = -2.0 * (V1 + xv);
         const T c1 = -2.0 * Gs * xv;
         const T d1 = 2.0 * V1 * (V2 + xv) - V2 * V2 - (4.0 / 3.0) * Gs * S3;
-        const T ca = -b1;
-        const T cb = a1 * c1 - 4.0 * d1;
-        const T cc = -d1 * (a1 * a1 - 4.0 * b1) - c1 * c1;
-        const T rq = cb - ca * ca / 3.0;
-        const T sq = (2.0 / 27.0) * mos2_cube(ca) - ca * cb / 3.0 + cc;
-        const T pq = sq * sq / 4.0 + mos2_cube(rq) / 27.0;
-        const T p2 = mos2_sqrt(mos2_abs(pq));
-        T y3;
-        if (mos2_value(pq) >= 0.0) {
-            // cube roots of the magnitudes: the sign of the argument is not carried
-            y3 = mos2_pow(mos2_abs(-sq / 2.0 + p2), 1.0 / 3.0) + mos2_pow(mos2_abs(-sq / 2.0 - p2), 1.0 / 3.0) -
-                 ca / 3.0;
-        } else {
-            const T ro = mos2_pow(sq * sq / 4.0 + mos2_abs(pq), 1.0 / 6.0);
-            const T f = mos2_atan(-2.0 * p2 / sq);
-            y3 = 2.0 * ro * mos2_cos(f / 3.0) - ca / 3.0;
-        }
-        const T a3 = mos2_sqrt(a1 * a1 / 4.0 - b1 + y3);
-        const T b3 = mos2_sqrt(y3 * y3 / 4.0 - d1);
-        static const double sig1[4] = {1.0, -1.0, 1.0, -1.0}, sig2[4] = {1.0, 1.0, -1.0, -1.0};
-        bool found = false;
         T best = T(0.0);
-        for (int i = 0; i < 4; i++) {
-            const T a4 = a1 / 2.0 + sig1[i] * a3;
-            const T b4 = y3 / 2.0 + sig2[i] * b3;
-            const T delta = a4 * a4 / 4.0 - b4;
-            if (!(mos2_value(delta) >= 0.0)) continue;
-            const T sd = mos2_sqrt(delta);
-            const T cand[2] = {-a4 / 2.0 + sd, -a4 / 2.0 - sd};
-            for (const T &x : cand) {
-                const double xv0 = mos2_value(x);
-                if (!(xv0 > 0.0)) continue;
-                const double res =
-                    (((xv0 + mos2_value(a1)) * xv0 + mos2_value(b1)) * xv0 + mos2_value(c1)) * xv0 + mos2_value(d1);
-                if (!(fabs(res) <= 1e-6)) continue;
-                if (!found || xv0 < mos2_value(best)) best = x;
-                found = true;
-            }
-        }
-        if (found) Vsat = best * best - P;
+        const bool found = mos2_quartic_root(a1, b1, c1, d1, &best);
+        if (found) Vsat = best * best - Ps;
     }
 
     // channel-length modulation

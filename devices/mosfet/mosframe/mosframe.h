@@ -30,9 +30,10 @@ enum : uint32_t {
     MOS_G_ICVBS = 1u << 10,
     MOS_G_ICVDS = 1u << 11,
     MOS_G_ICVGS = 1u << 12,
+    MOS_F_STEP_UNSEEN = 1u << 13,  // not yet evaluated at a point of the present time step
 };
 
-// Slots of the instance's 18 in each state vector.
+// Slots of the instance's 17 in each state vector.
 enum : int {
     MOS_VBD = 0,
     MOS_VBS = 1,
@@ -51,25 +52,8 @@ enum : int {
     MOS_CQBD = 14,
     MOS_QBS = 15,
     MOS_CQBS = 16,
-    MOS_MEYER = 17,  // the point's Meyer piece, negative with drain and source exchanged; 0 none
-    MOS_NUMSTATES = 18,
+    MOS_NUMSTATES = 17,
 };
-
-// The Meyer piece code kept in a state slot (DEVmeyerPiece times the mode); anything else, as in
-// states never written, is 0.
-inline int mos_meyer_code(double slot)
-{
-    const double last = static_cast<double>(MEYER_LINEAR);
-    return slot >= -last && slot <= last ? (int)slot : 0;
-}
-
-// The piece code of the step's start (states 1) when the point (states 0) is on another piece;
-// 0 when it is on the same one or the start has none.
-inline int mos_meyer_left(const double *s0, const double *s1, int q)
-{
-    const int start = mos_meyer_code(s1[q + MOS_MEYER]);
-    return start == mos_meyer_code(s0[q + MOS_MEYER]) ? 0 : start;
-}
 
 // Noise sources of an instance and the rows of the noise values.
 enum : int {
@@ -230,32 +214,34 @@ template <class I> ErrorCode mos_frame_setic(Model *models, SimCircuit *ckt)
     return OK;
 }
 
-// The gate charges limit the step. A step in which an instance's Meyer piece changed took it on
-// the piece of its start (mos_step_caps), and its charges' history cannot show what the point's
-// own capacitance would have moved: that change times the voltage step is judged as a
-// first-order error, where the charge had a capacitance at the start, so that its voltage moved at
-// a finite rate. Without one the node jumps in no time, and no shorter step would shrink it.
-template <class M, class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeStep)
+// Only the gate charges limit the step. A step's charge takes the mean of its ends'
+// capacitances, so a capacitance that vanishes within the step is still charged at half its start
+// value, and the charge's history cannot show it: there the start's half times the voltage step is
+// judged against the charge tolerance. Within the blend the capacitance and the voltage both move
+// with the step, so the error goes with its square.
+template <class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
     const double *s0 = ckt->states[0], *s1 = ckt->states[1];
+    const bool judged = ckt->delta > 0.0;
     for (Model *m = models; m; m = m->next) {
-        const M *model = mos_model<M>(m);
         for (Instance *i = m->instances; i; i = i->next) {
-            const I *here = mos_inst<I>(i);
             const int q = i->stateOffset;
             ckt_trunc_error(q + MOS_QGS, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGD, ckt, timeStep);
             ckt_trunc_error(q + MOS_QGB, ckt, timeStep);
-            if (mos_meyer_left(s0, s1, q) == 0) continue;
+            if (!judged) continue;
             const double dgs = s0[q + MOS_VGS] - s1[q + MOS_VGS];
             const double dv[3] = {dgs, dgs - (s0[q + MOS_VDS] - s1[q + MOS_VDS]),
                                   dgs - (s0[q + MOS_VBS] - s1[q + MOS_VBS])};
-            const MosOverlaps ov = mos_overlaps(model, here);
-            const double overlap[3] = {ov.gs, ov.gd, ov.gb};
             const int cap[3] = {MOS_CAPGS, MOS_CAPGD, MOS_CAPGB}, charge[3] = {MOS_QGS, MOS_QGD, MOS_QGB};
-            for (int k = 0; k < 3; k++)
-                if (s1[q + cap[k]] + overlap[k] != 0.0)
-                    ckt_trunc_shift(q + charge[k], ckt, (s0[q + cap[k]] - s1[q + cap[k]]) * dv[k], timeStep);
+            for (int k = 0; k < 3; k++) {
+                if (s0[q + cap[k]] != 0.0) continue;
+                const double shift = std::fabs(s1[q + cap[k]] * dv[k]);
+                if (shift == 0.0) continue;
+                const double tol = std::max(ckt->reltol * std::max(std::fabs(s0[q + charge[k]]), std::fabs(s1[q + charge[k]])),
+                                            ckt->chgtol);
+                *timeStep = std::min(*timeStep, ckt->delta * std::sqrt(ckt->trtol * tol / shift));
+            }
         }
     }
     return OK;

@@ -54,38 +54,30 @@ inline void mos_junction_charge(double v, double c0, double csw, double pb, doub
     }
 }
 
-// The present half of a transient step's gate capacitances. Each Meyer piece is smooth, but the
-// pieces meet with jumps (below the threshold the capacitance sits on the source side, so it
-// changes sides where vds changes sign; at the threshold with a small vds it jumps) and just above
-// the threshold the drain side turns on over millivolts, while a node between two stacked
-// transistors may have no other capacitance: charges whose present half follows the iterate may
-// then have no solution in the step, or one Newton cannot reach. The present half therefore stays
-// on the piece, and in the orientation, of the step's start (states 1), at voltages clamped to
-// that piece's bounds: a step's charges are continuous in its voltages and no steeper than one
-// piece. The point's own piece (states 0) starts the next step, and the step control judges what
-// the change of piece moved (mos_frame_trunc). Voltages are terminal values times the polarity;
-// von and vdsat are the device's.
-inline void mos_step_caps(const double *s0, const double *s1, int q, double vgs, double vds, double von,
-                          double vdsat, double phi, double cox, double caps[3])
+// Within this |vds| of 0 the Meyer capacitances blend the two orientations' values.
+constexpr double MOS_MEYER_BLEND = 5e-3;
+
+// The Meyer half-capacitances of the point, in the instance's mode. Below the threshold the
+// source side takes the capacitance, so it would change sides where vds changes sign, and a node
+// between two stacked transistors that has no other capacitance would take all or none of it with
+// the sign of a vds of picovolts: a step's charges would have no solution on either side. Within
+// MOS_MEYER_BLEND of vds = 0 the mode's values are therefore blended with those of the other
+// orientation at the mirrored bias (source and drain shares exchanged), half and half at vds = 0
+// and smoothly to the mode's own at the window's edge. Voltages are terminal values times the
+// polarity; von and vdsat are the device's.
+inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double von, double vdsat, double phi,
+                           double cox, double *capgs, double *capgd, double *capgb)
 {
-    const int code = mos_meyer_left(s0, s1, q);
-    if (code == 0) return;
-    const bool normal = code > 0;
-    int piece = normal ? code : -code;
-    double vgst = (normal ? vgs : vgs - vds) - von;
-    double vdsOwn = normal ? vds : -vds;
-    if (piece == MEYER_DEPLETION) vgst = std::clamp(vgst, -phi, -phi / 2.0);
-    if (piece == MEYER_WEAK) vgst = std::clamp(vgst, -phi / 2.0, 0.0);
-    if (piece == MEYER_LINEAR) {
-        if (vdsat > 0.0)
-            vdsOwn = std::clamp(vdsOwn, 0.0, vdsat);
-        else
-            piece = MEYER_SATURATION;  // the linear piece's end at vds = vdsat
-    }
-    double cgs, cgd;
-    DEVmeyerCapsOnPiece(piece, vgst, vdsOwn, vdsat, &cgs, &cgd, &caps[2], phi, cox);
-    caps[0] = normal ? cgs : cgd;
-    caps[1] = normal ? cgd : cgs;
+    if (mode > 0)
+        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, capgs, capgd, capgb, phi, cox);
+    else
+        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, capgd, capgs, capgb, phi, cox);
+    const double x = std::fabs(vgs - vgd) / MOS_MEYER_BLEND;
+    if (!(x < 1.0)) return;
+    const double own = 0.5 + 0.25 * x * (3.0 - x * x);  // 1 with a flat slope at the edge
+    const double gs = *capgs, gd = *capgd;
+    *capgs = own * gs + (1.0 - own) * gd;
+    *capgd = own * gd + (1.0 - own) * gs;
 }
 
 // beta(model, here, leff) gives the level's transconductance factor; channel(model, here, geometry,
@@ -101,6 +93,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
     const double reltol = ckt->reltol, abstol = ckt->abstol, vntol = ckt->voltTol, gmin = ckt->gmin;
     const bool tryBypass = ckt->bypass && !(mode & (MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED));
     const bool charges = (mode & (MODE_TRAN | MODE_TRANOP | MODE_INITSMSIG)) != 0;
+    const bool retry = (mode & MODE_TRAN) && (ckt->flags & CKF_STEP_RETRY);
 
     for (Model *m = models; m; m = m->next) {
         const M *model = mos_model<M>(m);
@@ -126,15 +119,18 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             double cdrain = 0.0, von = 0.0, vdsat = 0.0;
             double capgs = 0.0, capgd = 0.0, capgb = 0.0;
             bool bypassed = false;
-            // a step's gate capacitances: the present half (in a transient on the piece of the
-            // step's start), the last point's half and the overlaps
-            auto stepGateCaps = [&](double vonOwn, double vdsatOwn) {
-                double now[3] = {s0[q + MOS_CAPGS], s0[q + MOS_CAPGD], s0[q + MOS_CAPGB]};
-                if (mode & MODE_TRAN)
-                    mos_step_caps(s0, s1, q, vgs, vds, vonOwn, vdsatOwn, here->tPhi, oxideCap, now);
-                capgs = now[0] + s1[q + MOS_CAPGS] + gsOverlap;
-                capgd = now[1] + s1[q + MOS_CAPGD] + gdOverlap;
-                capgb = now[2] + s1[q + MOS_CAPGB] + gbOverlap;
+            // a step's gate capacitances: the point's half, the last point's and the overlaps
+            auto stepGateCaps = [&]() {
+                // Retried after two failed Newton iterations, a capacitance absent at the step's start
+                // appears at its end: a node held by nothing else (a stack node whose neighbours'
+                // gates left the weak-inversion piece) has no solution unless it may jump to the
+                // point where it has one.
+                const auto half = [&](int k) {
+                    return retry && s1[q + k] == 0.0 ? 0.0 : s0[q + k] + s1[q + k];
+                };
+                capgs = half(MOS_CAPGS) + gsOverlap;
+                capgd = half(MOS_CAPGD) + gdOverlap;
+                capgb = half(MOS_CAPGB) + gbOverlap;
             };
 
             if ((mode & (MODE_INITFLOAT | MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED)) ||
@@ -152,7 +148,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 double cdhat, cbhat;
                 mos_frame_predict(here, delvbs, delvbd, delvgs, delvds, delvgd, &cdhat, &cbhat);
                 const double cb = here->cbs + here->cbd;
-                if (tryBypass &&
+                if (tryBypass && !(here->flags & MOS_F_STEP_UNSEEN) &&
                     std::fabs(cbhat - cb) < reltol * (std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) &&
                     std::fabs(delvbs) < reltol * std::max(std::fabs(vbs), std::fabs(vbs0)) + vntol &&
                     std::fabs(delvbd) < reltol * std::max(std::fabs(vbd), std::fabs(vbd0)) + vntol &&
@@ -166,7 +162,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     vgd = vgs - vds;
                     vgb = vgs - vbs;
                     cdrain = here->mode * (here->cd + here->cbd);
-                    if (mode & (MODE_TRAN | MODE_TRANOP)) stepGateCaps(p * here->von, p * here->vdsat);
+                    if (mode & (MODE_TRAN | MODE_TRANOP)) stepGateCaps();
                     bypassed = true;
                 } else {
                     const double vonp = p * here->von;
@@ -204,6 +200,13 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             }
 
             if (!bypassed) {
+                // The first iteration of a time step evaluates at the last step's voltages; until
+                // a point of the new step has been evaluated, the stored charges are the last
+                // step's, and a bypass would integrate them as the new step's.
+                if (mode & (MODE_INITTRAN | MODE_INITPRED))
+                    here->flags |= MOS_F_STEP_UNSEEN;
+                else
+                    here->flags &= ~MOS_F_STEP_UNSEEN;
                 vbd = vbs - vds;
                 vgd = vgs - vds;
                 vgb = vgs - vbs;
@@ -277,13 +280,8 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 s0[q + MOS_VDS] = vds;
 
                 if (charges) {
-                    const int piece =
-                        here->mode > 0
-                            ? DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &s0[q + MOS_CAPGS], &s0[q + MOS_CAPGD],
-                                           &s0[q + MOS_CAPGB], here->tPhi, oxideCap)
-                            : DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &s0[q + MOS_CAPGD], &s0[q + MOS_CAPGS],
-                                           &s0[q + MOS_CAPGB], here->tPhi, oxideCap);
-                    s0[q + MOS_MEYER] = here->mode * piece;
+                    mos_meyer_caps(here->mode, vgs, vgd, vgb, von, vdsat, here->tPhi, oxideCap, &s0[q + MOS_CAPGS],
+                                   &s0[q + MOS_CAPGD], &s0[q + MOS_CAPGB]);
                     const double vgs1 = s1[q + MOS_VGS];
                     const double vgd1 = vgs1 - s1[q + MOS_VDS];
                     const double vgb1 = vgs1 - s1[q + MOS_VBS];
@@ -292,7 +290,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                         capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
                         capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
                     } else {
-                        stepGateCaps(von, vdsat);
+                        stepGateCaps();
                     }
                     if (mode & MODE_TRAN) {
                         s0[q + MOS_QGS] = (vgs - vgs1) * capgs + s1[q + MOS_QGS];
