@@ -18,7 +18,7 @@ ErrorCode MOS1convTest(Model *models, SimCircuit *ckt) { return mos_frame_convte
 
 ErrorCode MOS1trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
-    return mos_frame_trunc<Mos1Instance>(models, ckt, timeStep);
+    return mos_frame_trunc(models, ckt, timeStep);
 }
 
 ErrorCode MOS1setic(Model *models, SimCircuit *ckt) { return mos_frame_setic<Mos1Instance>(models, ckt); }

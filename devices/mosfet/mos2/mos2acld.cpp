@@ -21,7 +21,7 @@ ErrorCode MOS2convTest(Model *models, SimCircuit *ckt)
 
 ErrorCode MOS2trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
-    return mos_frame_trunc<Mos2Instance>(models, ckt, timeStep);
+    return mos_frame_trunc(models, ckt, timeStep);
 }
 
 ErrorCode MOS2setic(Model *models, SimCircuit *ckt) { return mos_frame_setic<Mos2Instance>(models, ckt); }

@@ -18,7 +18,7 @@ ErrorCode MOS3convTest(Model *models, SimCircuit *ckt) { return mos_frame_convte
 
 ErrorCode MOS3trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
-    return mos_frame_trunc<Mos3Instance>(models, ckt, timeStep);
+    return mos_frame_trunc(models, ckt, timeStep);
 }
 
 ErrorCode MOS3setic(Model *models, SimCircuit *ckt) { return mos_frame_setic<Mos3Instance>(models, ckt); }

@@ -9,7 +9,7 @@ ErrorCode MOS6convTest(Model *models, SimCircuit *ckt)
 
 ErrorCode MOS6trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
-    return mos_frame_trunc<Mos6Instance>(models, ckt, timeStep);
+    return mos_frame_trunc(models, ckt, timeStep);
 }
 
 ErrorCode MOS6setic(Model *models, SimCircuit *ckt) { return mos_frame_setic<Mos6Instance>(models, ckt); }

@@ -219,7 +219,7 @@ template <class I> ErrorCode mos_frame_setic(Model *models, SimCircuit *ckt)
 // value, and the charge's history cannot show it: there the start's half times the voltage step is
 // judged against the charge tolerance. Within the blend the capacitance and the voltage both move
 // with the step, so the error goes with its square.
-template <class I> ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeStep)
+inline ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
     const double *s0 = ckt->states[0], *s1 = ckt->states[1];
     const bool judged = ckt->delta > 0.0;
