@@ -486,6 +486,8 @@ Phase take_step(TranRun &r)
         ckt->order = 1;
         return minimum_step_rule(r);
     }
+    // the step's Newton iteration converged, whatever cuts the step short next
+    ckt->flags &= ~(CKF_STEP_FAILED | CKF_STEP_RETRY);
     if (ckt->time > g_mif_info.breakRequest) {
         ckt->savedDelta = ckt->delta;
         ckt->time = r.startTime;
@@ -495,7 +497,6 @@ Phase take_step(TranRun &r)
         ckt->order = 1;
         return minimum_step_rule(r);
     }
-    ckt->flags &= ~(CKF_STEP_FAILED | CKF_STEP_RETRY);
     if (r.firstStep) {
         r.firstStep = false;
         return Phase::Accept;
@@ -534,6 +535,8 @@ ErrorCode tran_analysis(SimCircuit *ckt, int restart)
     r.delta0 = std::fmin(ckt->step, ckt->finalTime / 50) / 10;
     r.bypassAtEntry = ckt->bypass;
     r.newtonDelta = 0.0;
+    // a step retried in an earlier run says nothing of this one's
+    ckt->flags &= ~(CKF_STEP_FAILED | CKF_STEP_RETRY);
 
     Phase phase;
     // a finished run (running-analysis word 0) is not resumed but run again
