@@ -62,8 +62,7 @@ bool has_word_with(const WordList *words, const char *text)
 void print_words(const WordList *words)
 {
     for (; words; words = words->next) {
-        for (const char *c = words->word ? words->word : ""; *c; c++)
-            StreamPutc(*c & ~CP_QUOTE, OutputStream);
+        cp_putstripped(words->word, OutputStream);
         if (words->next)
             StreamPutc(' ', OutputStream);
     }
