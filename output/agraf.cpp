@@ -91,7 +91,7 @@ void ft_agraf(const double *xlims, const double *ylims, DataVector *scale, Plot 
     if (width < 8)
         width = 8;  // a page too narrow for any grid still gets a field
     // the field holds a row of the width for each point
-    if (!vtmem_can_have(double(scale->length + 1) * (double(width) + double(margin) + 8), 1)) {
+    if (!vtmem_can_have((double(scale->length) + 1.0) * (double(width) + double(margin) + 8), 1)) {
         StreamPrintf(ErrorStream, "Error: asciiplot: can't allocate rows of %d characters.\n", width);
         return;
     }
