@@ -298,14 +298,22 @@ struct PointText {
 
 PointText point_text;
 
-// The longest "%.15e" text: sign, digit, point, 15 digits, "e-308".
+// The run-time writer's numbers: "%.15e", whose longest text is sign, digit, point, 15 digits,
+// "e-308".
+constexpr int kPointPrecision = 15;
 constexpr size_t kNumberText = 24;
+
+// A point's text, with room behind its last number for the buffer each number is written into.
+size_t point_room(int count)
+{
+    return 16 + size_t(count) * (2 * kNumberText + 3) + RAWFILE_NUMBER_SIZE;
+}
 
 }  // namespace
 
 void OUTreservePoint(int count)
 {
-    point_text.reserve(16 + size_t(count) * (2 * kNumberText + 3));
+    point_text.reserve(point_room(count));
 }
 
 void OUTwritePoint(FILE *file, int binary, int index, const double *values, int count, int isComplex)
@@ -315,16 +323,16 @@ void OUTwritePoint(FILE *file, int binary, int index, const double *values, int 
         put_binary(file, values, size_t(count) * size_t(per));
         return;
     }
-    char *text = point_text.reserve(16 + size_t(count) * (2 * kNumberText + 3));
+    char *text = point_text.reserve(point_room(count));
     std::to_chars_result r = std::to_chars(text, text + 16, index);
     char *out = r.ptr;
     *out++ = '\t';
     for (int i = 0; i < count; i++) {
         *out++ = '\t';
-        out += rawfile_number(out, values[per * i], 15);
+        out += rawfile_number(out, values[per * i], kPointPrecision);
         if (isComplex) {
             *out++ = ',';
-            out += rawfile_number(out, values[per * i + 1], 15);
+            out += rawfile_number(out, values[per * i + 1], kPointPrecision);
         }
         *out++ = '\n';
     }
