@@ -387,6 +387,13 @@ ErrorCode EVTsetup(SimCircuit *ckt)
     return OK;
 }
 
+// A transient's time that lies at least the minimum time step after the present one, and so
+// advances it.
+static bool past_minimum_step(const SimCircuit *ckt, double t, double now)
+{
+    return t - now >= ckt->delMin && t > now;
+}
+
 // In a transient a call must come later than the present time by at least the minimum time step:
 // one that does not would be made again and again at the same point for ever. An operating point
 // or sweep makes no queued call, and keeps those from time 0 on for the transient. A time that is
@@ -404,7 +411,7 @@ static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
     const bool tran = transient();
     const double now = tran ? g_mif_info.evalPoint : 0.0;
     const bool finite = std::isfinite(eventTime);
-    if (finite && (tran ? eventTime - now >= ckt->delMin && eventTime > now : eventTime >= now))
+    if (finite && (tran ? past_minimum_step(ckt, eventTime, now) : eventTime >= now))
         return true;
     if (!evt->refused_call) {
         const char *name = (const char *)evt->inst_by_index[instIndex]->inst->name;
@@ -434,7 +441,7 @@ static bool delay_advances(SimCircuit *ckt, const CodeModelInstance *inst, doubl
 {
     EvtCktData *evt = ckt->evt;
     const double now = g_mif_info.evalPoint;
-    if (!(delay > 0.0) || (now + delay - now >= ckt->delMin && now + delay > now))
+    if (!(delay > 0.0) || past_minimum_step(ckt, now + delay, now))
         return true;
     if (!evt->refused_call) {
         char text[256];
