@@ -184,20 +184,16 @@ static const char *after_words(const char *text, int skip)
     return c;
 }
 
-// Appends `more` to the list of *head whose last node or one before it is *tail, and leaves *tail
-// at the new last node, so that a deck of many cards is collected without a walk per card.
+// Appends `more` to the list of *head whose last node is *tail, and leaves *tail at the new last
+// node, so that a deck of many cards is collected without a walk per card.
 static void append_list(WordList **head, WordList **tail, WordList *more)
 {
     if (!more)
         return;
-    if (!*head) {
+    if (*head)
+        cp_wlappend(*tail, more);
+    else
         *head = more;
-    } else {
-        while ((*tail)->next)
-            *tail = (*tail)->next;
-        (*tail)->next = more;
-        more->previous = *tail;
-    }
     for (*tail = more; (*tail)->next; *tail = (*tail)->next) {
     }
 }
