@@ -119,36 +119,6 @@ double sffm_value(int count, const double *c, const SimCircuit *ckt, double t)
     return vo + va * std::sin(kTwoPi * fc * t + pc * kRadPerDeg + mdi * std::sin(kTwoPi * fs * t + ps * kRadPerDeg));
 }
 
-// The first corner i in [0, n - 2] that t equals or whose segment holds t strictly inside, or
-// the last value. Corner times that rise strictly allow a search for the one corner that can be
-// that first match; any other table is walked, since its first match may lie anywhere.
-double pwl_value(int count, const double *c, double t, bool rising)
-{
-    int n = count / 2;
-    if (t < c[0]) return c[1];
-    if (rising && t >= c[0]) {
-        // the last corner at or before t
-        int lo = 0, hi = n - 1;
-        while (lo < hi) {
-            int mid = lo + (hi - lo + 1) / 2;
-            if (c[2 * mid] <= t)
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
-        if (lo > n - 2) return c[count - 1];
-        double ti = c[2 * lo], tn = c[2 * lo + 2];
-        if (t == ti) return c[2 * lo + 1];
-        return c[2 * lo + 1] + (c[2 * lo + 3] - c[2 * lo + 1]) * (t - ti) / (tn - ti);
-    }
-    for (int i = 0; i <= n - 2; i++) {
-        double ti = c[2 * i], tn = c[2 * i + 2];
-        if (t == ti) return c[2 * i + 1];
-        if (ti < t && t < tn) return c[2 * i + 1] + (c[2 * i + 3] - c[2 * i + 1]) * (t - ti) / (tn - ti);
-    }
-    return c[count - 1];
-}
-
 // The first corner of a rising table for which above(corner time - now) holds, or n: the
 // difference grows with the corner time, so the corners it holds for follow the others.
 template <class Above>
@@ -163,6 +133,29 @@ int first_corner(int n, const double *c, double now, Above above)
             lo = mid + 1;
     }
     return lo;
+}
+
+// The first corner i in [0, n - 2] that t equals or whose segment holds t strictly inside, or
+// the last value. Corner times that rise strictly allow a search for the one corner that can be
+// that first match; any other table is walked, since its first match may lie anywhere.
+double pwl_value(int count, const double *c, double t, bool rising)
+{
+    int n = count / 2;
+    if (t < c[0]) return c[1];
+    if (rising && t >= c[0]) {
+        // the last corner at or before t
+        int lo = first_corner(n, c, t, [](double d) { return d > 0.0; }) - 1;
+        if (lo > n - 2) return c[count - 1];
+        double ti = c[2 * lo], tn = c[2 * lo + 2];
+        if (t == ti) return c[2 * lo + 1];
+        return c[2 * lo + 1] + (c[2 * lo + 3] - c[2 * lo + 1]) * (t - ti) / (tn - ti);
+    }
+    for (int i = 0; i <= n - 2; i++) {
+        double ti = c[2 * i], tn = c[2 * i + 2];
+        if (t == ti) return c[2 * i + 1];
+        if (ti < t && t < tn) return c[2 * i + 1] + (c[2 * i + 3] - c[2 * i + 1]) * (t - ti) / (tn - ti);
+    }
+    return c[count - 1];
 }
 
 }  // namespace
