@@ -412,15 +412,6 @@ static RunDescriptor *find_reusable(const char *analysis, SimCircuit *ckt, const
     return nullptr;
 }
 
-// A run that is to go to a rawfile: an earlier run's plot is never refilled in its place.
-static bool rawfile_requested(const char *plotName, const char *analysis)
-{
-    FILE *file = nullptr;
-    int binary = 0;
-    return g_output_hooks.getRawfile && g_output_hooks.getRawfile(&file, nullptr, &binary, plotName, analysis) &&
-           file;
-}
-
 ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName, const char *plotName,
                       const char *refName, int refType, int numNames, char **dataNames, int dataType,
                       int mode, RunDescriptor **result)
@@ -434,7 +425,12 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         plotName = "";
 
     char analysis[2] = {char('0' + (out_job_type(job) & 0x3f)), '\0'};
-    if (replacePlots && !out_sens_running() && !rawfile_requested(plotName, analysis)) {
+    FILE *file = nullptr;
+    int binary = 0;
+    if (!(g_output_hooks.getRawfile && g_output_hooks.getRawfile(&file, nullptr, &binary, plotName, analysis)))
+        file = nullptr;
+    // a run that is to go to a rawfile never refills an earlier run's plot in its place
+    if (replacePlots && !out_sens_running() && !file) {
         if (RunDescriptor *r = find_reusable(analysis, ckt, circuitName, plotName)) {
             if (r->stale == 1) {
                 r->stale = -1;
@@ -559,9 +555,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
     vtmem_free(&saves);
     vtmem_free(&used);
 
-    FILE *file = nullptr;
-    int binary = 0;
-    if (g_output_hooks.getRawfile && g_output_hooks.getRawfile(&file, nullptr, &binary, plotName, analysis) && file) {
+    if (file) {
         run->toFile = 1;
         run->file = file;
         run->binary = binary;
