@@ -1,11 +1,11 @@
 // A small library of digital code models, written as events/README.md tells an outside author to:
 // an inverter, a clocked D flip-flop, a clock source, analog-to-digital and two digital-to-analog
-// bridges, a comparator, and an inverter that stops a transient once its input is high. It reaches the program
-// only through the service table its init routine is handed. The tests register it in-process
-// (register_types); cmlib/ builds the same code as a loadable library.
-// The gates and bridges have the parameters "delay" (1n) and "level" (0.5; the bridge threshold,
-// or the high voltage of the digital-to-analog bridge at 1.0 when left out); the clock has
-// "period" (2n) and "delay" (1p, its output delay), and starts low.
+// bridges, a comparator, and an inverter that stops a transient once its input is high. It
+// reaches the program only through the service table its init routine is handed. The tests
+// register it in-process (register_types); cmlib/ builds the same code as a loadable library.
+// The gates, bridges and comparator have the parameters "delay" (1n) and "level" (0.5; the
+// threshold, or the high voltage of the digital-to-analog bridge at 1.0 when left out); the clock
+// has "period" (2n) and "delay" (1p, its output delay), and starts low.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -188,7 +188,7 @@ inline void comparator(CodeModelCall *call)
     }
     double before = 0.0, when = 0.0;
     bool seen = seen_before(seen_of<double>(call), call->time, in, &when, &before);
-    if (call->init || !seen) {
+    if (!seen) {  // the first call of the transient
         drive(call, 1, high);
         return;
     }
@@ -291,7 +291,8 @@ inline DeviceType DACinfo = type("dacb", [](CodeModelCall *call) { dac_bridge(ca
 inline DeviceType DACRinfo = type("dacr", [](CodeModelCall *call) { dac_bridge(call, true); }, dac_conns, &two);
 inline DeviceType HALTinfo = type("dhalt", halting_gate, inverter_conns, &two);
 inline DeviceType CMPinfo = type("dcmp", comparator, adc_conns, &two);
-inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, &DACRinfo, &HALTinfo, &CMPinfo, nullptr};
+inline DeviceType *types[] = {&INVinfo,  &DFFinfo,  &CLKinfo, &ADCinfo, &DACinfo,
+                              &DACRinfo, &HALTinfo, &CMPinfo, nullptr};
 inline UdnInfo *node_types[] = {nullptr};
 
 // The library's init routine: keeps the service table, gives its records.
