@@ -127,9 +127,10 @@ bool complete_type(const DeviceType *t)
            *t->modelSize >= int(sizeof(CodeModelModel));
 }
 
+// The routines the kernel calls without testing them; release is never called, so may be null.
 bool complete_node_type(const UdnInfo *u)
 {
-    return u->name && u->create && u->release && u->initialize && u->copy && u->resolve && u->compare;
+    return u->name && u->create && u->initialize && u->copy && u->resolve && u->compare;
 }
 
 void duplicate(const char *library, const char *name)

@@ -9,7 +9,7 @@ struct UdnInfo {
     const char *name;         // compared exactly
     const char *description;
     void (*create)(void **value);                                  // allocates one value
-    void (*release)(void *value);
+    void (*release)(void *value);                                  // never called; may be null
     void (*initialize)(void *value);
     void (*invert)(void *value);                                   // may be null
     void (*copy)(void *source, void *destination);

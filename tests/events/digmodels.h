@@ -1,11 +1,11 @@
 // A small library of digital code models, written as events/README.md tells an outside author to:
 // an inverter, a clocked D flip-flop, a clock source, analog-to-digital and two digital-to-analog
-// bridges, and an inverter that stops a transient once its input is high. It reaches the program
-// only through the service table its init routine is handed. The tests register it in-process
-// (register_types); cmlib/ builds the same code as a loadable library.
-// The gates and bridges have the parameters "delay" (1n) and "level" (0.5; the bridge threshold,
-// or the high voltage of the digital-to-analog bridge at 1.0 when left out); the clock has
-// "period" (2n) and "delay" (1p, its output delay), and starts low.
+// bridges, a comparator, and an inverter that stops a transient once its input is high. It
+// reaches the program only through the service table its init routine is handed. The tests
+// register it in-process (register_types); cmlib/ builds the same code as a loadable library.
+// The gates, bridges and comparator have the parameters "delay" (1n) and "level" (0.5; the
+// threshold, or the high voltage of the digital-to-analog bridge at 1.0 when left out); the clock
+// has "period" (2n) and "delay" (1p, its output delay), and starts low.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -60,30 +60,55 @@ inline void inverter(CodeModelCall *call)
     drive(call, 1, s == DIGITAL_UNKNOWN ? DIGITAL_UNKNOWN : 1 - s);
 }
 
-// The clock levels the flip-flop saw, each with its event time, oldest first. A call at time t
-// works from the newest level seen before t and records its own at t: a call may come again at a
-// time already passed, in a later pass at that time or after a rejected analog step.
-struct ClockSeen {
+// The inputs a model saw, each with the time of its call, oldest first. A call at time t works
+// from the newest input seen before t and records its own at t: a call may come again at a time
+// already passed, in a later pass at that time or after a rejected analog step.
+template <typename Value> struct Seen {
     int32_t count;
     double time[8];
-    int32_t level[8];
+    Value value[8];
 };
 
-// The level seen before t (high before the first call: the first rise is no edge), and t's own.
-inline int clock_before(ClockSeen *seen, double t, int level)
+// Gives the newest record before t (false when there is none) and records t's own input.
+template <typename Value> inline bool seen_before(Seen<Value> *seen, double t, Value value, double *when, Value *before)
 {
     while (seen->count > 0 && seen->time[seen->count - 1] >= t)
         seen->count--;
-    int before = seen->count > 0 ? seen->level[seen->count - 1] : DIGITAL_ONE;
+    bool found = seen->count > 0;
+    if (found) {
+        *when = seen->time[seen->count - 1];
+        *before = seen->value[seen->count - 1];
+    }
     if (seen->count == 8) {
         for (int k = 1; k < 8; k++) {
             seen->time[k - 1] = seen->time[k];
-            seen->level[k - 1] = seen->level[k];
+            seen->value[k - 1] = seen->value[k];
         }
         seen->count--;
     }
     seen->time[seen->count] = t;
-    seen->level[seen->count++] = level;
+    seen->value[seen->count++] = value;
+    return found;
+}
+
+// A model's records, taken when it is first called; the program frees them with the instance.
+template <typename Value> inline Seen<Value> *seen_of(CodeModelCall *call)
+{
+    CodeModelInstance *inst = (CodeModelInstance *)call->info->currentInstance;
+    if (!inst->extra)
+        inst->extra = zeroed(sizeof(Seen<Value>));
+    Seen<Value> *seen = (Seen<Value> *)inst->extra;
+    if (call->init)
+        seen->count = 0;
+    return seen;
+}
+
+// The clock level seen before t (high before the first call: the first rise is no edge).
+inline int clock_before(Seen<int32_t> *seen, double t, int level)
+{
+    double when = 0.0;
+    int32_t before = DIGITAL_ONE;
+    seen_before<int32_t>(seen, t, level, &when, &before);
     return before;
 }
 
@@ -92,12 +117,7 @@ inline void flipflop(CodeModelCall *call)
 {
     if (call->callKind != 1)
         return;
-    CodeModelInstance *inst = (CodeModelInstance *)call->info->currentInstance;
-    if (!inst->extra)
-        inst->extra = zeroed(sizeof(ClockSeen));  // the program frees it with the instance
-    ClockSeen *seen = (ClockSeen *)inst->extra;
-    if (call->init)
-        seen->count = 0;
+    Seen<int32_t> *seen = seen_of<int32_t>(call);
     int clock = in_value(call, 1)->state;
     int last = clock_before(seen, call->time, clock);
     CodeModelPort *q = call->conn[2]->port[0];
@@ -147,6 +167,45 @@ inline void adc_bridge(CodeModelCall *call)
     if (call->callKind != 1)
         return;
     drive(call, 1, call->conn[0]->port[0]->input.rvalue > param(call, 1) ? 1 : 0);
+}
+
+// Crossings closer than this to a call are taken at the call.
+constexpr double crossing_tolerance = 1e-12;
+
+// High while the input is above "level", changing at the analog time of each crossing. It is
+// called after every analog solution at that solution's time, which may yet be rejected, and
+// which is then also the circuit's time: a crossing since its own previous call, interpolated,
+// asks for a time point there and leaves the output alone; the call at that point changes it.
+inline void comparator(CodeModelCall *call)
+{
+    if (call->callKind != 1)
+        return;
+    double level = param(call, 1), in = call->conn[0]->port[0]->input.rvalue;
+    int high = in > level ? 1 : 0;
+    if (call->analysisKind != 2) {
+        drive(call, 1, high);
+        return;
+    }
+    double before = 0.0, when = 0.0;
+    bool seen = seen_before(seen_of<double>(call), call->time, in, &when, &before);
+    if (!seen) {  // the first call of the transient
+        drive(call, 1, high);
+        return;
+    }
+    CodeModelPort *out = call->conn[1]->port[0];
+    if ((before > level ? 1 : 0) == high) {
+        out->changed = 0;
+        return;
+    }
+    double crossing = when + (level - before) * (call->time - when) / (in - before);
+    if (call->time - crossing > crossing_tolerance) {
+        double at = std::fmax(crossing, when + crossing_tolerance);
+        if (at < call->info->breakRequest)
+            call->info->breakRequest = at;
+        out->changed = 0;
+        return;
+    }
+    drive(call, 1, high);
 }
 
 // The analog side reads the settled input at each load; a step must end on a change made ahead
@@ -231,7 +290,9 @@ inline DeviceType ADCinfo = type("adcb", adc_bridge, adc_conns, &two);
 inline DeviceType DACinfo = type("dacb", [](CodeModelCall *call) { dac_bridge(call, false); }, dac_conns, &two);
 inline DeviceType DACRinfo = type("dacr", [](CodeModelCall *call) { dac_bridge(call, true); }, dac_conns, &two);
 inline DeviceType HALTinfo = type("dhalt", halting_gate, inverter_conns, &two);
-inline DeviceType *types[] = {&INVinfo, &DFFinfo, &CLKinfo, &ADCinfo, &DACinfo, &DACRinfo, &HALTinfo, nullptr};
+inline DeviceType CMPinfo = type("dcmp", comparator, adc_conns, &two);
+inline DeviceType *types[] = {&INVinfo,  &DFFinfo,  &CLKinfo, &ADCinfo, &DACinfo,
+                              &DACRinfo, &HALTinfo, &CMPinfo, nullptr};
 inline UdnInfo *node_types[] = {nullptr};
 
 // The library's init routine: keeps the service table, gives its records.

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "events/cmdllitf.h"
 #include "events/evtkernel.h"
 #include "events/platform/cmlplat.h"
+#include "output/vecdefs.h"
 
 namespace {
 
@@ -211,6 +213,49 @@ TEST_F(Loader, IncompleteRecordsAreRefused)
     EXPECT_EQ(g_evt_udn_count, nodes);
     EXPECT_EQ(stderrText(), "Code model library lib: device type 0 is incomplete and is ignored\n"
                             "Code model library lib: node type 0 is incomplete and is ignored\n");
+}
+
+// The kernel never frees a node value, so a node type without release loads, and a sweep runs
+// through nodes of it: a bridge, an inverter and a bridge back, as on type "d".
+TEST_F(Loader, NodeTypeWithoutReleaseLoadsAndRuns)
+{
+    static UdnInfo noRelease = *g_evt_udn_info[0];
+    noRelease.name = "dnr";
+    noRelease.release = nullptr;
+    static const int32_t types[] = {MIF_USER_DEFINED};
+    static const char *const names[] = {"dnr"};
+    auto on_dnr = [](CodeModelConnInfo c) {
+        if (c.defaultType == MIF_DIGITAL) {
+            c.defaultType = MIF_USER_DEFINED;
+            c.defaultTypeName = "dnr";
+            c.allowedTypes = types;
+            c.allowedTypeNames = names;
+        }
+        return c;
+    };
+    static const CodeModelConnInfo adc[] = {on_dnr(digmodels::adc_conns[0]), on_dnr(digmodels::adc_conns[1])};
+    static const CodeModelConnInfo inv[] = {on_dnr(digmodels::inverter_conns[0]),
+                                            on_dnr(digmodels::inverter_conns[1])};
+    static const CodeModelConnInfo dac[] = {on_dnr(digmodels::dac_conns[0]), on_dnr(digmodels::dac_conns[1])};
+    static DeviceType adcType = digmodels::type("adcnr", digmodels::adc_bridge, adc, &digmodels::two);
+    static DeviceType invType = digmodels::type("invnr", digmodels::inverter, inv, &digmodels::two);
+    static DeviceType dacType = digmodels::type(
+        "dacnr", [](CodeModelCall *call) { digmodels::dac_bridge(call, false); }, dac, &digmodels::two);
+    DeviceType *deviceTypes[] = {&adcType, &invType, &dacType, nullptr};
+    UdnInfo *nodeTypes[] = {&noRelease, nullptr};
+    int nodes = g_evt_udn_count;
+    cmdllitf_take_records("lib", deviceTypes, nodeTypes);
+    EXPECT_EQ(stderrText(), "");
+    EXPECT_EQ(g_evt_udn_count, nodes + 1);
+    EXPECT_EQ(g_evt_udn_info[g_evt_udn_count - 1], &noRelease);
+    ft_sim->numDevices = DEVcount;
+    load("sweep\nv1 in 0 dc 0\nr1 n1 0 1k\nab in a adc\na1 a b inv\nad b n1 dac\n"
+         ".model inv invnr\n.model dac dacnr\n.model adc adcnr\n.dc v1 0 1 0.25\n.end\n");
+    run({"run"});
+    DataVector *v = vec_get("v(n1)");
+    ASSERT_NE(v, nullptr) << take_errors();
+    EXPECT_EQ(std::vector<double>(v->realData, v->realData + v->length),
+              (std::vector<double>{1.0, 1.0, 1.0, 0.0, 0.0}));
 }
 
 // The tables have fixed sizes: exactly 1024 device types and 8 node types fit, one more ends the

@@ -131,6 +131,35 @@ TEST_F(EventKernel, FlipFlopDividesTheClock)
     }
 }
 
+// The comparator's output changes one delay after each crossing of a sine with its level, at the
+// analog time of the crossing although the steps are 0.5n long.
+TEST_F(EventKernel, ComparatorChangesAtTheCrossing)
+{
+    load("cmp\nv1 in 0 sin(0 1 100meg)\nr1 in 0 1k\nac in q cmp\n.model cmp dcmp delay=1p\n"
+         ".tran 0.1n 40n 0 0.5n\n.end\n");
+    run({"run"});
+    int q = 0;
+    while (q < evt()->node_count && std::strcmp(evt()->node_by_index[q]->name, "q") != 0)
+        q++;
+    ASSERT_LT(q, evt()->node_count) << take_errors();
+    // the first record holds the value the transient starts from
+    EvtNodeValue *start = evt()->node_hist->first[q];
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->step, 0.0);
+    EXPECT_EQ(((DigitalValue *)start->value)->state, DIGITAL_ZERO);
+    std::vector<double> changes;
+    for (EvtNodeValue *r = start->next; r; r = r->next) {
+        EXPECT_EQ(((DigitalValue *)r->value)->state, changes.size() % 2 ? DIGITAL_ZERO : DIGITAL_ONE) << r->step;
+        changes.push_back(r->step);
+    }
+    // sin(2 pi f t) = 0.5 rising at 1/12 of the period, falling at 5/12
+    ASSERT_EQ(changes.size(), 8u);
+    for (size_t i = 0; i < changes.size(); i++) {
+        double crossing = double(i / 2) * 10e-9 + (i % 2 ? 5.0 : 1.0) / 12 * 10e-9;
+        EXPECT_NEAR(changes[i], crossing + 1e-12, 2 * digmodels::crossing_tolerance) << i;
+    }
+}
+
 TEST_F(EventKernel, OutputDelayOfZeroIsRefused)
 {
     load("zero\nv1 in 0 pulse(0 1 1n 0.1n 0.1n 5n 10n)\nr1 n1 0 1k\nab in a adc\na1 a b inv0\nad b n1 dac\n"
