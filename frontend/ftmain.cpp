@@ -21,11 +21,9 @@
 #include "output/ftparse.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
-#include "input/inpacard.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
-#include "input/inpsubckt.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
 #include "output/deckout.h"
@@ -119,14 +117,11 @@ void ft_install_seams()
     ft_cmd_seams.parseNodelist = ft_parse_nodelist;
     ft_deckout_hooks.save = com_save;
 
-    inp_front.buildCircuit = if_buildckt;
     inp_front.pushCircuit = ft_pushckt;
     inp_front.addCardKeywords = if_addcardkwords;
     inp_front.runLine = seam_run_line;
     inp_front.pushControl = cp_pushcontrol;
     inp_front.popControl = cp_popcontrol;
-    inp_install_rewrites();  // subcircuit expansion and POLY rewriting of decks
-    inp_front.parseADevice = parse_a_device;
     inp_front.runCircuit = [] { com_run(nullptr); };
     inp_front.collectPrints = ft_collect_prints;
 

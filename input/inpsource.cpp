@@ -13,6 +13,7 @@
 #include "input/inpfevars.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
+#include "input/inpsubckt.h"
 
 LoadedCircuit *ft_circuits;
 LoadedCircuit *ft_curckt;
@@ -187,8 +188,8 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
         return;
     }
     // a command script's lines are commands, not E, F, G or H cards
-    if (inp_front.polyConvert && deck->next && !commandFile)
-        inp_front.polyConvert(deck->next);
+    if (deck->next && !commandFile)
+        inp_poly_convert(deck->next);
 
     DeckCard *optionCards = nullptr;
     if (!commandFile) {
@@ -201,7 +202,7 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
             optionCards = inp_front.takeOptionCards(deck);
         inp_sim()->numDevices = DEVcount;
     }
-    DeckCard *unexpanded = inp_front.copyCards ? inp_front.copyCards(deck) : nullptr;
+    DeckCard *unexpanded = inp_copy_cards_lending(deck);
 
     char *title = nullptr;
     if (!commandFile) {
@@ -225,8 +226,8 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
         deck_rejected = false;
         if (deck->next) {
             StreamPrintf(OutputStream, "\nCircuit: %s\n\n", title);
-            if (inp_front.subcktExpand && !inp_var_is_set("nosubckt"))
-                deck->next = inp_front.subcktExpand(deck->next);
+            if (!inp_var_is_set("nosubckt"))
+                deck->next = inp_subckt_expand(deck->next);
             deck->sourceLines = unexpanded;
             inp_load_circuit(deck, title, outputCards, 0, optionCards, fileName);
         } else {
@@ -323,8 +324,8 @@ void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, 
     bool parse = !inp_var_is_set("noparse");
     SimCircuit *ckt = nullptr;
     SymbolTables *tables = nullptr;
-    if (parse && inp_front.buildCircuit)
-        ckt = inp_front.buildCircuit(deck, &tables);
+    if (parse)
+        ckt = if_buildckt(deck, &tables);
 
     deck_rejected = inp_list_card_errors(deck) > 0;
     if (deck_rejected)
