@@ -188,17 +188,6 @@ Variable *option_variables(const char *text)
     return variables;
 }
 
-Variable *append_variables(Variable *list, Variable *more)
-{
-    if (!list)
-        return more;
-    Variable *last = list;
-    while (last->next)
-        last = last->next;
-    last->next = more;
-    return list;
-}
-
 // Hands each variable but lists to the current circuit's options job.
 void apply_options(Variable *variables)
 {
@@ -423,7 +412,7 @@ void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, 
             const char *rest = card->text;
             while (*rest && *rest != ' ' && *rest != '\t')
                 rest++;
-            circuit->optionVars = append_variables(circuit->optionVars, option_variables(rest));
+            circuit->optionVars = cp_varappend(circuit->optionVars, option_variables(rest));
         }
         apply_options(circuit->optionVars);
     }
