@@ -205,6 +205,17 @@ void cp_freevars(Variable *chain)
     }
 }
 
+Variable *cp_varappend(Variable *list, Variable *more)
+{
+    if (!list)
+        return more;
+    Variable *last = list;
+    while (last->next)
+        last = last->next;
+    last->next = more;
+    return list;
+}
+
 void cp_vset(const char *name, int type, const void *value)
 {
     char *bare = cp_dequote(name ? name : "");

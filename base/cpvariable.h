@@ -67,6 +67,8 @@ void com_shift(WordList *args);
 void cp_freevar(Variable *var);
 // Frees a chain of records linked by their next fields.
 void cp_freevars(Variable *chain);
+// Links the second chain after the last record of the first; the head of the whole.
+Variable *cp_varappend(Variable *list, Variable *more);
 
 // ---- switches set through variables ----
 extern int32_t cp_noglob;         // "noglob": wildcard expansion off; on at start

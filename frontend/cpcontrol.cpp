@@ -9,6 +9,7 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "frontend/cpcommands.h"
+#include "frontend/cpcsh.h"
 #include "frontend/ftmain.h"
 #include "output/ftparse.h"
 #include "output/vecdefs.h"
@@ -67,14 +68,14 @@ void free_chain(ControlBlock *block)
 WordList *expand_copy(const WordList *words)
 {
     WordList *list = cp_wlcopy(words);
-    if (list && ft_cmd_seams.expandWords)
-        list = ft_cmd_seams.expandWords(list);
+    if (list)
+        list = cp_expandwords(list);
     if (list && !list->word) {
         cp_wlfree(list);  // a brace error, already reported: nothing to use
         return nullptr;
     }
-    if (list && ft_cmd_seams.backquote)
-        list = ft_cmd_seams.backquote(list);
+    if (list)
+        list = cp_backquote(list);
     if (list)
         list = cp_varsubst(list);
     return list;
@@ -281,8 +282,8 @@ int cp_istrue(const WordList *condition)
 {
     WordList *words = cp_wlcopy(condition);
     words = cp_varsubst(words);
-    if (words && ft_cmd_seams.backquote)
-        words = ft_cmd_seams.backquote(words);
+    if (words)
+        words = cp_backquote(words);
     if (!words)
         return 0;
     cp_stripwords(words);
@@ -370,8 +371,8 @@ int cp_evloop(const char *text)
         if (rest && rest->word) {
             block->variable = dup_string(rest->word);
             block->text = cp_wlcopy(rest->next);
-            if (block->text && ft_cmd_seams.expandWords)
-                block->text = ft_cmd_seams.expandWords(block->text);
+            if (block->text)
+                block->text = cp_expandwords(block->text);
             if (block->text && !block->text->word) {
                 cp_wlfree(block->text);  // a brace error, already reported: no values
                 block->text = nullptr;

@@ -30,12 +30,6 @@ void cp_install_csh()
     cp_seams.readonlyVar = cp_readonlyvar;
     cp_seams.listReadonly = list_readonly;
 
-    ft_cmd_seams.redirectIO = cp_redirectio;
-    ft_cmd_seams.restoreIO = cp_restoreio;
-    ft_cmd_seams.shellEscape = cp_shellescape;
-    ft_cmd_seams.backquote = cp_backquote;
-    ft_cmd_seams.expandWords = cp_expandwords;
-
     ft_parse_seams.valiasSubst = ft_valiassubst;
     g_output_hooks.valiasValue = ft_valiasvalue;
     inp_front.tildeExpand = cp_tildexpand;

@@ -9,10 +9,13 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "frontend/cpcommands.h"
+#include "frontend/cpcsh.h"
+#include "frontend/ftcmds.h"
 #include "frontend/ftmain.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "kernel/simiface.h"
+#include "output/veccmds.h"
 #include "output/vecdefs.h"
 
 namespace {
@@ -37,7 +40,7 @@ void run_segment(WordList *segment)
     if (!row || !row->handler) {
         if (ft_tryscript(word, args))
             return;
-        if (!row && cp_unixcom && ft_cmd_seams.shellEscape && ft_cmd_seams.shellEscape(segment))
+        if (!row && cp_unixcom && cp_shellescape(segment))
             return;
         // a control keyword that reaches here (after a ";") is no runnable statement either
         StreamPrintf(ErrorStream, "%s: no such command available in %s\n", word, simulator_name());
@@ -63,8 +66,7 @@ void run_segment(WordList *segment)
 
 void restore_io()
 {
-    if (ft_cmd_seams.restoreIO)
-        ft_cmd_seams.restoreIO();
+    cp_restoreio();
 }
 
 }  // namespace
@@ -97,10 +99,8 @@ void ft_cmdhousekeep()
 {
     pauseState = 0;
     stopRequest = 0;
-    if (ft_cmd_seams.rusageTick)
-        ft_cmd_seams.rusageTick();
-    if (ft_cmd_seams.checkJobs)
-        ft_cmd_seams.checkJobs();
+    ft_rusagetick();
+    ft_checkjobs();
     vec_gc();
 }
 
@@ -115,12 +115,12 @@ void docommand(WordList *list)
 
     list = cp_varsubst(list);
     cp_debugwords(list, "After variable substitution");
-    if (list && ft_cmd_seams.backquote) {
-        list = ft_cmd_seams.backquote(list);
+    if (list) {
+        list = cp_backquote(list);
         cp_debugwords(list, "After backquote substitution");
     }
-    if (list && ft_cmd_seams.expandWords) {
-        list = ft_cmd_seams.expandWords(list);
+    if (list) {
+        list = cp_expandwords(list);
         cp_debugwords(list, "After globbing");
     }
     if (!list || !list->word) {
@@ -142,8 +142,8 @@ void docommand(WordList *list)
             segment->previous = nullptr;
             restore_io();
             bool stop = segment->word && std::strcmp(segment->word, "stop") == 0;
-            if (!stop && ft_cmd_seams.redirectIO) {
-                WordList *redirected = ft_cmd_seams.redirectIO(segment);
+            if (!stop) {
+                WordList *redirected = cp_redirectio(segment);
                 if (!redirected) {
                     // the failed segment is gone; what follows it goes with the line
                     if (semicolon) {
@@ -192,12 +192,12 @@ int ft_tryscript(const char *word, WordList *args)
 {
     FILE *file = inp_open_on_path(word, "r");
     if (!file) {
-        if (args && args->word && std::strcmp(args->word, "=") == 0 && ft_cmd_seams.let) {
+        if (args && args->word && std::strcmp(args->word, "=") == 0) {
             WordList *line = cp_wlinsert(nullptr, dup_string(word));
             line->next = cp_wlcopy(args);
             if (line->next)
                 line->next->previous = line;
-            ft_cmd_seams.let(line);
+            com_let(line);
             cp_wlfree(line);
             return 1;
         }
@@ -213,12 +213,7 @@ int ft_tryscript(const char *word, WordList *args)
     WordList *setWords = cp_readwords(text.c_str());
     com_set(setWords);
     cp_wlfree(setWords);
-    if (ft_cmd_seams.sourceFile) {
-        std::fclose(file);
-        ft_cmd_seams.sourceFile(word);
-    } else {
-        inp_source_deck(file, 1, word);  // closes the file
-    }
+    inp_source_deck(file, 1, word);  // closes the file
     cp_remvar("argc");
     cp_remvar("argv");
     return 1;
@@ -226,8 +221,7 @@ int ft_tryscript(const char *word, WordList *args)
 
 void ft_eofquit()
 {
-    if (ft_cmd_seams.quit)
-        ft_cmd_seams.quit(nullptr);
+    com_quit(nullptr);
 }
 
 int askargs_count(const WordList *args)

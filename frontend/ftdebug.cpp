@@ -11,9 +11,11 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "frontend/cpcommands.h"
+#include "frontend/ftcmds.h"
 #include "frontend/ftmain.h"
 #include "output/ftparse.h"
 #include "frontend/ftrun.h"
+#include "output/deckout.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
 
@@ -203,8 +205,8 @@ void com_save(WordList *args)
         return;
     char *text = cp_wltostring(args);
     WordList *nodes = nullptr;
-    if (text && std::strchr(text, '(') && ft_cmd_seams.parseNodelist)
-        nodes = ft_cmd_seams.parseNodelist(text);
+    if (text && std::strchr(text, '('))
+        nodes = ft_parse_nodelist(text);
     vtmem_free(&text);
     ft_adddebug(nodes ? nodes : args, 4);
     cp_wlfree(nodes);
@@ -218,9 +220,7 @@ void com_trace(WordList *args)
 
 WordList *ft_devparmnames(const char *pattern, const char *parameter)
 {
-    if (!ft_cmd_seams.expandDevnames)
-        return nullptr;
-    WordList *devices = ft_cmd_seams.expandDevnames(pattern);
+    WordList *devices = ft_expanddevnames(pattern);
     WordList *tail = nullptr;
     for (const WordList *d = devices; d; d = d->next) {
         std::string name = d->word ? d->word : "";

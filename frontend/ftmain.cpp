@@ -21,11 +21,9 @@
 #include "output/ftparse.h"
 #include "frontend/ftrun.h"
 #include "frontend/ifsim.h"
-#include "input/inpacard.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
-#include "input/inpsubckt.h"
 #include "kernel/devdefs.h"
 #include "kernel/simiface.h"
 #include "output/deckout.h"
@@ -112,21 +110,13 @@ void ft_install_seams()
     cp_seams.circuitOptions = seam_circuit_options;
     cp_install_csh();
     out_install_seams();
-    ft_cmd_seams.let = com_let;
-    ft_cmd_seams.collectSaves = ft_collect_saves;
-    ft_cmd_seams.collectPrints = ft_collect_prints;
-    ft_cmd_seams.cktcoms = ft_cktcoms;
-    ft_cmd_seams.parseNodelist = ft_parse_nodelist;
     ft_deckout_hooks.save = com_save;
 
-    inp_front.buildCircuit = if_buildckt;
     inp_front.pushCircuit = ft_pushckt;
     inp_front.addCardKeywords = if_addcardkwords;
     inp_front.runLine = seam_run_line;
     inp_front.pushControl = cp_pushcontrol;
     inp_front.popControl = cp_popcontrol;
-    inp_install_rewrites();  // subcircuit expansion and POLY rewriting of decks
-    inp_front.parseADevice = parse_a_device;
     inp_front.runCircuit = [] { com_run(nullptr); };
     inp_front.collectPrints = ft_collect_prints;
 
@@ -140,11 +130,7 @@ void ft_install_seams()
     g_output_hooks.popControl = cp_popcontrol;
     gr_install_iplot();
     g_if_devparmvars = if_devparmvars;
-    ft_cmd_seams.expandDevnames = ft_expanddevnames;
     ft_parse_seams.udfSubst = ft_udfsubst;
-    ft_cmd_seams.quit = com_quit;
-    ft_cmd_seams.rusageTick = ft_rusagetick;
-    ft_cmd_seams.checkJobs = ft_checkjobs;
 
     for (const CommandEntry *row = cp_commands; row->name; row++)
         cp_addcommand(row->name, row->argClasses[0], row->argClasses[1], row->argClasses[2],
@@ -281,12 +267,10 @@ int ft_main(int argc, char **argv)
         vtmem_free(&tempName);
     }
 
-    if (ft_rawrequested) {
-        if (ft_cmd_seams.collectSaves)
-            ft_cmd_seams.collectSaves();
-    } else if (ft_cmd_seams.collectPrints) {
-        ft_cmd_seams.collectPrints();
-    }
+    if (ft_rawrequested)
+        ft_collect_saves();
+    else
+        ft_collect_prints();
     return 0;
 }
 

@@ -1,5 +1,5 @@
-// The front end's entry (main), its start-up paths and temporary names, and the slots through
-// which it reaches front-end commands that are built apart from it.
+// The front end's entry (main), its start-up paths and temporary names, and the slot through
+// which its run command reaches the shell above it.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -38,24 +38,8 @@ int ft_inputhook(int request, void *reply);
 extern std::string ft_program_dir;
 extern int ft_asciirawfile;
 
-// Routines of commands and listings that other front-end modules build. An empty slot takes
-// the plain path named beside it.
+// What the run commands ask of the shell above. An empty slot takes the plain path named beside it.
 struct FtCommandSeams {
-    void (*let)(WordList *args);              // com_let; empty: "name = expr" is not assigned
-    void (*sourceFile)(const char *name);     // inp_source_file; empty: the script is not run
-    void (*collectSaves)();                   // ft_collect_saves; empty: nothing saved by cards
-    void (*collectPrints)();                  // ft_collect_prints; empty: nothing collected
-    void (*cktcoms)(int flag);                // ft_cktcoms; empty: no batch listings
-    WordList *(*parseNodelist)(const char *text);  // ft_parse_nodelist; empty: words kept
-    WordList *(*redirectIO)(WordList *list);  // cp_redirectio; empty: no redirection
-    void (*restoreIO)();                      // cp_restoreio; empty: streams left alone
-    int (*shellEscape)(WordList *list);       // cp_shellescape; empty: never run
-    WordList *(*backquote)(WordList *list);   // cp_backquote; empty: words unchanged
-    WordList *(*expandWords)(WordList *list); // cp_expandwords; empty: words unchanged
-    void (*quit)(WordList *args);             // com_quit; empty: nothing
-    void (*rusageTick)();                     // ft_rusagetick; empty
-    void (*checkJobs)();                      // ft_checkjobs; empty
-    WordList *(*expandDevnames)(const char *pattern);  // ft_expanddevnames; empty: none
     int (*simctrlRunWord)(const char *word);  // SimCtrlRunWord; empty: no Simulation Control
 };
 extern FtCommandSeams ft_cmd_seams;

@@ -1,6 +1,6 @@
-// Glue between the front end and the simulator interface: circuits built from decks, analysis
-// commands turned into tasks and run, options, device and model parameters by name, statistics
-// and the completion words of deck lines. Nothing here reaches into the kernel's records.
+// Glue between the front end and the simulator interface: analysis commands turned into tasks
+// and run, options, device and model parameters by name, statistics and the completion words of
+// deck lines. Nothing here reaches into the kernel's records.
 #include "frontend/ifsim.h"
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "events/evtdefs.h"
 #include "frontend/ftmain.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
@@ -103,74 +102,6 @@ int letter_node_count(char letter)
 ParmValue static_value;
 
 }  // namespace
-
-SimCircuit *if_buildckt(DeckCard *deck, SymbolTables **tables)
-{
-    SimulatorInterface *s = sim();
-    int cards = 0;
-    for (DeckCard *c = deck; c; c = c->next)
-        cards++;
-    SymbolTables *symbols = inp_new_tables(cards);
-    if (tables)
-        *tables = symbols;
-    LoadedCircuit *circuit = ft_curckt;
-    if (circuit)
-        circuit->symbols = symbols;
-
-    SimCircuit *ckt = nullptr;
-    ErrorCode err = s->CKTinit(&ckt);
-    if (err) {
-        ft_simerror(err, "CKTinit");
-        return nullptr;
-    }
-    void *uid = nullptr;
-    if ((err = newUid(ckt, &uid, nullptr, "default", 2, nullptr))) {
-        ft_simerror(err, "newUid");
-        return nullptr;
-    }
-    Task *task = nullptr;
-    if ((err = s->newTask(ckt, &task, uid))) {
-        ft_simerror(err, "newTask");
-        return nullptr;
-    }
-    AnalysisJob *options = nullptr;
-    int optIndex = analysis_index("options");
-    if (optIndex >= 0) {
-        if ((err = newUid(ckt, &uid, nullptr, "options", 1, nullptr))) {
-            ft_simerror(err, "newUid");
-            return nullptr;
-        }
-        if ((err = s->createAnalysis(ckt, optIndex, uid, &options, task))) {
-            ft_simerror(err, "createOptions");
-            return nullptr;
-        }
-    }
-    if (circuit) {
-        circuit->defaultTask = task;
-        circuit->currentTask = task;
-        circuit->defaultOptions = options;
-        circuit->currentOptions = options;
-        circuit->specialTask = nullptr;
-        circuit->specialOptions = nullptr;
-    }
-
-    DeckCard *cardsAfterTitle = deck ? deck->next : nullptr;
-    inp_parse_models(ckt, cardsAfterTitle, symbols);
-    inp_parse_cards(ckt, cardsAfterTitle, symbols, task);
-    inp_free_models();
-    if ((err = EVTinit(ckt))) {
-        ft_simerror(err, "EVTinit");
-        // the circuit is given up with its task
-        s->deleteTask(ckt, task);
-        s->deleteCircuit(ckt);
-        if (circuit) {
-            circuit->defaultTask = circuit->currentTask = nullptr;
-            circuit->defaultOptions = circuit->currentOptions = nullptr;
-        }
-        return nullptr;
-    }
-    return ckt;
-}
 
 int if_run(SimCircuit *ckt, const char *word, WordList *words, SymbolTables *tables)
 {

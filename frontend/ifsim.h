@@ -1,5 +1,5 @@
-// The front end's glue to the simulator interface: building and running circuits, options,
-// device and model parameters by name, statistics, and completion words from deck lines.
+// The front end's glue to the simulator interface: running circuits, options, device and model
+// parameters by name, statistics, and completion words from deck lines.
 #pragma once
 #include <cstdio>
 
@@ -14,7 +14,6 @@ struct Variable;
 struct LoadedCircuit;
 struct AnalysisJob;
 
-SimCircuit *if_buildckt(DeckCard *deck, SymbolTables **tables);
 // 0 finished, 1 interrupted (can be resumed), 2 aborted or failed.
 int if_run(SimCircuit *ckt, const char *word, WordList *words, SymbolTables *tables);
 int if_option(SimCircuit *ckt, const char *name, int type, const void *value);

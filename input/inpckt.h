@@ -44,6 +44,11 @@ extern LoadedCircuit *ft_curckt;    // null without a circuit
 // closes it. The file name is kept in the circuit.
 void inp_source_deck(FILE *stream, int commandFile, const char *fileName);
 
+// The simulator circuit of an expanded deck (title card first) with its default task and
+// options, the names in new symbol tables given back through the last argument; the current
+// loaded circuit takes the tables and the tasks. Null, with the fault reported, when it fails.
+SimCircuit *if_buildckt(DeckCard *deck, SymbolTables **tables);
+
 // Builds the circuit of an expanded deck; a nonzero reuse flag rebuilds into the current circuit.
 void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, int reuse,
                       DeckCard *optionCards, const char *fileName);

@@ -16,7 +16,6 @@
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
 #include "input/inpfront.h"
-#include "input/inpfevars.h"
 
 namespace {
 
@@ -145,7 +144,8 @@ void inp_list(FILE *stream, DeckCard *deck, DeckCard *optionCards, int kind)
     Lister out{stream};
     if (stream == OutputStream && cp_seams.outInit)
         cp_seams.outInit();
-    bool renumber = inp_var_is_set("renumber");
+    int32_t renumber = 0;
+    cp_getvar("renumber", VAR_BOOL, &renumber, sizeof renumber);
     int count = 1;
     list_chain(out, deck, kind, renumber, &count);
     list_chain(out, optionCards, kind, renumber, &count);

@@ -6,7 +6,7 @@
 #include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
-#include "input/inpfront.h"
+#include "input/inpacard.h"
 #include "input/inpsim.h"
 
 typedef void (*CardParser)(SimCircuit *ckt, SymbolTables *tables, DeckCard *card);
@@ -63,8 +63,8 @@ void inp_parse_cards(SimCircuit *ckt, DeckCard *deck, SymbolTables *tables, Task
             // empty, indented and comment cards
         } else if (first == '.') {
             stop = parse_dot_card(ckt, tables, card, task, ground) == 1;
-        } else if (first == 'A' && inp_front.parseADevice) {
-            inp_front.parseADevice(ckt, tables, card);
+        } else if (first == 'A') {
+            parse_a_device(ckt, tables, card);
         } else if (first == 'Q') {
             parse_q_device(ckt, tables, card, ground);
         } else if (first == '+' && card->errorText) {

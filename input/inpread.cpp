@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 
 #include "base/platform/osport.h"
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "input/inpdefs.h"
-#include "input/inpfevars.h"
 #include "input/inpfront.h"
 
 static bool is_directory(const char *name)
@@ -36,6 +37,30 @@ static bool has_directory_part(const char *name)
     return strchr(name, '/') || strchr(name, '\\') || strchr(name, ':');
 }
 
+// One entry of "sourcepath" as a directory name; false for an entry that names none.
+static bool sourcepath_entry(const Variable *v, char *buffer, size_t size)
+{
+    switch (v->type) {
+    case VAR_NUMBER:
+        snprintf(buffer, size, "%d", v->value.number);
+        return true;
+    case VAR_REAL:
+        snprintf(buffer, size, "%g", v->value.real);
+        return true;
+    case VAR_STRING: {
+        char *bare = cp_dequote(v->value.string);
+        if (!bare)
+            return false;
+        cp_stripword(bare);
+        snprintf(buffer, size, "%s", bare);
+        vtmem_free(&bare);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 FILE *inp_open_on_path(const char *name, const char *mode)
 {
     if (!name || !mode)
@@ -44,10 +69,11 @@ FILE *inp_open_on_path(const char *name, const char *mode)
     if (file || has_directory_part(name))
         return file;
     // a bare name is also looked for in the directories of "sourcepath"
-    int count = inp_sourcepath_count();
-    for (int i = 0; i < count; i++) {
+    Variable *sourcepath = nullptr;
+    cp_getvar("sourcepath", VAR_LIST, &sourcepath, sizeof sourcepath);
+    for (const Variable *v = sourcepath; v; v = v->next) {
         char directory[512];
-        if (!inp_sourcepath_entry(i, directory, sizeof directory) || !directory[0])
+        if (!sourcepath_entry(v, directory, sizeof directory) || !directory[0])
             continue;
         size_t dirLength = strlen(directory);
         bool separated = directory[dirLength - 1] == '/' || directory[dirLength - 1] == '\\';

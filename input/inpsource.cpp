@@ -5,14 +5,15 @@
 
 #include "base/cpdefs.h"
 #include "base/cpseams.h"
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "events/cmdllitf.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
-#include "input/inpfevars.h"
 #include "input/inpfront.h"
 #include "input/inpsim.h"
+#include "input/inpsubckt.h"
 
 LoadedCircuit *ft_circuits;
 LoadedCircuit *ft_curckt;
@@ -23,6 +24,12 @@ namespace {
 // Set when the last circuit loaded had card errors: its control lines are not run, even by a
 // shell whose fatal exit returns before the program ends.
 bool deck_rejected;
+
+bool variable_set(const char *name)
+{
+    int32_t set = 0;
+    return cp_getvar(name, VAR_BOOL, &set, sizeof set);
+}
 
 bool is_comment(const char *text)
 {
@@ -148,10 +155,9 @@ void separate_cards(DeckCard *title, DeckCard **controls, WordList **outputCards
             first_word(card->text, word, sizeof word);
             remove = false;
             if (is_output_card(word)) {
-                if (outputTail)
-                    outputTail = inp_wl_append(outputTail, card->text)->next;
-                else
-                    *outputCards = outputTail = inp_wl_append(nullptr, card->text);
+                outputTail = cp_wlinsert(outputTail, dup_string(card->text));
+                if (!*outputCards)
+                    *outputCards = outputTail;
                 remove = strcmp(word, ".tf") != 0;  // .tf also makes its analysis
             }
         }
@@ -166,6 +172,43 @@ void separate_cards(DeckCard *title, DeckCard **controls, WordList **outputCards
             controlTail = &card->next;
         } else {
             inp_free_cards(&card);
+        }
+    }
+}
+
+// The variables a "set" command with the words of the text would make; none when the text has
+// no words.
+Variable *option_variables(const char *text)
+{
+    WordList *words = cp_readwords(text);
+    Variable *variables = nullptr;
+    if (words && words->word && words->word[0])
+        variables = cp_setparse(words);
+    cp_wlfree(words);
+    return variables;
+}
+
+// Hands each variable but lists to the current circuit's options job.
+void apply_options(Variable *variables)
+{
+    if (!cp_seams.simOption)
+        return;
+    for (Variable *v = variables; v; v = v->next) {
+        switch (v->type) {
+        case VAR_BOOL:
+            cp_seams.simOption(v->name, VAR_BOOL, nullptr);
+            break;
+        case VAR_NUMBER:
+            cp_seams.simOption(v->name, VAR_NUMBER, &v->value.number);
+            break;
+        case VAR_REAL:
+            cp_seams.simOption(v->name, VAR_REAL, &v->value.real);
+            break;
+        case VAR_STRING:
+            cp_seams.simOption(v->name, VAR_STRING, v->value.string);
+            break;
+        default:
+            break;  // lists are not handed on
         }
     }
 }
@@ -187,8 +230,8 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
         return;
     }
     // a command script's lines are commands, not E, F, G or H cards
-    if (inp_front.polyConvert && deck->next && !commandFile)
-        inp_front.polyConvert(deck->next);
+    if (deck->next && !commandFile)
+        inp_poly_convert(deck->next);
 
     DeckCard *optionCards = nullptr;
     if (!commandFile) {
@@ -201,7 +244,7 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
             optionCards = inp_front.takeOptionCards(deck);
         inp_sim()->numDevices = DEVcount;
     }
-    DeckCard *unexpanded = inp_front.copyCards ? inp_front.copyCards(deck) : nullptr;
+    DeckCard *unexpanded = inp_copy_cards_lending(deck);
 
     char *title = nullptr;
     if (!commandFile) {
@@ -225,8 +268,8 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
         deck_rejected = false;
         if (deck->next) {
             StreamPrintf(OutputStream, "\nCircuit: %s\n\n", title);
-            if (inp_front.subcktExpand && !inp_var_is_set("nosubckt"))
-                deck->next = inp_front.subcktExpand(deck->next);
+            if (!variable_set("nosubckt"))
+                deck->next = inp_subckt_expand(deck->next);
             deck->sourceLines = unexpanded;
             inp_load_circuit(deck, title, outputCards, 0, optionCards, fileName);
         } else {
@@ -234,7 +277,7 @@ void inp_source_deck(FILE *stream, int commandFile, const char *fileName)
             inp_free_cards(&deck);
             inp_free_cards(&unexpanded);
             inp_free_cards(&optionCards);
-            inp_wl_free(outputCards);
+            cp_wlfree(outputCards);
         }
 
         if (controls && deck_rejected) {
@@ -271,10 +314,10 @@ void inp_enter_card_keywords()
             inp_front.addCardKeywords(card->text);
     }
     // installed, and kept by the record as well
-    circuit->deviceKeywords = inp_kw_swap(5, nullptr);
-    inp_kw_swap(5, circuit->deviceKeywords);
-    circuit->nodeKeywords = inp_kw_swap(7, nullptr);
-    inp_kw_swap(7, circuit->nodeKeywords);
+    circuit->deviceKeywords = cp_kwswap(5, nullptr);
+    cp_kwswap(5, circuit->deviceKeywords);
+    circuit->nodeKeywords = cp_kwswap(7, nullptr);
+    cp_kwswap(7, circuit->nodeKeywords);
 }
 
 int inp_list_card_errors(DeckCard *deck)
@@ -313,18 +356,18 @@ void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, 
     if (!circuit) {
         reuse = 0;
         if (ft_curckt) {
-            ft_curckt->deviceKeywords = inp_kw_swap(5, nullptr);
-            ft_curckt->nodeKeywords = inp_kw_swap(7, nullptr);
+            ft_curckt->deviceKeywords = cp_kwswap(5, nullptr);
+            ft_curckt->nodeKeywords = cp_kwswap(7, nullptr);
         }
         circuit = (LoadedCircuit *)vtmem_calloc(1, sizeof(LoadedCircuit));
         ft_curckt = circuit;
     }
 
-    bool parse = !inp_var_is_set("noparse");
+    bool parse = !variable_set("noparse");
     SimCircuit *ckt = nullptr;
     SymbolTables *tables = nullptr;
-    if (parse && inp_front.buildCircuit)
-        ckt = inp_front.buildCircuit(deck, &tables);
+    if (parse)
+        ckt = if_buildckt(deck, &tables);
 
     deck_rejected = inp_list_card_errors(deck) > 0;
     if (deck_rejected)
@@ -334,10 +377,10 @@ void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, 
         // the cards' names wait until a command asks for them (inp_enter_card_keywords)
         circuit->keywordsPending = 1;
         // the new trees stay installed; the record keeps them too
-        circuit->deviceKeywords = inp_kw_swap(5, nullptr);
-        inp_kw_swap(5, circuit->deviceKeywords);
-        circuit->nodeKeywords = inp_kw_swap(7, nullptr);
-        inp_kw_swap(7, circuit->nodeKeywords);
+        circuit->deviceKeywords = cp_kwswap(5, nullptr);
+        cp_kwswap(5, circuit->deviceKeywords);
+        circuit->nodeKeywords = cp_kwswap(7, nullptr);
+        cp_kwswap(7, circuit->nodeKeywords);
         if (inp_front.pushCircuit) {
             inp_front.pushCircuit(circuit);
         } else {
@@ -369,9 +412,10 @@ void inp_load_circuit(DeckCard *deck, const char *title, WordList *outputCards, 
             const char *rest = card->text;
             while (*rest && *rest != ' ' && *rest != '\t')
                 rest++;
-            circuit->optionVars = inp_var_append(circuit->optionVars, inp_option_variables(rest));
+            circuit->optionVars = cp_varappend(circuit->optionVars, option_variables(rest));
         }
-        inp_apply_options(ckt, circuit->optionVars);
+        apply_options(circuit->optionVars);
     }
-    inp_kw_add(2, circuit->name);
+    if (circuit->name[0])
+        cp_addkword(2, circuit->name);
 }

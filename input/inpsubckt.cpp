@@ -11,7 +11,6 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "input/inpdefs.h"
-#include "input/inpfront.h"
 #include "input/inpsubckt.h"
 
 namespace {
@@ -738,11 +737,4 @@ DeckCard *inp_subckt_expand(DeckCard *cards)
         ft_runfailed = 1;
     }
     return cards;
-}
-
-void inp_install_rewrites()
-{
-    inp_front.polyConvert = inp_poly_convert;
-    inp_front.subcktExpand = inp_subckt_expand;
-    inp_front.copyCards = inp_copy_cards_lending;
 }

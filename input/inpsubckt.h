@@ -36,7 +36,3 @@ char *inp_poly_parse_i(char *text, const char *output);
 char *inp_poly_make_bsource(const char *name, const char *node1, const char *node2, const char *output,
                             int dimension, char **controls, char **coefficients, int coefficientCount);
 void inp_poly_next_term(int *exponents, int dimension);
-
-// Fills the deck-sourcing entries of inp_front with the rewrites above (POLY, subcircuit
-// expansion, the unexpanded copy); the front end's start-up calls it.
-void inp_install_rewrites();

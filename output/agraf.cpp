@@ -10,7 +10,6 @@
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "output/graf.h"
-#include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/plotcmd.h"
 #include "output/vecdefs.h"
@@ -62,16 +61,17 @@ void ft_agraf(const double *xlims, const double *ylims, DataVector *scale, Plot 
     int w0 = int(std::strlen(zero)) - 7;
     int margin = w0 + 11;
     int single = margin;
-    bool valueColumn = !out_var_bool("noasciiplotvalue") && !vec_same(vectors, scale);
+    int32_t flag = 0;
+    bool valueColumn = !cp_getvar("noasciiplotvalue", VAR_BOOL, &flag, sizeof flag) && !vec_same(vectors, scale);
     if (valueColumn)
         margin *= 2;
     int width = 80, height = 60;
-    if (!out_var_int("width", &width))
+    if (!cp_getvar("width", VAR_NUMBER, &width, sizeof width))
         width = 80;
     width -= margin + 7;
-    if (!out_var_int("height", &height) || height < 1)
+    if (!cp_getvar("height", VAR_NUMBER, &height, sizeof height) || height < 1)
         height = 60;
-    bool nobreak = out_var_bool("nobreak") || ft_nopage;
+    bool nobreak = cp_getvar("nobreak", VAR_BOOL, &flag, sizeof flag) || ft_nopage;
 
     if (scale->length < 2) {
         StreamPrintf(ErrorStream, "Error: asciiplot can't handle scale with length < 2\n");

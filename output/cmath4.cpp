@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "output/cmathint.h"
-#include "output/outfe.h"
 
 // Rising when the second value is above the first; a rising scale must rise at every step,
 // any other scale must never rise.
@@ -58,7 +58,7 @@ void *cx_interpolate(void *data, int type, int length, int *newLength, int *newT
         return nullptr;
     }
     int degree = 1;
-    if (!out_var_int("polydegree", &degree))
+    if (!cp_getvar("polydegree", VAR_NUMBER, &degree, sizeof degree))
         degree = 1;
     double *d = cx_alloc_real(newScale->length);
     if (!ft_interpolate(static_cast<const double *>(data), d, oldScale->realData, oldScale->length,
@@ -103,7 +103,7 @@ void *cx_deriv(void *data, int type, int length, int *newLength, int *newType, P
         return nullptr;
     }
     int d = 2;
-    if (!out_var_int("dpolydegree", &d))
+    if (!cp_getvar("dpolydegree", VAR_NUMBER, &d, sizeof d))
         d = 2;
     if (d < 0) {
         StreamPrintf(ErrorStream, "Error: degree is %d, can't differentiate.\n", d);

@@ -12,7 +12,6 @@
 #include "base/vtmem.h"
 #include "output/cmath.h"
 #include "output/ftparse.h"
-#include "output/outfe.h"
 #include "output/veccmds.h"
 #include "output/vecdefs.h"
 
@@ -59,7 +58,7 @@ void compose_place(DataVector *result, const DataVector *v, int blockIndex, cons
 static void add_result(DataVector *v)
 {
     vec_new(v);
-    out_kw_add(14, v->name);
+    cp_addkword(14, v->name);
 }
 
 static void compose_values(const char *name, WordList *words)

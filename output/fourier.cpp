@@ -14,7 +14,6 @@
 #include "output/ftparse.h"
 #include "output/cmath.h"
 #include "output/graf.h"
-#include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/plotcmd.h"
 #include "output/vecdefs.h"
@@ -22,7 +21,7 @@
 static int digits_setting()
 {
     int digits = 6;
-    if (!out_var_int("numdgt", &digits) || digits < 1)
+    if (!cp_getvar("numdgt", VAR_NUMBER, &digits, sizeof digits) || digits < 1)
         digits = 6;
     return digits;
 }

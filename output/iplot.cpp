@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "input/inpckt.h"
 #include "output/display.h"
 #include "output/graf.h"
-#include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/vecdefs.h"
 
@@ -30,7 +30,7 @@ static bool is_iplot(const DebugRecord *d) { return d->kind == DB_IPLOT || d->ki
 
 static void debug_line(const char *format, double a, double b = 0, double c = 0, double d = 0)
 {
-    if (out_debug("graf"))
+    if (ft_debug.graf)
         StreamPrintf(ErrorStream, format, a, b, c, d);
 }
 
@@ -182,7 +182,7 @@ int iplot(Plot *plot, int hasGraph)
         return 0;
     DataVector *scale = plot->scale;
     int n = scale->length;
-    if (out_debug("graf"))
+    if (ft_debug.graf)
         StreamPrintf(ErrorStream, "Entering iplot, len = %d\n\r", n);
     if (n < 20)
         return 0;

@@ -6,11 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "kernel/cktdefs.h"
 #include "output/graf.h"
-#include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/outsim.h"
@@ -238,12 +238,18 @@ int OUTgetSpecial(DataDescriptor *desc, RunDescriptor *run, OutValue *value)
         return 0;
     double number = 0.0;
     int ok = out_var_number(stat, &number);
-    out_var_free(stat);
+    cp_freevars(stat);
     if (!ok)
         return 0;
     value->rValue = number;
     desc->type = OUT_REAL;
     return 1;
+}
+
+static bool is_vector_alias(const char *name)
+{
+    const char *value = g_output_hooks.valiasValue ? g_output_hooks.valiasValue(name) : nullptr;
+    return value && value != name;
 }
 
 static bool plot_in_list(const Plot *pl)
@@ -416,7 +422,8 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
                       const char *refName, int refType, int numNames, char **dataNames, int dataType,
                       int mode, RunDescriptor **result)
 {
-    out_printinfo = out_var_bool("printinfo");
+    int32_t printinfo = 0;
+    out_printinfo = cp_getvar("printinfo", VAR_BOOL, &printinfo, sizeof printinfo);
     if (out_printinfo)
         StreamPrintf(ErrorStream, "(debug printing enabled)\n");
     if (!circuitName)
@@ -545,7 +552,7 @@ ErrorCode OUTsetupRun(AnalysisJob *job, SimCircuit *ckt, const char *circuitName
         // an empty name is the batch run's "keep nothing but the scale", never a missing node
         bool quiet = name[0] == '\0' || std::strcmp(name, "inoise") == 0 ||
                      std::strcmp(name, "onoise") == 0 || keepAll ||
-                     std::strncmp(plotName, "Noise", 5) == 0 || out_is_valias(name) || ViewHasVector(name);
+                     std::strncmp(plotName, "Noise", 5) == 0 || is_vector_alias(name) || ViewHasVector(name);
         if (!quiet)
             StreamPrintf(ErrorStream,
                          "Warning: The node or branch \"%s\" cannot be found for output: ignored\n", name);

@@ -21,7 +21,6 @@
 #include "output/cmath.h"
 #include "output/display.h"
 #include "output/graf.h"
-#include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/vecdefs.h"
 

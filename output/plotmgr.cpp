@@ -7,9 +7,11 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/cpdefs.h"
+#include "base/cpseams.h"
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "output/outfe.h"
 #include "output/outitf.h"
 #include "output/rawfile.h"
 
@@ -94,21 +96,21 @@ static char *unique_type_name(const char *plotName)
 
 // A completion tree of class 14 holding "all" and, when given, the plot's vector names; the
 // tree that is active stays active.
-static void *new_keyword_set(Plot *withVectors)
+static KeywordNode *new_keyword_set(Plot *withVectors)
 {
-    void *active = out_kw_swap(14, nullptr);
-    out_kw_add(14, "all");
+    KeywordNode *active = cp_kwswap(14, nullptr);
+    cp_addkword(14, "all");
     if (withVectors)
         for (DataVector *v = withVectors->vectors; v; v = v->next)
-            out_kw_add(14, v->name);
-    return out_kw_swap(14, active);
+            cp_addkword(14, v->name);
+    return cp_kwswap(14, active);
 }
 
 Plot *plot_create(const char *plotName)
 {
     auto *pl = static_cast<Plot *>(vtmem_calloc(1, sizeof(Plot)));
     pl->typeName = unique_type_name(plotName);
-    out_kw_add(8, pl->typeName);
+    cp_addkword(8, pl->typeName);
     pl->keywords = new_keyword_set(nullptr);
     return pl;
 }
@@ -149,12 +151,12 @@ void plot_select(const char *text)
         plot_link(pl);
         // the active completion set belongs to the current plot, so that removing a plot frees
         // each set once
-        void *previous = out_kw_swap(14, pl->keywords);
+        KeywordNode *previous = cp_kwswap(14, pl->keywords);
         pl->keywords = nullptr;
         if (plot_cur)
             plot_cur->keywords = previous;
         else
-            out_kw_free(previous);
+            cp_kwfree(previous);
         plot_cur = pl;
         return;
     }
@@ -170,7 +172,7 @@ void plot_select(const char *text)
     }
     Plot *old = plot_cur;
     if (found != old) {
-        void *previous = out_kw_swap(14, found->keywords);
+        KeywordNode *previous = cp_kwswap(14, found->keywords);
         found->keywords = nullptr;
         if (old)
             old->keywords = previous;
@@ -193,7 +195,7 @@ void plot_add_loaded(Plot *pl)
     pl->keywords = new_keyword_set(pl);
     vtmem_free(&pl->typeName);
     pl->typeName = unique_type_name(pl->name);
-    out_kw_add(8, pl->typeName);
+    cp_addkword(8, pl->typeName);
     plot_link(pl);
     plot_select(pl->typeName);
 }
@@ -239,9 +241,9 @@ void plot_free_unlinked(Plot *pl)
     vtmem_free(&pl->date);
     vtmem_free(&pl->name);
     vtmem_free(&pl->typeName);
-    out_wl_free(pl->commands);
-    out_var_free(pl->options);
-    out_kw_free(pl->keywords);
+    cp_wlfree(pl->commands);
+    cp_freevars(pl->options);
+    cp_kwfree(pl->keywords);
     vtmem_free(&pl);
 }
 
@@ -250,7 +252,7 @@ void vec_reset_types();
 void vec_reset_module()
 {
     if (plot_cur != &constantplot) {
-        out_kw_free(out_kw_swap(14, constantplot.keywords));
+        cp_kwfree(cp_kwswap(14, constantplot.keywords));
         constantplot.keywords = nullptr;
     }
     while (plot_list && plot_list != &constantplot) {
@@ -275,4 +277,42 @@ void vec_reset_module()
     plot_num = 1;
     quiet_switch = 0;
     vec_reset_types();
+}
+
+// ---- the plot slots of the front end's seam table ----
+
+static int seam_plot_select(const char *typeName)
+{
+    plot_select(typeName);
+    return 1;
+}
+
+static int seam_plot_set_field(int field, const char *text)
+{
+    if (!plot_cur || plot_cur == &constantplot || !text)
+        return 0;
+    char **slot = field == 0 ? &plot_cur->name : field == 1 ? &plot_cur->title : &plot_cur->date;
+    vtmem_free(slot);
+    *slot = dup_string(text);
+    return 1;
+}
+
+static int seam_plot_has_var(const char *name)
+{
+    if (!plot_cur || !name)
+        return 0;
+    for (const Variable *v = plot_cur->options; v; v = v->next)
+        if (v->name && std::strcmp(v->name, name) == 0)
+            return 1;
+    return 0;
+}
+
+static const char *seam_plot_type_name() { return plot_cur ? plot_cur->typeName : nullptr; }
+
+void out_install_seams()
+{
+    cp_seams.plotSelect = seam_plot_select;
+    cp_seams.plotSetField = seam_plot_set_field;
+    cp_seams.plotHasVar = seam_plot_has_var;
+    cp_seams.plotTypeName = seam_plot_type_name;
 }

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "output/display.h"
 #include "output/graf.h"
-#include "output/outfe.h"
 #include "output/vecdefs.h"
 
 static const double PI = 3.14159265358979323846;
@@ -58,7 +58,7 @@ void polargrid(listgraph *graph)
     graph->xmax = sx + maxrad;
     graph->ymin = sy - maxrad;
     graph->ymax = sy + maxrad;
-    if (out_debug("graf"))
+    if (ft_debug.graf)
         StreamPrintf(OutputStream, "polar: maxrad = %g, center = (%g, %g)\n", maxrad, sx, sy);
     graph->x_axis.low_circle = lmt;
     graph->y_axis.circle_step = 1;

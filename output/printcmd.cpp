@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/cpdefs.h"
+#include "base/cpvariable.h"
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "output/ftparse.h"
 #include "output/deckout.h"
 #include "output/listing.h"
-#include "output/outfe.h"
 #include "output/outpage.h"
 #include "output/vecdefs.h"
 
@@ -76,7 +76,8 @@ static int column_width(const DataVector *v) { return isreal(v) ? 16 : 32; }
 static DataVector *listing_scale(const std::vector<DataVector *> &results)
 {
     Plot *plot = results[0]->plot;
-    if (out_var_bool("noprintscale") || !plot || !plot->hasReference || !plot->scale)
+    int32_t noscale = 0;
+    if (cp_getvar("noprintscale", VAR_BOOL, &noscale, sizeof noscale) || !plot || !plot->hasReference || !plot->scale)
         return nullptr;
     return plot->scale;
 }
@@ -85,12 +86,12 @@ static DataVector *listing_scale(const std::vector<DataVector *> &results)
 static bool print_columns(const std::vector<DataVector *> &results)
 {
     int width = 80;
-    if (!out_var_int("width", &width))
+    if (!cp_getvar("width", VAR_NUMBER, &width, sizeof width))
         width = 80;
     if (width < 40)
         width = 40;
     int digits = 6;
-    if (!out_var_int("numdgt", &digits) || digits < 0)
+    if (!cp_getvar("numdgt", VAR_NUMBER, &digits, sizeof digits) || digits < 0)
         digits = 6;
 
     Plot *plot = results[0]->plot;

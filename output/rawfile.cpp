@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "kernel/fileclose.h"
 #include "output/graf.h"
-#include "output/outfe.h"
 #include "output/outitf.h"
 #include "output/outsim.h"
 #include "output/vecdefs.h"
@@ -20,9 +21,40 @@
 static int rawfile_precision()
 {
     int prec = 15;
-    if (out_var_int("rawfileprec", &prec) && prec >= 0)
+    if (cp_getvar("rawfileprec", VAR_NUMBER, &prec, sizeof prec) && prec >= 0)
         return prec > 60 ? 60 : prec;
     return 15;
+}
+
+// A variable's words with their quote bits stripped.
+static void write_words(FILE *file, const Variable *v)
+{
+    WordList *words = cp_varwl(v);
+    for (WordList *w = words; w; w = w->next) {
+        for (const char *c = w->word; c && *c; c++)
+            std::fputc(*c & ~CP_QUOTE, file);
+        if (w->next)
+            std::fputc(' ', file);
+    }
+    cp_wlfree(words);
+}
+
+// One option as "Option: ..." in the rawfile's header.
+static void write_option(FILE *file, const Variable *v)
+{
+    if (v->type == VAR_BOOL) {
+        std::fprintf(file, "Option: %s\n", v->name);
+        return;
+    }
+    std::fprintf(file, "Option: %s = ", v->name);
+    if (v->type == VAR_LIST) {
+        std::fputs("( ", file);
+        write_words(file, v);
+        std::fputs(" )", file);
+    } else {
+        write_words(file, v);
+    }
+    std::fputc('\n', file);
 }
 
 static const char *type_name_of(const DataVector *v)
@@ -52,7 +84,8 @@ static void put_binary(FILE *file, const double *values, size_t count)
 
 int rawfile_write(const char *path, Plot *plot, int append, int binary)
 {
-    bool padded = !out_var_bool("nopadding");
+    int32_t unpadded = 0;
+    bool padded = !cp_getvar("nopadding", VAR_BOOL, &unpadded, sizeof unpadded);
     if (!plot || !plot->vectors) {
         StreamPrintf(ErrorStream, "Error: plot is empty, nothing written.\n");
         return 0;
@@ -94,10 +127,10 @@ int rawfile_write(const char *path, Plot *plot, int append, int binary)
     std::fprintf(file, "No. Points: %d\n", points);
     if (plotDimCount > 1)
         std::fprintf(file, "Dimensions: %s\n", dims_to_text(plotDims, plotDimCount));
-    for (WordList *w = plot->commands; w; w = out_wl_next(w))
-        std::fprintf(file, "Command: %s\n", out_wl_word(w));
-    for (const Variable *o = plot->options; o; o = out_var_next(o))
-        out_var_write_option(file, o);
+    for (WordList *w = plot->commands; w; w = w->next)
+        std::fprintf(file, "Command: %s\n", w->word ? w->word : "");
+    for (const Variable *o = plot->options; o; o = o->next)
+        write_option(file, o);
 
     // The default scale goes first, and the plot keeps that order.
     if (plot->scale && plot->vectors != plot->scale) {

@@ -11,10 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
 #include "base/platform/osport.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outitf.h"
 #include "output/vecdefs.h"
@@ -43,6 +44,15 @@ static bool read_line(FILE *file, std::string &line)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
+}
+
+// An "Option:" line's variables, as a "set" command with that text would make them; none on error.
+static Variable *parse_set(const char *text)
+{
+    WordList *words = cp_readwords(text);
+    Variable *vars = words ? cp_setparse(words) : nullptr;
+    cp_wlfree(words);
+    return vars;
 }
 
 static bool blank(const std::string &s)
@@ -510,10 +520,9 @@ Plot *rawfile_read(const char *path)
         } else if (has_prefix_nocase(line, "command:")) {
             std::string text = value_of(8);
             if (r.cur) {
-                WordList *added = out_wl_append_word(r.commandsTail, text.c_str());
+                r.commandsTail = cp_wlinsert(r.commandsTail, dup_string(text.c_str()));
                 if (!r.cur->commands)
-                    r.cur->commands = added;
-                r.commandsTail = r.commandsTail ? out_wl_next(r.commandsTail) : added;
+                    r.cur->commands = r.commandsTail;
             } else {
                 StreamPrintf(ErrorStream, "Error: misplaced Command: line\n");
             }
@@ -523,8 +532,8 @@ Plot *rawfile_read(const char *path)
                 StreamPrintf(ErrorStream, "Error: misplaced Option: line\n");
                 continue;
             }
-            if (Variable *vars = out_parse_set(value_of(7).c_str()))
-                r.cur->options = out_var_append(r.cur->options, vars);
+            if (Variable *vars = parse_set(value_of(7).c_str()))
+                r.cur->options = cp_varappend(r.cur->options, vars);
         } else if (has_prefix_nocase(line, "variables:")) {
             if (!r.cur) {
                 StreamPrintf(ErrorStream, "Error: no plot name given\n");

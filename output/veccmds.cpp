@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/cpdefs.h"
+#include "base/cpvariable.h"
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "output/ftparse.h"
-#include "output/outfe.h"
 #include "output/outitf.h"
 #include "output/outpage.h"
 #include "output/rawfile.h"
@@ -165,7 +165,7 @@ static void define_vector(const std::string &name, DataVector *result)
     // A scale of another plot would dangle once that plot goes.
     v->scale = result->scale && result->scale->plot == plot_cur ? result->scale : nullptr;
     vec_new(v);
-    out_kw_add(14, v->name);
+    cp_addkword(14, v->name);
 }
 
 void com_let(WordList *words)
@@ -264,7 +264,7 @@ void vec_from_list(WordList *words, const char *name)
     for (size_t i = 0; i < values.size(); i++)
         v->realData[i] = values[i];
     vec_new(v);
-    out_kw_add(14, v->name);
+    cp_addkword(14, v->name);
 }
 
 // ---- cross ----
@@ -316,7 +316,7 @@ void com_cross(WordList *words)
     }
     vec_new(out);
     out->flags |= VF_PERMANENT;
-    out_kw_add(14, out->name);
+    cp_addkword(14, out->name);
 }
 
 // ---- display ----
@@ -375,7 +375,8 @@ void com_display(WordList *words)
     std::vector<DataVector *> all;
     for (DataVector *v = plot_cur->vectors; v; v = v->next)
         all.push_back(v);
-    if (!out_var_bool("nosort"))
+    int32_t nosort = 0;
+    if (!cp_getvar("nosort", VAR_BOOL, &nosort, sizeof nosort))
         std::stable_sort(all.begin(), all.end(),
                          [](DataVector *a, DataVector *b) { return std::strcmp(a->name, b->name) < 0; });
     for (DataVector *v : all)
@@ -421,22 +422,21 @@ void plot_kill(Plot *plot)
         Plot *next = previous ? previous : plot_list;
         // The completion set of the removed plot is the active one; the new current plot's
         // own set takes its place.
-        void *active = out_kw_swap(14, next ? next->keywords : nullptr);
-        out_kw_free(active);
+        cp_kwfree(cp_kwswap(14, next ? next->keywords : nullptr));
         if (next)
             next->keywords = nullptr;
         plot_cur = next;
         if (next)
             plot_select(next->typeName);
     } else {
-        out_kw_free(plot->keywords);
+        cp_kwfree(plot->keywords);
     }
     vtmem_free(&plot->title);
     vtmem_free(&plot->date);
     vtmem_free(&plot->name);
     vtmem_free(&plot->typeName);
-    out_wl_free(plot->commands);
-    out_var_free(plot->options);
+    cp_wlfree(plot->commands);
+    cp_freevars(plot->options);
     vtmem_free(&plot);
 }
 
@@ -515,13 +515,14 @@ void com_write(WordList *words)
 
     int binary = 0;
     char type[512] = "";
-    if (out_var_string("filetype", type, sizeof type)) {
+    if (cp_getvar("filetype", VAR_STRING, type, sizeof type)) {
         if (std::strcmp(type, "binary") == 0)
             binary = 1;
         else if (std::strcmp(type, "ascii") != 0 && std::strcmp(type, "oct") != 0)
             StreamPrintf(ErrorStream, "Warning: strange file type %s\n", type);
     }
-    int append = out_var_bool("appendwrite") ? 1 : 0;
+    int32_t append = 0;
+    cp_getvar("appendwrite", VAR_BOOL, &append, sizeof append);
 
     std::vector<DataVector *> chain;
     if (!evaluate_all(expr, chain))

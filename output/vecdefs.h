@@ -5,6 +5,7 @@
 
 struct WordList;
 struct Variable;
+struct KeywordNode;
 struct Plot;
 
 // DataVector flags.
@@ -67,7 +68,7 @@ struct Plot {
     Plot *next;
     WordList *commands;
     Variable *options;
-    void *keywords;          // completion tree of class 14 while not current
+    KeywordNode *keywords;   // completion tree of class 14 while not current
     int32_t written;
     int32_t hasReference;
     double start;
@@ -100,6 +101,9 @@ DataVector *vec_copy(DataVector *v);
 void vec_free(DataVector *v);
 void vec_gc();
 DataVector *vec_get(const char *name);
+// A statistic's or parameter's first value as a real: a real, an integer converted, a boolean as
+// 1 or 0; 0 for other kinds.
+int out_var_number(const Variable *v, double *value);
 DataVector *vec_find_in_plot(const char *name, Plot *plot);
 DataVector *vec_find_name(const char *name, Plot *plot);
 void vec_unlet(const char *name);

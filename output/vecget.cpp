@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "output/outfe.h"
 #include "output/outhooks.h"
 #include "output/outsim.h"
 
@@ -26,6 +26,15 @@ static DataVector *hand_out(DataVector *v)
 }
 
 // The lookup of one name in a plot, without aliases.
+// The value of the vector alias of that name, or the name itself.
+static const char *valias_of(const char *name)
+{
+    if (!name || !g_output_hooks.valiasValue)
+        return name;
+    const char *value = g_output_hooks.valiasValue(name);
+    return value ? value : name;
+}
+
 static DataVector *find_name(const char *name, Plot *plot)
 {
     if (equal_nocase(name, "all")) {
@@ -57,7 +66,7 @@ DataVector *vec_find_name(const char *name, Plot *plot)
 {
     if (!name || !plot)
         return nullptr;
-    const char *alias = out_valias(name);
+    const char *alias = valias_of(name);
     if (alias == name)
         return find_name(name, plot);
     // An alias may have the name of the node it stands for (out for v(out)): the lookup of the
@@ -92,6 +101,25 @@ DataVector *vec_find_in_plot(const char *name, Plot *plot)
     return nullptr;
 }
 
+int out_var_number(const Variable *v, double *value)
+{
+    if (!v)
+        return 0;
+    switch (v->type) {
+    case VAR_REAL:
+        *value = v->value.real;
+        return 1;
+    case VAR_NUMBER:
+        *value = double(v->value.number);
+        return 1;
+    case VAR_BOOL:
+        *value = v->value.boolean ? 1.0 : 0.0;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 // "@device[parameter]": the value of a device or model parameter of the current circuit, as a
 // temporary real vector of length 1.
 static DataVector *device_parameter(const char *name)
@@ -120,12 +148,12 @@ static DataVector *device_parameter(const char *name)
     Variable *vars = g_if_devparmvars(ckt, &dev, hasParam ? param.c_str() : nullptr, 0);
     DataVector *v = nullptr;
     double value = 0.0;
-    if (vars && out_var_real(vars, &value)) {
+    if (vars && out_var_number(vars, &value)) {
         v = vec_alloc(device.c_str(), SV_NOTYPE, VF_REAL, 1);
         v->realData[0] = value;
         vec_new(v);
     }
-    out_var_free(vars);
+    cp_freevars(vars);
     return v;
 }
 
@@ -144,7 +172,7 @@ DataVector *vec_get(const char *word)
 {
     if (!word)
         return nullptr;
-    std::string name = out_valias(word);
+    std::string name = valias_of(word);
     Plot *pl = plot_cur;
     bool all = false;
     size_t dot = name.find('.');

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpdefs.h"
+#include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "output/outfe.h"
 #include "output/outitf.h"
 
 DataVector *vec_alloc(const char *name, int32_t type, uint16_t flags, int32_t length)
@@ -129,7 +130,7 @@ void vec_gc()
             next = v->next;
             if (v->flags & VF_PERMANENT)
                 continue;
-            if (out_debug("vecdb"))
+            if (ft_debug.vecdb)
                 StreamPrintf(ErrorStream, "vec_gc: throwing away %s.%s\n", pl->typeName, v->name);
             vec_free(v);
         }
@@ -147,7 +148,7 @@ void vec_unlet(const char *name)
         if ((v->flags & VF_PERMANENT) && equal_nocase(v->name, name)) {
             v->flags = uint16_t(v->flags & ~VF_PERMANENT);
             OUTforgetVector(v);
-            out_kw_remove(14, v->name);
+            cp_remkword(14, v->name);
             return;
         }
     }

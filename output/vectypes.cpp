@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/cpdefs.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "output/outfe.h"
+
+// A word of the command's list; the empty word an alias can leave is "".
+static const char *word_of(const WordList *w) { return w->word ? w->word : ""; }
 
 static const VectorTypeEntry builtin_types[] = {
     {"notype", nullptr},
@@ -128,14 +131,14 @@ const char *ft_plot_type(const char *plotName)
 
 void com_deftype(WordList *words)
 {
-    const char *kind = words ? out_wl_word(words) : nullptr;
-    WordList *w2 = words ? out_wl_next(words) : nullptr;
-    WordList *w3 = w2 ? out_wl_next(w2) : nullptr;
+    const char *kind = words ? word_of(words) : nullptr;
+    WordList *w2 = words ? words->next : nullptr;
+    WordList *w3 = w2 ? w2->next : nullptr;
     if (!kind || !w2 || !w3)
         return;
     if (kind[0] == 'v' || kind[0] == 'V') {
-        const char *name = out_wl_word(w2);
-        const char *abbrev = out_wl_word(w3);
+        const char *name = word_of(w2);
+        const char *abbrev = word_of(w3);
         int i = 0;
         for (; i < NUMTYPES - 1 && ft_types[i].name; i++) {
             if (equal_nocase(ft_types[i].name, name)) {
@@ -152,9 +155,9 @@ void com_deftype(WordList *words)
         ft_types[i].name = dup_string(name);
         ft_types[i].abbrev = dup_string(abbrev);
     } else if (kind[0] == 'p' || kind[0] == 'P') {
-        const char *abbrev = out_wl_word(w2);
-        for (WordList *w = w3; w; w = out_wl_next(w)) {
-            const char *pattern = out_wl_word(w);
+        const char *abbrev = word_of(w2);
+        for (WordList *w = w3; w; w = w->next) {
+            const char *pattern = word_of(w);
             int i = 0;
             bool done = false;
             for (; i < NUMPLOTTYPES - 1 && ft_plotabs[i].pattern; i++) {
@@ -185,9 +188,9 @@ void com_deftype(WordList *words)
 
 void com_settype(WordList *words)
 {
-    if (!words || !out_wl_next(words))
+    if (!words || !words->next)
         return;
-    const char *typeName = out_wl_word(words);
+    const char *typeName = word_of(words);
     int type = -1;
     for (int i = 0; i < NUMTYPES && ft_types[i].name; i++)
         if (std::strcmp(ft_types[i].name, typeName) == 0) {
@@ -198,10 +201,10 @@ void com_settype(WordList *words)
         StreamPrintf(ErrorStream, "Error: no such type as '%s'\n", typeName);
         return;
     }
-    for (WordList *w = out_wl_next(words); w; w = out_wl_next(w)) {
-        DataVector *v = vec_get(out_wl_word(w));
+    for (WordList *w = words->next; w; w = w->next) {
+        DataVector *v = vec_get(word_of(w));
         if (!v) {
-            StreamPrintf(ErrorStream, "Error: no such vector %s.\n", out_wl_word(w));
+            StreamPrintf(ErrorStream, "Error: no such vector %s.\n", word_of(w));
             continue;
         }
         for (; v; v = v->chain)

@@ -7,6 +7,7 @@
 #include "frontend/ftrun.h"
 #include "input/inpckt.h"
 #include "kernel/fileclose.h"
+#include "output/deckout.h"
 
 void FlushProgramStreams()
 {
@@ -26,8 +27,7 @@ void BatchRunAnalyses(bool resumable)
         ft_runfailed = 1;
     }
     // a run that went to a rawfile made no plots for the .print cards to list
-    if (ft_cmd_seams.cktcoms)
-        ft_cmd_seams.cktcoms(raw ? 1 : 0);
+    ft_cktcoms(raw ? 1 : 0);
     FlushProgramStreams();
 }
 

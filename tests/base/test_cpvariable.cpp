@@ -300,6 +300,31 @@ TEST_F(Variables, ValueAsWords)
     cp_wlfree(words);
 }
 
+TEST_F(Variables, AppendLinksChainsInOrder)
+{
+    auto names = [](const Variable *v) {
+        std::string text;
+        for (; v; v = v->next)
+            text += v->name;
+        return text;
+    };
+    auto parse = [](const char *text) {
+        WordList *words = cp_readwords(text);
+        Variable *vars = cp_setparse(words);
+        cp_wlfree(words);
+        return vars;
+    };
+    Variable *first = parse("a");
+    EXPECT_EQ(cp_varappend(nullptr, first), first);
+    Variable *all = cp_varappend(first, parse("b"));
+    all = cp_varappend(all, parse("c"));  // after the last of two
+    EXPECT_EQ(all, first);
+    EXPECT_EQ(names(all), "abc");
+    EXPECT_EQ(cp_varappend(all, nullptr), all);
+    EXPECT_EQ(names(all), "abc");
+    cp_freevars(all);
+}
+
 TEST_F(Variables, UnsetAndShift)
 {
     set("a b c argv = ( x y z ) l = ( 1 2 3 )");

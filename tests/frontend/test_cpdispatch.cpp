@@ -109,8 +109,6 @@ TEST_F(Dispatch, RedirectionAndSemicolonsCombine)
 
 TEST_F(Dispatch, AssignmentWithoutLetGoesToLet)
 {
-    if (!ft_cmd_seams.let)
-        GTEST_SKIP() << "no let command in this build";
     cp_evloop("cpy = 2 * 3");
     cp_evloop("echo $&cpy");
     EXPECT_EQ(take_output(), "6\n");

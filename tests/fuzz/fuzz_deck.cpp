@@ -8,7 +8,7 @@
 #include "frontend/ifsim.h"
 #include "input/inpckt.h"
 #include "input/inpdefs.h"
-#include "input/inpfront.h"
+#include "input/inpsubckt.h"
 #include "input/inpsim.h"
 #include "input/ptree.h"
 #include "tests/fuzz/fuzzfront.h"
@@ -60,11 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fclose(stream);
     if (!deck)
         return 0;
-    if (inp_front.polyConvert && deck->next)
-        inp_front.polyConvert(deck->next);
+    if (deck->next)
+        inp_poly_convert(deck->next);
     keep_circuit_cards(deck);
-    if (inp_front.subcktExpand && deck->next)
-        deck->next = inp_front.subcktExpand(deck->next);
+    if (deck->next)
+        deck->next = inp_subckt_expand(deck->next);
 
     LoadedCircuit *circuit = (LoadedCircuit *)vtmem_calloc(1, sizeof(LoadedCircuit));
     ft_curckt = circuit;

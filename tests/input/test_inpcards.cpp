@@ -41,7 +41,7 @@ const MessageCase message_cases[] = {
     {"t\nv1 1 0 dc=abc\n", 1, "Error, Parameter value is illegal\n\t       Possible parenthesis mismatch\n"},
     {"t\n1r 1 2 10\n", 1, " unknown device type - error \n"},
     {"t\nx1 1 2 sub\n", 1, " unknown device type - error \n"},
-    {"t\na1 1 2 amod\n", 1, " unknown device type - error \n"},
+    {"t\na1 1 2 amod\n", 1, " ERROR - unable to find definition of model amod\n"},
     {"t\nr1 a b 10k\nr1 a 0 5\n", 2, "Device already exists, existing one being used\n"},
     {"t\n.model dm d\n.model dm d is=1\n", 2, "Device already exists, existing one being used\n"},
     {"t\nr1 1\n", 1, "Error: too few nodes on r1 card\n"},

@@ -11,7 +11,6 @@
 #include "base/cpvariable.h"
 #include "events/evtstart.h"
 #include "events/udninfo.h"
-#include "inpbuild.h"
 #include "inpfake.h"
 #include "inptest.h"
 #include "input/inpckt.h"
@@ -130,7 +129,6 @@ TEST_F(Sourcing, CommandScriptRunsEveryLine)
 
 TEST_F(Sourcing, LoadedCircuitRecord)
 {
-    inp_front.buildCircuit = inptest::build_circuit;
     inptest::Capture output(&OutputStream);
     source("Divider Title\nR1 In Out 1K\n* Comment Kept\n.PRINT DC V(Out)\n.tf v(out) v1\n.SAVE all\n"
            "r2 out 0 1k\n.control\nrun\n.endc\n",
@@ -142,7 +140,12 @@ TEST_F(Sourcing, LoadedCircuitRecord)
     EXPECT_STREQ(ft_curckt->fileName, "deck.cir");
     EXPECT_NE(ft_curckt->ckt, nullptr);
     EXPECT_NE(ft_curckt->symbols, nullptr);
-    EXPECT_EQ(ft_curckt->origDeck, ft_curckt->deck);  // no copy was made
+    std::vector<std::string> asRead;  // the deck before folding and the taking of cards
+    for (DeckCard *card = ft_curckt->origDeck; card; card = card->next)
+        asRead.push_back(card->text);
+    EXPECT_EQ(asRead, std::vector<std::string>({"Divider Title", "R1 In Out 1K", "* Comment Kept",
+                                                ".PRINT DC V(Out)", ".tf v(out) v1", ".SAVE all",
+                                                "r2 out 0 1k", ".control", "run", ".endc"}));
     EXPECT_EQ(words_of(ft_curckt->commands),
               std::vector<std::string>({".print dc v(out)", ".tf v(out) v1", ".save all"}));
     std::vector<std::string> texts;
@@ -163,7 +166,6 @@ TEST_F(Sourcing, LoadedCircuitRecord)
 
 TEST_F(Sourcing, SecondDeckBecomesCurrent)
 {
-    inp_front.buildCircuit = inptest::build_circuit;
     source("first\nr1 1 0 1\n");
     LoadedCircuit *first = ft_curckt;
     source("second\nr1 1 0 1\n");
@@ -175,7 +177,6 @@ TEST_F(Sourcing, SecondDeckBecomesCurrent)
 
 TEST_F(Sourcing, AnalysisLeftInProgressIsReported)
 {
-    inp_front.buildCircuit = inptest::build_circuit;
     mark_in_progress = true;
     inptest::Capture errors(&ErrorStream);
     source("t\nr1 1 0 1\n.control\ntran 1n 10n\n.endc\n");
@@ -196,7 +197,6 @@ TEST_F(Sourcing, CardErrorsAreListedWithTheirLines)
 #if !defined(_WIN32)
 TEST_F(Sourcing, DeckWithErrorsRunsNothing)
 {
-    inp_front.buildCircuit = inptest::build_circuit;
     EXPECT_EXIT(source("t\n+ lost\nr1 1 0 1\n.control\necho never\n.endc\n"), testing::ExitedWithCode(1),
                 "Error on line 2 : \\+ lost\nIllegal continuation card: ignored\\.");
 }
@@ -241,7 +241,6 @@ int record_option(const char *name, int type, const void *value)
 
 TEST_F(Sourcing, OptionCardsBecomeOptionVariables)
 {
-    inp_front.buildCircuit = inptest::build_circuit;
     inp_front.takeOptionCards = take_option_cards;
     FrontEndSeams savedSeams = cp_seams;
     cp_seams.simOption = record_option;
@@ -262,7 +261,6 @@ TEST_F(Sourcing, OptionCardsBecomeOptionVariables)
 
 TEST_F(Sourcing, NoparseAndNosubckt)
 {
-    inp_front.buildCircuit = inptest::build_circuit;
     int32_t on = 1;
     cp_vset("noparse", VAR_BOOL, &on);
     source("t\nr1 1 0 1\n");
@@ -272,17 +270,22 @@ TEST_F(Sourcing, NoparseAndNosubckt)
     EXPECT_EQ(ft_curckt->symbols, nullptr);
     EXPECT_STREQ(ft_curckt->name, "t");
 
-    static int expansions = 0;
-    inp_front.subcktExpand = [](DeckCard *cards) {
-        expansions++;
-        return cards;
+    // the deck's cards as built: an expanded instance leaves no X card behind
+    auto x_cards = [] {
+        int count = 0;
+        for (DeckCard *card = ft_curckt->deck->next; card; card = card->next)
+            count += card->text[0] == 'x';
+        return count;
     };
+    const char *deck = "t\n.subckt half a b\nr1 a b 1\n.ends\nx1 1 0 half\n";
+    cp_vset("noparse", VAR_BOOL, &on);
     cp_vset("nosubckt", VAR_BOOL, &on);
-    source("t\nr1 1 0 1\n");
-    EXPECT_EQ(expansions, 0);
+    source(deck);
+    EXPECT_EQ(x_cards(), 1);
     cp_remvar("nosubckt");
-    source("t\nr1 1 0 1\n");
-    EXPECT_EQ(expansions, 1);
+    source(deck);
+    EXPECT_EQ(x_cards(), 0);
+    cp_remvar("noparse");
 }
 
 TEST(InpSourcePath, BareNamesAreLookedForAlongSourcepath)
@@ -394,7 +397,6 @@ TEST(InpSourceDivider, OperatingPointThroughDoAnalyses)
     SIMinit(&recording, &sim);
     InpFrontEnd savedFront = inp_front;
     inp_front = InpFrontEnd{};
-    inp_front.buildCircuit = inptest::build_circuit;
     LoadedCircuit *savedCurrent = ft_curckt;
     LoadedCircuit *savedCircuits = ft_circuits;
     ft_curckt = ft_circuits = nullptr;

@@ -10,7 +10,6 @@
 #include "base/shellsvc.h"
 #include "events/evtstart.h"
 #include "events/udninfo.h"
-#include "inpbuild.h"
 #include "inpfake.h"
 #include "inptest.h"
 #include "input/inpckt.h"
@@ -73,8 +72,6 @@ protected:
         SIMinit(&recording, &sim);
         savedFront_ = inp_front;
         inp_front = InpFrontEnd{};
-        inp_install_rewrites();
-        inp_front.buildCircuit = inptest::build_circuit;
         savedCurrent_ = ft_curckt;
         savedCircuits_ = ft_circuits;
         ft_curckt = ft_circuits = nullptr;
