@@ -70,16 +70,52 @@ static double graded_charge(double pot, double arg, double m, double sarg)
     return std::fabs(a) < 1e-10 ? -pot * std::log(arg) : pot * (1.0 - arg * sarg) / a;
 }
 
+namespace {
+
+struct JunctionPart {
+    double q, cap;
+};
+
+// The bottom or sidewall part of a reverse-biased junction.
+JunctionPart reverse_part(double v, double cz, double pot, double m)
+{
+    const double arg = 1.0 - v / pot;
+    const double s = std::exp(-m * std::log(arg));
+    return {cz * graded_charge(pot, arg, m, s), cz * s};
+}
+
+// A part without capacitance whose power of arg stays finite: its charge is a zero, which leaves
+// the other part's nonzero charge as it is, and its capacitance is cz itself; its log and exp need
+// not be taken.
+bool vanishes(double v, double cz, double pot, double m)
+{
+    return cz == 0.0 && std::fabs(m) <= 100.0 && 1.0 - v / pot <= 1e3;
+}
+
+}  // namespace
+
 void bsim_junction_charge(double v, double czb, double czbsw, double pb, double mj, double pbsw, double mjsw,
                           double *q, double *cap)
 {
     if (v < 0.0) {
-        const double arg = 1.0 - v / pb;
-        const double sarg = std::exp(-mj * std::log(arg));
-        const double argsw = 1.0 - v / pbsw;
-        const double sargsw = std::exp(-mjsw * std::log(argsw));
-        *q = czb * graded_charge(pb, arg, mj, sarg) + czbsw * graded_charge(pbsw, argsw, mjsw, sargsw);
-        *cap = czb * sarg + czbsw * sargsw;
+        if (vanishes(v, czbsw, pbsw, mjsw)) {
+            const JunctionPart b = reverse_part(v, czb, pb, mj);
+            if (b.q != 0.0) {
+                *q = b.q;
+                *cap = b.cap + czbsw;
+                return;
+            }
+        } else if (vanishes(v, czb, pb, mj)) {
+            const JunctionPart sw = reverse_part(v, czbsw, pbsw, mjsw);
+            if (sw.q != 0.0) {
+                *q = sw.q;
+                *cap = czb + sw.cap;
+                return;
+            }
+        }
+        const JunctionPart b = reverse_part(v, czb, pb, mj), sw = reverse_part(v, czbsw, pbsw, mjsw);
+        *q = b.q + sw.q;
+        *cap = b.cap + sw.cap;
     } else {
         *q = v * (czb + czbsw) + v * v * (czb * mj * 0.5 / pb + czbsw * mjsw * 0.5 / pbsw);
         *cap = czb + czbsw + v * (czb * mj / pb + czbsw * mjsw / pbsw);
@@ -108,6 +144,7 @@ ErrorCode bsim_setup_instance(SparseMatrix *matrix, SimCircuit *ckt, BsimInstanc
         if (!(here->flags & d.bit)) *d.field = d.value;
     here->von = 0.0;
     here->vdsat = 0.0;
+    here->vcritIss = here->vcritIsd = 0.0;  // no saturation current is 0: the first limit takes its log
 
     const int d = i->nodes[0], g = i->nodes[1], s = i->nodes[2], b = i->nodes[3];
     ErrorCode err = DEVinternalNode(ckt, i, &here->dNodePrime, d, rsh * here->drainSquares, "drain");
@@ -290,11 +327,17 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                         vgs = vgd + vds;
                     }
                     if (vds >= 0.0) {
-                        vbs = DEVlimitJunction(vbs, vbs0, BSIM_VT, BSIM_VT * std::log(BSIM_VT / (root2 * iss)),
-                                               &limited);
+                        if (here->vcritIss != iss) {
+                            here->vcritIss = iss;
+                            here->vcritS = BSIM_VT * std::log(BSIM_VT / (root2 * iss));
+                        }
+                        vbs = DEVlimitJunction(vbs, vbs0, BSIM_VT, here->vcritS, &limited);
                     } else {
-                        vbd = DEVlimitJunction(vbd, vbd0, BSIM_VT, BSIM_VT * std::log(BSIM_VT / (root2 * isd)),
-                                               &limited);
+                        if (here->vcritIsd != isd) {
+                            here->vcritIsd = isd;
+                            here->vcritD = BSIM_VT * std::log(BSIM_VT / (root2 * isd));
+                        }
+                        vbd = DEVlimitJunction(vbd, vbd0, BSIM_VT, here->vcritD, &limited);
                         vbs = vbd + vds;
                     }
                 }
