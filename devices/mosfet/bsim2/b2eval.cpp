@@ -62,7 +62,7 @@ template <class T> struct B2Sat {
     T denomi, eval, vdsat;
 };
 template <class T>
-B2Sat<T> b2_saturation(const T &vg, const T &ua, const T &ub, const T &u1, const T &ac)
+[[gnu::always_inline]] inline B2Sat<T> b2_saturation(const T &vg, const T &ua, const T &ub, const T &u1, const T &ac)
 {
     B2Sat<T> r;
     r.denomi = floored(1.0 + ua * vg + ub * vg * vg, 0.2);
@@ -72,7 +72,7 @@ B2Sat<T> b2_saturation(const T &vg, const T &ua, const T &ub, const T &u1, const
     return r;
 }
 
-template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &vds, const B2SizeParams &s,
+template <class T> [[gnu::always_inline]] inline B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &vds, const B2SizeParams &s,
                                            const B2Model &model, bool charges)
 {
     const double vtm = model.vtm, vdd = model[B2_MOD_VDD];
@@ -160,17 +160,18 @@ template <class T> B2Channel<T> b2_channel(const T &vgs, const T &vbs, const T &
     }
 
     // charges
+    out.vdsat = satRan ? mos3_value(sat.vdsat) : 0.0;
+    if (!charges) {
+        // the saturation voltage the charges would have taken, from the values alone
+        const double vbsEff = mos3_value(vbs) < 0.0 ? mos3_value(vbs) : phi - mos3_value(Vpb);
+        if (mos3_value(vgs) - s.vfb - vbsEff > 0.0 && vgst > 0.0 && vgst < s.vghigh)
+            out.vdsat = b2_saturation(vgst, mos3_value(UaEff), mos3_value(UbEff), mos3_value(U1Eff), mos3_value(Ac)).vdsat;
+        return out;
+    }
     const T VbsEff = mos3_value(vbs) < 0.0 ? vbs : phi - Vpb;
     const T VgbVfb = vgs - s.vfb - VbsEff;
     const T Arg = VgbVfb - Vgst;
     const double C = s.CoxWL, C3 = s.oneThirdCoxWL, C23 = s.twoThirdsCoxWL;
-    out.vdsat = satRan ? mos3_value(sat.vdsat) : 0.0;
-    if (!charges) {
-        // the saturation voltage the charges would have taken, from the values alone
-        if (mos3_value(VgbVfb) > 0.0 && vgst > 0.0 && vgst < s.vghigh)
-            out.vdsat = b2_saturation(vgst, mos3_value(UaEff), mos3_value(UbEff), mos3_value(U1Eff), mos3_value(Ac)).vdsat;
-        return out;
-    }
     if (mos3_value(VgbVfb) <= 0.0) {
         out.qg = C * VgbVfb;
         out.qb = 0.0 - out.qg;
