@@ -68,7 +68,10 @@ void b2_free_sizes(B2Model *model)
         s = next;
     }
     model->sizes = nullptr;
-    for (Instance *i = model->head.instances; i; i = i->next) b2_inst(i)->size = nullptr;
+    for (Instance *i = model->head.instances; i; i = i->next) {
+        b2_inst(i)->size = nullptr;
+        b2_inst(i)->bulk.valid = false;
+    }
 }
 
 // Fills a new size record for drawn w and l; 7 when the effective channel vanishes.
