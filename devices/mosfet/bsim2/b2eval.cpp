@@ -16,26 +16,35 @@ namespace {
 inline Mos3Dual with_slopes(double v, const double (&d)[3], double scale)
 {
     Mos3Dual r(v);
-    for (int k = 0; k < 3; k++) r.d[k] = scale * d[k];
+    mos3_set_pair(r.d, scale * mos3_pair(d));
+    r.d[2] = scale * d[2];
     return r;
 }
-inline Mos3Dual operator+(const Mos3Dual &a, double c) { return with_slopes(a.v + c, a.d, 1.0); }
-inline Mos3Dual operator+(double c, const Mos3Dual &b) { return with_slopes(c + b.v, b.d, 1.0); }
-inline Mos3Dual operator-(const Mos3Dual &a, double c) { return with_slopes(a.v - c, a.d, 1.0); }
+inline Mos3Dual with_slopes(double v, const double (&d)[3])
+{
+    Mos3Dual r(v);
+    std::memcpy(r.d, d, sizeof r.d);
+    return r;
+}
+inline Mos3Dual operator+(const Mos3Dual &a, double c) { return with_slopes(a.v + c, a.d); }
+inline Mos3Dual operator+(double c, const Mos3Dual &b) { return with_slopes(c + b.v, b.d); }
+inline Mos3Dual operator-(const Mos3Dual &a, double c) { return with_slopes(a.v - c, a.d); }
 inline Mos3Dual operator-(double c, const Mos3Dual &b) { return with_slopes(c - b.v, b.d, -1.0); }
 inline Mos3Dual operator*(const Mos3Dual &a, double c) { return with_slopes(a.v * c, a.d, c); }
 inline Mos3Dual operator*(double c, const Mos3Dual &b) { return with_slopes(c * b.v, b.d, c); }
 inline Mos3Dual operator/(const Mos3Dual &a, double c)
 {
     Mos3Dual r(a.v / c);
-    for (int k = 0; k < 3; k++) r.d[k] = a.d[k] / c;
+    mos3_set_pair(r.d, mos3_pair(a.d) / c);
+    r.d[2] = a.d[2] / c;
     return r;
 }
 inline Mos3Dual operator/(double c, const Mos3Dual &b)
 {
     const double q = c / b.v;
     Mos3Dual r(q);
-    for (int k = 0; k < 3; k++) r.d[k] = -(q * b.d[k]) / b.v;
+    mos3_set_pair(r.d, -(q * mos3_pair(b.d)) / b.v);
+    r.d[2] = -(q * b.d[2]) / b.v;
     return r;
 }
 
