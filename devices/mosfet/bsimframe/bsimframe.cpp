@@ -213,6 +213,20 @@ Predicted predict(const SimCircuit *ckt, const BsimInstance *here, double type)
     return p;
 }
 
+// Zeros written field by field: the compiler stores them in pairs, where the aggregate's zero
+// initialisation becomes a string store that costs more than the rest of a field's set-up.
+void zero(BsimEval *e)
+{
+    e->cdrain = e->gm = e->gds = e->gmbs = e->qg = e->qb = e->qd = 0.0;
+    e->cggb = e->cgdb = e->cgsb = e->cbgb = e->cbdb = e->cbsb = e->cdgb = e->cddb = e->cdsb = 0.0;
+    e->von = e->vdsat = 0.0;
+}
+void zero(BsimCapOut *c)
+{
+    c->gcggb = c->gcgdb = c->gcgsb = c->gcbgb = c->gcbdb = c->gcbsb = 0.0;
+    c->gcdgb = c->gcddb = c->gcdsb = c->gcsgb = c->gcsdb = c->gcssb = 0.0;
+}
+
 // Junction current and conductance at v with saturation current is.
 void junction_current(double v, double is, double gmin, double *g, double *c)
 {
@@ -258,7 +272,8 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
 
             double vbs, vgs, vds, vbd = 0.0, vgd = 0.0, vgb = 0.0;
             double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0, cbs = 0.0, cbd = 0.0, cdrain = 0.0;
-            BsimEval e{};
+            BsimEval e;
+            zero(&e);
             double capbd = 0.0, capbs = 0.0, qbs = 0.0, qbd = 0.0;
 
             if (mode & MODE_INITSMSIG) {
@@ -428,7 +443,8 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 cssb = -(e.cgsb + e.cbsb + e.cdsb);
             }
 
-            BsimCapOut gc{};
+            BsimCapOut gc;
+            zero(&gc);
             double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0;
             if (charges) {
                 const double ag0 = ckt->integCoeff[0];
@@ -441,7 +457,7 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 } else {
                     double qs = e.qd;  // the reversed evaluation's drain side is the source
                     const double cap[8] = {gso, gdo, gbo, capbs, capbd, e.cggb, e.cgsb, e.cgdb};
-                    BsimCapOut r{};
+                    BsimCapOut r;  // every field written
                     bsim_cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate,
                                     &qbulk, &qs, &qdrain);
                     // the drain and source roles exchanged back
@@ -491,7 +507,7 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                         s1[BSIM_CQD] = s0[BSIM_CQD];
                     }
                 } else {
-                    gc = BsimCapOut{};
+                    zero(&gc);
                 }
             }
 
