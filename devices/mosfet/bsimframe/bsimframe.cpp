@@ -186,7 +186,7 @@ struct Predicted {
     double cdhat, cbhat;
 };
 
-Predicted predict(const SimCircuit *ckt, const BsimInstance *here, double type)
+[[gnu::always_inline]] inline Predicted predict(const SimCircuit *ckt, const BsimInstance *here, double type)
 {
     const double *v = ckt->rhsOld;
     const double *s0 = ckt->states[0] + here->head.stateOffset;
@@ -228,7 +228,7 @@ void zero(BsimCapOut *c)
 }
 
 // Junction current and conductance at v with saturation current is.
-void junction_current(double v, double is, double gmin, double *g, double *c)
+[[gnu::always_inline]] inline void junction_current(double v, double is, double gmin, double *g, double *c)
 {
     if (v <= 0.0) {
         *g = is / BSIM_VT + gmin;
