@@ -39,9 +39,11 @@ void bsim_report2(int severity, const char *format, const void *first, const voi
     if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
 }
 
-void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8], double cbgb, double cbdb,
-                     double cbsb, double cdgb, double cddb, double cdsb, BsimCapOut *out, double *qgate,
-                     double *qbulk, double *qdrain, double *qsource)
+// The load inlines the charge stamps and the junction charges; the extern routines serve the tests.
+[[gnu::always_inline]] static inline void cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8],
+                                                     double cbgb, double cbdb, double cbsb, double cdgb, double cddb,
+                                                     double cdsb, BsimCapOut *out, double *qgate, double *qbulk,
+                                                     double *qdrain, double *qsource)
 {
     const double gdo = cap[0], gso = cap[1], gbo = cap[2], capbd = cap[3], capbs = cap[4];
     const double cggb = cap[5], cgdb = cap[6], cgsb = cap[7];
@@ -61,6 +63,13 @@ void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const doubl
     *qbulk -= gbo * vgb;
     *qdrain -= gdo * vgd;
     *qsource = -(*qgate + *qbulk + *qdrain);
+}
+
+void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8], double cbgb, double cbdb,
+                     double cbsb, double cdgb, double cddb, double cdsb, BsimCapOut *out, double *qgate,
+                     double *qbulk, double *qdrain, double *qsource)
+{
+    cap_matrix(ag0, vgd, vgs, vgb, cap, cbgb, cbdb, cbsb, cdgb, cddb, cdsb, out, qgate, qbulk, qdrain, qsource);
 }
 
 // pb (1 - arg^(1-m)) / (1 - m), with its logarithmic limit at m = 1.
@@ -94,8 +103,8 @@ bool vanishes(double v, double cz, double pot, double m)
 
 }  // namespace
 
-void bsim_junction_charge(double v, double czb, double czbsw, double pb, double mj, double pbsw, double mjsw,
-                          double *q, double *cap)
+[[gnu::always_inline]] static inline void junction_charge(double v, double czb, double czbsw, double pb, double mj,
+                                                          double pbsw, double mjsw, double *q, double *cap)
 {
     if (v < 0.0) {
         if (vanishes(v, czbsw, pbsw, mjsw)) {
@@ -120,6 +129,12 @@ void bsim_junction_charge(double v, double czb, double czbsw, double pb, double 
         *q = v * (czb + czbsw) + v * v * (czb * mj * 0.5 / pb + czbsw * mjsw * 0.5 / pbsw);
         *cap = czb + czbsw + v * (czb * mj / pb + czbsw * mjsw / pbsw);
     }
+}
+
+void bsim_junction_charge(double v, double czb, double czbsw, double pb, double mj, double pbsw, double mjsw,
+                          double *q, double *cap)
+{
+    junction_charge(v, czb, czbsw, pb, mj, pbsw, mjsw, q, cap);
 }
 
 ErrorCode bsim_setup_instance(SparseMatrix *matrix, SimCircuit *ckt, BsimInstance *here, double rsh, int *states)
@@ -392,8 +407,8 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 if (charges) {
                     const double czbd = fp.cj * here->drainArea, czbs = fp.cj * here->sourceArea;
                     const double czbdsw = fp.cjsw * here->drainPerimeter, czbssw = fp.cjsw * here->sourcePerimeter;
-                    bsim_junction_charge(vbs, czbs, czbssw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbs, &capbs);
-                    bsim_junction_charge(vbd, czbd, czbdsw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbd, &capbd);
+                    junction_charge(vbs, czbs, czbssw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbs, &capbs);
+                    junction_charge(vbd, czbd, czbdsw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbd, &capbd);
                     s0[BSIM_QBS] = qbs;
                     s0[BSIM_QBD] = qbd;
                 }
@@ -452,13 +467,13 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 if (here->mode > 0) {
                     qdrain = e.qd;
                     const double cap[8] = {gdo, gso, gbo, capbd, capbs, e.cggb, e.cgdb, e.cgsb};
-                    bsim_cap_matrix(ag0, vgd, vgs, vgb, cap, e.cbgb, e.cbdb, e.cbsb, e.cdgb, e.cddb, e.cdsb, &gc,
+                    cap_matrix(ag0, vgd, vgs, vgb, cap, e.cbgb, e.cbdb, e.cbsb, e.cdgb, e.cddb, e.cdsb, &gc,
                                     &qgate, &qbulk, &qdrain, &qsource);
                 } else {
                     double qs = e.qd;  // the reversed evaluation's drain side is the source
                     const double cap[8] = {gso, gdo, gbo, capbs, capbd, e.cggb, e.cgsb, e.cgdb};
                     BsimCapOut r;  // every field written
-                    bsim_cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate,
+                    cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate,
                                     &qbulk, &qs, &qdrain);
                     // the drain and source roles exchanged back
                     gc.gcggb = r.gcggb;
