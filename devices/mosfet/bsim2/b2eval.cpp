@@ -1,7 +1,7 @@
 // The BSIM2 evaluator, written once over the number type: with plain values, and with first
 // derivatives in (vgs, vbs, vds), which give the conductances and capacitances exactly. Regions
 // and clamps are decided on the values; a floored or capped quantity keeps the derivatives of its
-// unlimited formula.
+// unlimited formula. The terms of vbs alone are kept per instance for the vbs they were taken at.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
