@@ -566,9 +566,10 @@ TEST(BsimFrame, JunctionChargeAtUnitGrading)
     mos1test::expect_rel(cap, (q1 - q2) / 2e-6, 1e-7, "forward slope");
 }
 
-TEST(BsimFrame, JunctionChargeWithoutOnePartKeepsEveryBit)
+TEST(BsimFrame, JunctionChargeShortcutsKeepEveryBit)
 {
-    // the reverse-bias charge and capacitance as both parts' sum, each part taken in full
+    // the reverse-bias charge and capacitance as both parts' sum, each part taken in full (its
+    // power of arg as the exp of a log even without grading)
     auto graded = [](double pot, double arg, double m, double sarg) {
         return std::fabs(1.0 - m) < 1e-10 ? -pot * std::log(arg) : pot * (1.0 - arg * sarg) / (1.0 - m);
     };
@@ -589,6 +590,7 @@ TEST(BsimFrame, JunctionChargeWithoutOnePartKeepsEveryBit)
         {-3.0, 1.5e-14, 0.0, 0.1, 1.0, 0.1, 1.0},      {-3.0, 1.5e-14, 0.0, 0.8, 0.0, 0.9, 0.0},
         {-9.0, 1.5e-14, 0.0, 0.8, 2.0, 0.9, 150.0},    {-500.0, 1.5e-14, 0.0, 0.1, 0.5, 0.1, 0.5},
         {-4.0, 1.5e-14, 2e-15, 0.8, 0.5, 0.9, 0.33},   {-4.0, 0.0, 2e-15, 0.8, 150.0, 0.9, 0.33},
+        {-4.0, 1.5e-14, 2e-15, 0.8, 0.0, 0.9, -0.0},   {-1e300, 1.5e-14, 2e-15, 1e-300, 0.0, 0.9, 0.0},
     };
     auto bits = [](double x) {
         uint64_t b;

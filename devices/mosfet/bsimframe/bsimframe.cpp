@@ -3,6 +3,7 @@
 #include "devices/mosfet/bsimframe/bsimframe.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "devices/mosfet/mosframe/mosframe.h"
@@ -85,11 +86,12 @@ struct JunctionPart {
     double q, cap;
 };
 
-// The bottom or sidewall part of a reverse-biased junction.
+// The bottom or sidewall part of a reverse-biased junction. Without grading arg^-m is the exp of
+// a zero, 1, whenever the log of arg is finite.
 JunctionPart reverse_part(double v, double cz, double pot, double m)
 {
     const double arg = 1.0 - v / pot;
-    const double s = std::exp(-m * std::log(arg));
+    const double s = m == 0.0 && arg > 0.0 && arg <= DBL_MAX ? 1.0 : std::exp(-m * std::log(arg));
     return {cz * graded_charge(pot, arg, m, s), cz * s};
 }
 
