@@ -205,10 +205,17 @@ struct B2BulkCache {
     B2BulkTerms t;
 };
 
+// The exp of an argument held at its floor or cap (the drain factor's, the tanh of the velocity
+// term), taken once per instance: an off device meets both at every iteration.
+struct B2ExpMemo {
+    double arg, value;  // arg NaN: not taken yet
+};
+
 struct B2Instance {
     BsimInstance b;
     B2SizeParams *size;
     mutable B2BulkCache bulk;  // the evaluator's, filled as it goes
+    mutable B2ExpMemo drainExp, tanhExp;
 };
 
 inline B2Instance *b2_inst(Instance *i) { return reinterpret_cast<B2Instance *>(i); }

@@ -82,6 +82,18 @@ template <class T>
     return r;
 }
 
+// exp(x) where x is often held at the bound of a floor or cap: there the exp is taken once per
+// instance and kept, elsewhere it is taken anew; the same bits either way.
+inline Mos3Dual bound_exp(const Mos3Dual &x, double bound, B2ExpMemo *memo)
+{
+    if (x.v != bound) return mos3_exp(x);
+    if (!(memo->arg == bound)) {
+        memo->arg = x.v;
+        memo->value = std::exp(x.v);
+    }
+    return mos3_chain(x, memo->value, memo->value);
+}
+
 // The terms of vbs alone at vbs, in the order and form the channel's formulas take them.
 void b2_bulk_terms(const Mos3Dual &vbs, const B2SizeParams &s, B2BulkTerms *b)
 {
@@ -125,7 +137,8 @@ void b2_bulk_terms(const Mos3Dual &vbs, const B2SizeParams &s, B2BulkTerms *b)
 
 template <class T>
 [[gnu::always_inline]] inline B2Channel<T> b2_channel(const T &vgs, const T &vds, const B2BulkTerms &bulk,
-                                                      const B2SizeParams &s, const B2Model &model, bool charges)
+                                                      const B2SizeParams &s, const B2Model &model, bool charges,
+                                                      B2ExpMemo *drainExp, B2ExpMemo *tanhExp)
 {
     const double vtm = model.vtm, vdd = model[B2_MOD_VDD];
     const T zero(0.0);
@@ -143,7 +156,7 @@ template <class T>
     if (!strong) {
         Vof = bulk.vofPart + s.vofD * vds;
         const T NVt = (bulk.nPart + s.nD * vds) * vtm;
-        F1 = 1.0 - mos3_exp(floored(0.0 - vds / vtm, -30.0));
+        F1 = 1.0 - bound_exp(floored(0.0 - vds / vtm, -30.0), -30.0, drainExp);
         if (subthreshold) {
             u = floored(Vgst / (2.0 * NVt), -30.0);
             VgsVth = vtm * mos3_sqrt(bulk.Ac2 * floored(F1, 1e-18)) * mos3_exp(u + 0.5 * Vof);
@@ -175,7 +188,7 @@ template <class T>
         const T Beta4 = bulk.beta4Part + s.beta4G * vgs;
         const T x = capped(Beta2 * vds / Vdsat, 30.0);
         const T BetaA = bulk.BetaS0 - Beta3 * vdd + Beta4 * (vdd * vdd);
-        const T e2x = mos3_exp(2.0 * x);
+        const T e2x = bound_exp(2.0 * x, 60.0, tanhExp);  // 2 times the cap of x
         const T Beta = Beta0 + Beta3 * vds - Beta4 * vds * vds + BetaA * (e2x - 1.0) / (e2x + 1.0);
 
         T FR(1.0);
@@ -252,7 +265,7 @@ void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, 
         cache.valid = true;
     }
     const B2Channel<Mos3Dual> c = b2_channel(Mos3Dual::variable(vgs, 0), Mos3Dual::variable(vds, 2), cache.t,
-                                             *here->size, *model, charges);
+                                             *here->size, *model, charges, &here->drainExp, &here->tanhExp);
     // d[0] in vgs, d[1] in vbs, d[2] in vds; the source column is minus their sum
     auto row = [](const Mos3Dual &q, double *g, double *d, double *s) {
         *g = q.d[0];

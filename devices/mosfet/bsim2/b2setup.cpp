@@ -71,6 +71,7 @@ void b2_free_sizes(B2Model *model)
     for (Instance *i = model->head.instances; i; i = i->next) {
         b2_inst(i)->size = nullptr;
         b2_inst(i)->bulk.valid = false;
+        b2_inst(i)->drainExp = b2_inst(i)->tanhExp = B2ExpMemo{std::nan(""), 0.0};
     }
 }
 
