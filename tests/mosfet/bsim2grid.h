@@ -4,6 +4,7 @@
 // written as a line of hex floats. The recording program writes the lines to a file; the test
 // compares today's lines with it, so a faster evaluator or frame keeps every last bit.
 #pragma once
+#include <array>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -110,7 +111,16 @@ inline std::vector<std::string> evaluator_lines()
 // perimeters, overlaps) at a sequence of node voltages, each in the operating point's iteration,
 // the transient's (and their first iterations) and the small-signal set-up followed by the AC
 // stamp; the 22 stamps, the six right-hand-side entries, the 35 state slots, von, vdsat, the mode
-// and the non-convergence count after each pass. The state carries from pass to pass, so the limiting of the steps is covered.
+// and the non-convergence count after each pass. The state carries from pass to pass, so the
+// limiting of the steps is covered.
+// The 22 matrix elements of an instance.
+inline std::array<double *, 22> cells(const BsimInstance *h)
+{
+    return {h->DdPtr,   h->GgPtr,   h->SsPtr,  h->BbPtr,   h->DPdpPtr, h->SPspPtr, h->DdpPtr, h->GbPtr,
+            h->GdpPtr,  h->GspPtr,  h->SspPtr, h->BdpPtr,  h->BspPtr,  h->DPspPtr, h->DPdPtr, h->BgPtr,
+            h->DPgPtr,  h->SPgPtr,  h->SPsPtr, h->DPbPtr,  h->SPbPtr,  h->SPdpPtr};
+}
+
 inline std::vector<std::string> load_lines()
 {
     Bench b;
@@ -159,12 +169,9 @@ inline std::vector<std::string> load_lines()
     auto record = [&](const char *what, int k) {
         for (Instance *i : devs) {
             BsimInstance *h = bsim_inst(i);
-            double *cells[] = {h->DdPtr,   h->GgPtr,  h->SsPtr,   h->BbPtr,  h->DPdpPtr, h->SPspPtr,
-                               h->DdpPtr,  h->GbPtr,  h->GdpPtr,  h->GspPtr, h->SspPtr,  h->BdpPtr,
-                               h->BspPtr,  h->DPspPtr, h->DPdPtr, h->BgPtr,  h->DPgPtr,  h->SPgPtr,
-                               h->SPsPtr,  h->DPbPtr, h->SPbPtr,  h->SPdpPtr};
-            std::string line = std::string("l ") + static_cast<const char *>(i->name) + " " + what + " " + std::to_string(k) + " |";
-            for (double *c : cells) {
+            std::string line = std::string("l ") + static_cast<const char *>(i->name) + " " + what + " " +
+                               std::to_string(k) + " |";
+            for (double *c : cells(h)) {
                 put(&line, c[0]);
                 if (std::string(what) == "ac") put(&line, c[1]);
             }
@@ -182,10 +189,7 @@ inline std::vector<std::string> load_lines()
     auto clear = [&]() {
         for (Instance *i : devs) {
             BsimInstance *h = bsim_inst(i);
-            for (double *c : {h->DdPtr,   h->GgPtr,  h->SsPtr,   h->BbPtr,  h->DPdpPtr, h->SPspPtr,
-                              h->DdpPtr,  h->GbPtr,  h->GdpPtr,  h->GspPtr, h->SspPtr,  h->BdpPtr,
-                              h->BspPtr,  h->DPspPtr, h->DPdPtr, h->BgPtr,  h->DPgPtr,  h->SPgPtr,
-                              h->SPsPtr,  h->DPbPtr, h->SPbPtr,  h->SPdpPtr})
+            for (double *c : cells(h))
                 c[0] = c[1] = 0.0;
             for (int n : {i->nodes[0], i->nodes[1], i->nodes[2], i->nodes[3], h->dNodePrime, h->sNodePrime})
                 ckt->rhs[n] = 0.0;

@@ -41,10 +41,10 @@ void bsim_report2(int severity, const char *format, const void *first, const voi
 }
 
 // The load inlines the charge stamps and the junction charges; the extern routines serve the tests.
-[[gnu::always_inline]] static inline void cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8],
-                                                     double cbgb, double cbdb, double cbsb, double cdgb, double cddb,
-                                                     double cdsb, BsimCapOut *out, double *qgate, double *qbulk,
-                                                     double *qdrain, double *qsource)
+[[gnu::always_inline]] static inline void cap_matrix(double ag0, double vgd, double vgs, double vgb,
+                                                     const double cap[8], double cbgb, double cbdb, double cbsb,
+                                                     double cdgb, double cddb, double cdsb, BsimCapOut *out,
+                                                     double *qgate, double *qbulk, double *qdrain, double *qsource)
 {
     const double gdo = cap[0], gso = cap[1], gbo = cap[2], capbd = cap[3], capbs = cap[4];
     const double cggb = cap[5], cgdb = cap[6], cgsb = cap[7];
@@ -469,14 +469,14 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 if (here->mode > 0) {
                     qdrain = e.qd;
                     const double cap[8] = {gdo, gso, gbo, capbd, capbs, e.cggb, e.cgdb, e.cgsb};
-                    cap_matrix(ag0, vgd, vgs, vgb, cap, e.cbgb, e.cbdb, e.cbsb, e.cdgb, e.cddb, e.cdsb, &gc,
-                                    &qgate, &qbulk, &qdrain, &qsource);
+                    cap_matrix(ag0, vgd, vgs, vgb, cap, e.cbgb, e.cbdb, e.cbsb, e.cdgb, e.cddb, e.cdsb, &gc, &qgate,
+                               &qbulk, &qdrain, &qsource);
                 } else {
                     double qs = e.qd;  // the reversed evaluation's drain side is the source
                     const double cap[8] = {gso, gdo, gbo, capbs, capbd, e.cggb, e.cgsb, e.cgdb};
                     BsimCapOut r;  // every field written
-                    cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate,
-                                    &qbulk, &qs, &qdrain);
+                    cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate, &qbulk,
+                               &qs, &qdrain);
                     // the drain and source roles exchanged back
                     gc.gcggb = r.gcggb;
                     gc.gcgsb = r.gcgdb;
