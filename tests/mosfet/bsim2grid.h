@@ -108,7 +108,7 @@ inline std::vector<std::string> evaluator_lines()
 }
 
 // Load passes of an n- and a p-channel transistor (series resistance, junction areas and
-// perimeters, overlaps) at a sequence of node voltages, each in the operating point's iteration,
+// perimeters, overlaps) and a plain n-channel one at a sequence of node voltages, each in the operating point's iteration,
 // the transient's (and their first iterations) and the small-signal set-up followed by the AC
 // stamp; the 22 stamps, the six right-hand-side entries, the 35 state slots, von, vdsat, the mode
 // and the non-convergence count after each pass. The state carries from pass to pass, so the
@@ -132,10 +132,15 @@ inline std::vector<std::string> load_lines()
                            {BSIM2GRID_SHORT_P, {"rsh", 35}, {"js", 2e-4}, {"cj", 5e-4}, {"cjsw", 4e-10},
                             {"mj", 1.0}, {"mjsw", 0.5}, {"cgso", 2e-10}, {"cgdo", 3e-10}, {"cgbo", 1e-10},
                             {"temp", 85}});
-    Instance *devs[] = {b.held(nm, "mn", 20e-6, 1.2e-6), b.held(pm, "mp", 30e-6, 0.9e-6)};
-    const double areas[2][6] = {{40e-12, 35e-12, 30e-6, 28e-6, 1.5, 2.0}, {60e-12, 50e-12, 36e-6, 32e-6, 0.7, 1.1}};
+    // and one without series resistance, sidewalls or grading, its bulk on its source
+    Model *zm = b.model_of("BSIM2", "bz", 1, {{"js", 1e-4}, {"cj", 3e-4}, {"cjsw", 3e-10}, {"cgso", 3e-10}});
+    Instance *devs[] = {b.held(nm, "mn", 20e-6, 1.2e-6), b.held(pm, "mp", 30e-6, 0.9e-6),
+                        b.held(zm, "mz", 10e-6, 2e-6)};
+    const double areas[3][6] = {{40e-12, 35e-12, 30e-6, 28e-6, 1.5, 2.0},
+                                {60e-12, 50e-12, 36e-6, 32e-6, 0.7, 1.1},
+                                {50e-12, 50e-12, 0.0, 0.0, 1.0, 1.0}};
     const char *keys[] = {"ad", "as", "pd", "ps", "nrd", "nrs"};
-    for (int d = 0; d < 2; d++)
+    for (int d = 0; d < 3; d++)
         for (int k = 0; k < 6; k++) EXPECT_EQ(b.set(devs[d], keys[k], areas[d][k]), OK);
     EXPECT_EQ(b.op(), OK);
     SimCircuit *ckt = b.ckt;
@@ -197,10 +202,10 @@ inline std::vector<std::string> load_lines()
         ckt->noncon = 0;
     };
     for (int k = 0; k < int(sizeof bias / sizeof bias[0]); k++) {
-        for (int d = 0; d < 2; d++) {
+        for (int d = 0; d < 3; d++) {
             const Instance *i = devs[d];
             const BsimInstance *h = bsim_inst(const_cast<Instance *>(i));
-            const double sgn = d == 0 ? 1.0 : -1.0, vs = 0.3 * sgn;
+            const double sgn = d == 1 ? -1.0 : 1.0, vs = 0.3 * sgn;
             const double vgs = sgn * bias[k][0], vds = sgn * bias[k][1], vbs = sgn * bias[k][2];
             double *v = ckt->rhsOld;
             v[h->sNodePrime] = vs;
@@ -208,7 +213,7 @@ inline std::vector<std::string> load_lines()
             v[i->nodes[1]] = vs + vgs;
             v[h->dNodePrime] = vs + vds;
             v[i->nodes[0]] = vs + vds + 0.02 * sgn;
-            v[i->nodes[3]] = vs + vbs;
+            v[i->nodes[3]] = d == 2 ? v[i->nodes[2]] : vs + vbs;  // the plain one's bulk on its source
         }
         for (const Pass &p : passes) {
             clear();
