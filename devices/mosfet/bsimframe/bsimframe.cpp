@@ -543,24 +543,31 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 xrev = 1.0;
                 cdreq = -type * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
             }
-            rhs[ng] -= ceqqg;
+            // A stamp of a zero changes no entry: an entry starts from +0 and, added to and
+            // subtracted from only, is never -0, so x + 0 and x - 0 are x. The stamps of the
+            // series resistors without them, and the gate row's without charges, are left out.
+            if (charges) rhs[ng] -= ceqqg;
             rhs[nb] -= ceqbs + ceqbd + ceqqb;
             rhs[dp] += ceqbd - cdreq - ceqqd;
             rhs[sp] += cdreq + ceqbs + ceqqg + ceqqb + ceqqd;
 
             const double gdpr = here->drainConductance, gspr = here->sourceConductance;
-            *here->DdPtr += gdpr;
-            *here->SsPtr += gspr;
-            *here->DdpPtr -= gdpr;
-            *here->DPdPtr -= gdpr;
-            *here->SspPtr -= gspr;
-            *here->SPsPtr -= gspr;
-            *here->GgPtr += gc.gcggb;
-            *here->GbPtr -= gc.gcggb + gc.gcgdb + gc.gcgsb;
-            *here->GdpPtr += gc.gcgdb;
-            *here->GspPtr += gc.gcgsb;
+            if (gdpr != 0.0 || gspr != 0.0) {
+                *here->DdPtr += gdpr;
+                *here->SsPtr += gspr;
+                *here->DdpPtr -= gdpr;
+                *here->DPdPtr -= gdpr;
+                *here->SspPtr -= gspr;
+                *here->SPsPtr -= gspr;
+            }
+            if (charges) {
+                *here->GgPtr += gc.gcggb;
+                *here->GbPtr -= gc.gcggb + gc.gcgdb + gc.gcgsb;
+                *here->GdpPtr += gc.gcgdb;
+                *here->GspPtr += gc.gcgsb;
+            }
             *here->BbPtr += gbd + gbs - gc.gcbgb - gc.gcbdb - gc.gcbsb;
-            *here->BgPtr += gc.gcbgb;
+            if (charges) *here->BgPtr += gc.gcbgb;
             *here->BdpPtr += gc.gcbdb - gbd;
             *here->BspPtr += gc.gcbsb - gbs;
             *here->DPdpPtr += gdpr + gds + gbd + xrev * (gm + gmbs) + gc.gcddb;
