@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -562,6 +564,46 @@ TEST(BsimFrame, JunctionChargeAtUnitGrading)
     bsim_junction_charge(0.3 + 1e-6, cz, czsw, pb, 0.5, 0.9, 0.33, &q1, &c0);
     bsim_junction_charge(0.3 - 1e-6, cz, czsw, pb, 0.5, 0.9, 0.33, &q2, &c0);
     mos1test::expect_rel(cap, (q1 - q2) / 2e-6, 1e-7, "forward slope");
+}
+
+TEST(BsimFrame, JunctionChargeShortcutsKeepEveryBit)
+{
+    // the reverse-bias charge and capacitance as both parts' sum, each part taken in full (its
+    // power of arg as the exp of a log even without grading)
+    auto graded = [](double pot, double arg, double m, double sarg) {
+        return std::fabs(1.0 - m) < 1e-10 ? -pot * std::log(arg) : pot * (1.0 - arg * sarg) / (1.0 - m);
+    };
+    auto both = [&](double v, double czb, double czbsw, double pb, double mj, double pbsw, double mjsw, double *q,
+                    double *cap) {
+        const double arg = 1.0 - v / pb, sarg = std::exp(-mj * std::log(arg));
+        const double argsw = 1.0 - v / pbsw, sargsw = std::exp(-mjsw * std::log(argsw));
+        *q = czb * graded(pb, arg, mj, sarg) + czbsw * graded(pbsw, argsw, mjsw, sargsw);
+        *cap = czb * sarg + czbsw * sargsw;
+    };
+    struct Case {
+        double v, czb, czbsw, pb, mj, pbsw, mjsw;
+    };
+    const Case cases[] = {
+        {-2.0, 1.5e-14, 0.0, 0.8, 0.5, 0.9, 0.33},     {-2.0, 0.0, 6e-15, 0.8, 0.5, 0.9, 0.33},
+        {-2.0, 0.0, 0.0, 0.8, 0.5, 0.9, 0.33},         {-2.0, -0.0, 0.0, 0.8, 0.5, 0.9, 0.33},
+        {-1e-300, 1.5e-14, 0.0, 0.8, 0.5, 0.9, 0.33},  {-1e-17, 0.0, 6e-15, 0.8, 0.5, 0.9, 0.33},
+        {-3.0, 1.5e-14, 0.0, 0.1, 1.0, 0.1, 1.0},      {-3.0, 1.5e-14, 0.0, 0.8, 0.0, 0.9, 0.0},
+        {-9.0, 1.5e-14, 0.0, 0.8, 2.0, 0.9, 150.0},    {-500.0, 1.5e-14, 0.0, 0.1, 0.5, 0.1, 0.5},
+        {-4.0, 1.5e-14, 2e-15, 0.8, 0.5, 0.9, 0.33},   {-4.0, 0.0, 2e-15, 0.8, 150.0, 0.9, 0.33},
+        {-4.0, 1.5e-14, 2e-15, 0.8, 0.0, 0.9, -0.0},   {-1e300, 1.5e-14, 2e-15, 1e-300, 0.0, 0.9, 0.0},
+    };
+    auto bits = [](double x) {
+        uint64_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (const Case &c : cases) {
+        double q, cap, qref, capref;
+        bsim_junction_charge(c.v, c.czb, c.czbsw, c.pb, c.mj, c.pbsw, c.mjsw, &q, &cap);
+        both(c.v, c.czb, c.czbsw, c.pb, c.mj, c.pbsw, c.mjsw, &qref, &capref);
+        EXPECT_EQ(bits(q), bits(qref)) << c.v << " " << c.czb << " " << c.czbsw << " " << c.mjsw;
+        EXPECT_EQ(bits(cap), bits(capref)) << c.v << " " << c.czb << " " << c.czbsw << " " << c.mjsw;
+    }
 }
 
 TEST(BsimFrame, PoleZeroStampIsTheSmallSignalOneAtComplexFrequency)

@@ -12,8 +12,10 @@
 #include <iterator>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "devices/mosfet/bsim2/b2defs.h"
+#include "tests/mosfet/bsim2grid.h"
 #include "tests/mosfet/bsimbench.h"
 #include "tests/mosfet/mos1bench.h"
 
@@ -313,4 +315,33 @@ TEST(Bsim2Eval, ValuesOfTheRecordedGrid)
                     EXPECT_EQ(dc.cdsb, 0.0);
                 }
     }
+}
+
+// The evaluator over biases, geometries, temperatures and both channel types, and whole load
+// passes, against the table recorded from the code as it stood before its speed-up: every current,
+// conductance, charge, capacitance, stamp and state slot to the last bit.
+TEST(Bsim2Eval, ValuesOfTheRecordedTable)
+{
+    std::vector<std::string> lines = bsim2grid::evaluator_lines();
+    for (std::string &l : bsim2grid::load_lines()) lines.push_back(std::move(l));
+    std::FILE *f = std::fopen(VX_TEST_DATA "/mosfet/bsim2grid.txt", "r");
+    ASSERT_NE(f, nullptr) << "run bsim2gridrec to write " VX_TEST_DATA "/mosfet/bsim2grid.txt";
+    std::vector<std::string> recorded;
+    std::string line;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        recorded.push_back(line);
+        line.clear();
+    }
+    std::fclose(f);
+    ASSERT_EQ(lines.size(), recorded.size());
+    int shown = 0;
+    for (size_t k = 0; k < lines.size() && shown < 5; k++)
+        if (lines[k] != recorded[k]) {
+            ADD_FAILURE() << "line " << k + 1 << "\n  now " << lines[k] << "\n  was " << recorded[k];
+            shown++;
+        }
 }

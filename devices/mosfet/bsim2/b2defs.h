@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "devices/mosfet/bsimframe/bsimframe.h"
+#include "devices/mosfet/mos3/mos3drain.h"
 
 // Model parameter ids; a sized parameter P, lP, wP takes three consecutive ids.
 enum : int {
@@ -183,9 +184,38 @@ struct B2Model {
     double operator[](int id) const { return parm[id - B2_MOD_VFB]; }
 };
 
+// The channel's terms that depend on vbs alone, with their slopes in (vgs, vbs, vds). Each is the
+// leading part of its formula, so the rest adds to it exactly as before.
+struct B2BulkTerms {
+    Mos3Dual Vth0;                       // the threshold but for its drain term
+    Mos3Dual Eta, Ac, Ac2, AcHalf;       // Ac2 = 2 Ac, AcHalf = 0.5 Ac
+    Mos3Dual nPart, vofPart;             // n0 + nB / SqrtVpb, vof0 + vofB vbs (when n0 is not 0)
+    Mos3Dual UaEff, UbEff, U1Eff;
+    Mos3Dual Beta0, BetaS0;              // BetaS0 = BetaS - Beta0
+    Mos3Dual beta2Part, beta3Part, beta4Part;
+    Mos3Dual aiPart, biPart;             // when ai0 is not 0
+    Mos3Dual VbsEff;
+};
+
+// An instance's bulk terms and the bits of the vbs they were taken at; the temperature pass and
+// the release of the size records clear it.
+struct B2BulkCache {
+    uint64_t vbsBits;
+    bool valid;
+    B2BulkTerms t;
+};
+
+// The exp of an argument held at its floor or cap (the drain factor's, the tanh of the velocity
+// term), taken once per instance: an off device meets both at every iteration.
+struct B2ExpMemo {
+    double arg, value;  // arg NaN: not taken yet
+};
+
 struct B2Instance {
     BsimInstance b;
     B2SizeParams *size;
+    mutable B2BulkCache bulk;  // the evaluator's, filled as it goes
+    mutable B2ExpMemo drainExp, tanhExp;
 };
 
 inline B2Instance *b2_inst(Instance *i) { return reinterpret_cast<B2Instance *>(i); }

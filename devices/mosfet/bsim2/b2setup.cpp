@@ -68,7 +68,11 @@ void b2_free_sizes(B2Model *model)
         s = next;
     }
     model->sizes = nullptr;
-    for (Instance *i = model->head.instances; i; i = i->next) b2_inst(i)->size = nullptr;
+    for (Instance *i = model->head.instances; i; i = i->next) {
+        b2_inst(i)->size = nullptr;
+        b2_inst(i)->bulk.valid = false;
+        b2_inst(i)->drainExp = b2_inst(i)->tanhExp = B2ExpMemo{std::nan(""), 0.0};
+    }
 }
 
 // Fills a new size record for drawn w and l; 7 when the effective channel vanishes.

@@ -3,6 +3,7 @@
 #include "devices/mosfet/bsimframe/bsimframe.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "devices/mosfet/mosframe/mosframe.h"
@@ -39,9 +40,11 @@ void bsim_report2(int severity, const char *format, const void *first, const voi
     if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
 }
 
-void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8], double cbgb, double cbdb,
-                     double cbsb, double cdgb, double cddb, double cdsb, BsimCapOut *out, double *qgate,
-                     double *qbulk, double *qdrain, double *qsource)
+// The load inlines the charge stamps and the junction charges; the extern routines serve the tests.
+[[gnu::always_inline]] static inline void cap_matrix(double ag0, double vgd, double vgs, double vgb,
+                                                     const double cap[8], double cbgb, double cbdb, double cbsb,
+                                                     double cdgb, double cddb, double cdsb, BsimCapOut *out,
+                                                     double *qgate, double *qbulk, double *qdrain, double *qsource)
 {
     const double gdo = cap[0], gso = cap[1], gbo = cap[2], capbd = cap[3], capbs = cap[4];
     const double cggb = cap[5], cgdb = cap[6], cgsb = cap[7];
@@ -63,6 +66,13 @@ void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const doubl
     *qsource = -(*qgate + *qbulk + *qdrain);
 }
 
+void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8], double cbgb, double cbdb,
+                     double cbsb, double cdgb, double cddb, double cdsb, BsimCapOut *out, double *qgate,
+                     double *qbulk, double *qdrain, double *qsource)
+{
+    cap_matrix(ag0, vgd, vgs, vgb, cap, cbgb, cbdb, cbsb, cdgb, cddb, cdsb, out, qgate, qbulk, qdrain, qsource);
+}
+
 // pb (1 - arg^(1-m)) / (1 - m), with its logarithmic limit at m = 1.
 static double graded_charge(double pot, double arg, double m, double sarg)
 {
@@ -70,20 +80,63 @@ static double graded_charge(double pot, double arg, double m, double sarg)
     return std::fabs(a) < 1e-10 ? -pot * std::log(arg) : pot * (1.0 - arg * sarg) / a;
 }
 
-void bsim_junction_charge(double v, double czb, double czbsw, double pb, double mj, double pbsw, double mjsw,
-                          double *q, double *cap)
+namespace {
+
+struct JunctionPart {
+    double q, cap;
+};
+
+// The bottom or sidewall part of a reverse-biased junction. Without grading arg^-m is the exp of
+// a zero, 1, whenever the log of arg is finite.
+JunctionPart reverse_part(double v, double cz, double pot, double m)
+{
+    const double arg = 1.0 - v / pot;
+    const double s = m == 0.0 && arg > 0.0 && arg <= DBL_MAX ? 1.0 : std::exp(-m * std::log(arg));
+    return {cz * graded_charge(pot, arg, m, s), cz * s};
+}
+
+// A part without capacitance whose power of arg stays finite: its charge is a zero, which leaves
+// the other part's nonzero charge as it is, and its capacitance is cz itself; its log and exp need
+// not be taken.
+bool vanishes(double v, double cz, double pot, double m)
+{
+    return cz == 0.0 && std::fabs(m) <= 100.0 && 1.0 - v / pot <= 1e3;
+}
+
+}  // namespace
+
+[[gnu::always_inline]] static inline void junction_charge(double v, double czb, double czbsw, double pb, double mj,
+                                                          double pbsw, double mjsw, double *q, double *cap)
 {
     if (v < 0.0) {
-        const double arg = 1.0 - v / pb;
-        const double sarg = std::exp(-mj * std::log(arg));
-        const double argsw = 1.0 - v / pbsw;
-        const double sargsw = std::exp(-mjsw * std::log(argsw));
-        *q = czb * graded_charge(pb, arg, mj, sarg) + czbsw * graded_charge(pbsw, argsw, mjsw, sargsw);
-        *cap = czb * sarg + czbsw * sargsw;
+        if (vanishes(v, czbsw, pbsw, mjsw)) {
+            const JunctionPart b = reverse_part(v, czb, pb, mj);
+            if (b.q != 0.0) {
+                *q = b.q;
+                *cap = b.cap + czbsw;
+                return;
+            }
+        } else if (vanishes(v, czb, pb, mj)) {
+            const JunctionPart sw = reverse_part(v, czbsw, pbsw, mjsw);
+            if (sw.q != 0.0) {
+                *q = sw.q;
+                *cap = czb + sw.cap;
+                return;
+            }
+        }
+        const JunctionPart b = reverse_part(v, czb, pb, mj), sw = reverse_part(v, czbsw, pbsw, mjsw);
+        *q = b.q + sw.q;
+        *cap = b.cap + sw.cap;
     } else {
         *q = v * (czb + czbsw) + v * v * (czb * mj * 0.5 / pb + czbsw * mjsw * 0.5 / pbsw);
         *cap = czb + czbsw + v * (czb * mj / pb + czbsw * mjsw / pbsw);
     }
+}
+
+void bsim_junction_charge(double v, double czb, double czbsw, double pb, double mj, double pbsw, double mjsw,
+                          double *q, double *cap)
+{
+    junction_charge(v, czb, czbsw, pb, mj, pbsw, mjsw, q, cap);
 }
 
 ErrorCode bsim_setup_instance(SparseMatrix *matrix, SimCircuit *ckt, BsimInstance *here, double rsh, int *states)
@@ -108,6 +161,7 @@ ErrorCode bsim_setup_instance(SparseMatrix *matrix, SimCircuit *ckt, BsimInstanc
         if (!(here->flags & d.bit)) *d.field = d.value;
     here->von = 0.0;
     here->vdsat = 0.0;
+    here->vcritIss = here->vcritIsd = 0.0;  // no saturation current is 0: the first limit takes its log
 
     const int d = i->nodes[0], g = i->nodes[1], s = i->nodes[2], b = i->nodes[3];
     ErrorCode err = DEVinternalNode(ckt, i, &here->dNodePrime, d, rsh * here->drainSquares, "drain");
@@ -149,7 +203,7 @@ struct Predicted {
     double cdhat, cbhat;
 };
 
-Predicted predict(const SimCircuit *ckt, const BsimInstance *here, double type)
+[[gnu::always_inline]] inline Predicted predict(const SimCircuit *ckt, const BsimInstance *here, double type)
 {
     const double *v = ckt->rhsOld;
     const double *s0 = ckt->states[0] + here->head.stateOffset;
@@ -176,8 +230,22 @@ Predicted predict(const SimCircuit *ckt, const BsimInstance *here, double type)
     return p;
 }
 
+// Zeros written field by field: the compiler stores them in pairs, where the aggregate's zero
+// initialisation becomes a string store that costs more than the rest of a field's set-up.
+void zero(BsimEval *e)
+{
+    e->cdrain = e->gm = e->gds = e->gmbs = e->qg = e->qb = e->qd = 0.0;
+    e->cggb = e->cgdb = e->cgsb = e->cbgb = e->cbdb = e->cbsb = e->cdgb = e->cddb = e->cdsb = 0.0;
+    e->von = e->vdsat = 0.0;
+}
+void zero(BsimCapOut *c)
+{
+    c->gcggb = c->gcgdb = c->gcgsb = c->gcbgb = c->gcbdb = c->gcbsb = 0.0;
+    c->gcdgb = c->gcddb = c->gcdsb = c->gcsgb = c->gcsdb = c->gcssb = 0.0;
+}
+
 // Junction current and conductance at v with saturation current is.
-void junction_current(double v, double is, double gmin, double *g, double *c)
+[[gnu::always_inline]] inline void junction_current(double v, double is, double gmin, double *g, double *c)
 {
     if (v <= 0.0) {
         *g = is / BSIM_VT + gmin;
@@ -221,7 +289,8 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
 
             double vbs, vgs, vds, vbd = 0.0, vgd = 0.0, vgb = 0.0;
             double gm = 0.0, gds = 0.0, gmbs = 0.0, gbd = 0.0, gbs = 0.0, cbs = 0.0, cbd = 0.0, cdrain = 0.0;
-            BsimEval e{};
+            BsimEval e;
+            zero(&e);
             double capbd = 0.0, capbs = 0.0, qbs = 0.0, qbd = 0.0;
 
             if (mode & MODE_INITSMSIG) {
@@ -290,11 +359,17 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                         vgs = vgd + vds;
                     }
                     if (vds >= 0.0) {
-                        vbs = DEVlimitJunction(vbs, vbs0, BSIM_VT, BSIM_VT * std::log(BSIM_VT / (root2 * iss)),
-                                               &limited);
+                        if (here->vcritIss != iss) {
+                            here->vcritIss = iss;
+                            here->vcritS = BSIM_VT * std::log(BSIM_VT / (root2 * iss));
+                        }
+                        vbs = DEVlimitJunction(vbs, vbs0, BSIM_VT, here->vcritS, &limited);
                     } else {
-                        vbd = DEVlimitJunction(vbd, vbd0, BSIM_VT, BSIM_VT * std::log(BSIM_VT / (root2 * isd)),
-                                               &limited);
+                        if (here->vcritIsd != isd) {
+                            here->vcritIsd = isd;
+                            here->vcritD = BSIM_VT * std::log(BSIM_VT / (root2 * isd));
+                        }
+                        vbd = DEVlimitJunction(vbd, vbd0, BSIM_VT, here->vcritD, &limited);
                         vbs = vbd + vds;
                     }
                 }
@@ -334,8 +409,8 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 if (charges) {
                     const double czbd = fp.cj * here->drainArea, czbs = fp.cj * here->sourceArea;
                     const double czbdsw = fp.cjsw * here->drainPerimeter, czbssw = fp.cjsw * here->sourcePerimeter;
-                    bsim_junction_charge(vbs, czbs, czbssw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbs, &capbs);
-                    bsim_junction_charge(vbd, czbd, czbdsw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbd, &capbd);
+                    junction_charge(vbs, czbs, czbssw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbs, &capbs);
+                    junction_charge(vbd, czbd, czbdsw, fp.pb, fp.mj, fp.pbsw, fp.mjsw, &qbd, &capbd);
                     s0[BSIM_QBS] = qbs;
                     s0[BSIM_QBD] = qbd;
                 }
@@ -385,7 +460,8 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 cssb = -(e.cgsb + e.cbsb + e.cdsb);
             }
 
-            BsimCapOut gc{};
+            BsimCapOut gc;
+            zero(&gc);
             double ceqqg = 0.0, ceqqb = 0.0, ceqqd = 0.0;
             if (charges) {
                 const double ag0 = ckt->integCoeff[0];
@@ -393,14 +469,14 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 if (here->mode > 0) {
                     qdrain = e.qd;
                     const double cap[8] = {gdo, gso, gbo, capbd, capbs, e.cggb, e.cgdb, e.cgsb};
-                    bsim_cap_matrix(ag0, vgd, vgs, vgb, cap, e.cbgb, e.cbdb, e.cbsb, e.cdgb, e.cddb, e.cdsb, &gc,
-                                    &qgate, &qbulk, &qdrain, &qsource);
+                    cap_matrix(ag0, vgd, vgs, vgb, cap, e.cbgb, e.cbdb, e.cbsb, e.cdgb, e.cddb, e.cdsb, &gc, &qgate,
+                               &qbulk, &qdrain, &qsource);
                 } else {
                     double qs = e.qd;  // the reversed evaluation's drain side is the source
                     const double cap[8] = {gso, gdo, gbo, capbs, capbd, e.cggb, e.cgsb, e.cgdb};
-                    BsimCapOut r{};
-                    bsim_cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate,
-                                    &qbulk, &qs, &qdrain);
+                    BsimCapOut r;  // every field written
+                    cap_matrix(ag0, vgs, vgd, vgb, cap, e.cbgb, e.cbsb, e.cbdb, csgb, cssb, csdb, &r, &qgate, &qbulk,
+                               &qs, &qdrain);
                     // the drain and source roles exchanged back
                     gc.gcggb = r.gcggb;
                     gc.gcgsb = r.gcgdb;
@@ -448,7 +524,7 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                         s1[BSIM_CQD] = s0[BSIM_CQD];
                     }
                 } else {
-                    gc = BsimCapOut{};
+                    zero(&gc);
                 }
             }
 
@@ -467,24 +543,31 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 xrev = 1.0;
                 cdreq = -type * (cdrain + gds * vds - gm * vgd - gmbs * vbd);
             }
-            rhs[ng] -= ceqqg;
+            // A stamp of a zero changes no entry: an entry starts from +0 and, added to and
+            // subtracted from only, is never -0, so x + 0 and x - 0 are x. The stamps of the
+            // series resistors without them, and the gate row's without charges, are left out.
+            if (charges) rhs[ng] -= ceqqg;
             rhs[nb] -= ceqbs + ceqbd + ceqqb;
             rhs[dp] += ceqbd - cdreq - ceqqd;
             rhs[sp] += cdreq + ceqbs + ceqqg + ceqqb + ceqqd;
 
             const double gdpr = here->drainConductance, gspr = here->sourceConductance;
-            *here->DdPtr += gdpr;
-            *here->SsPtr += gspr;
-            *here->DdpPtr -= gdpr;
-            *here->DPdPtr -= gdpr;
-            *here->SspPtr -= gspr;
-            *here->SPsPtr -= gspr;
-            *here->GgPtr += gc.gcggb;
-            *here->GbPtr -= gc.gcggb + gc.gcgdb + gc.gcgsb;
-            *here->GdpPtr += gc.gcgdb;
-            *here->GspPtr += gc.gcgsb;
+            if (gdpr != 0.0 || gspr != 0.0) {
+                *here->DdPtr += gdpr;
+                *here->SsPtr += gspr;
+                *here->DdpPtr -= gdpr;
+                *here->DPdPtr -= gdpr;
+                *here->SspPtr -= gspr;
+                *here->SPsPtr -= gspr;
+            }
+            if (charges) {
+                *here->GgPtr += gc.gcggb;
+                *here->GbPtr -= gc.gcggb + gc.gcgdb + gc.gcgsb;
+                *here->GdpPtr += gc.gcgdb;
+                *here->GspPtr += gc.gcgsb;
+            }
             *here->BbPtr += gbd + gbs - gc.gcbgb - gc.gcbdb - gc.gcbsb;
-            *here->BgPtr += gc.gcbgb;
+            if (charges) *here->BgPtr += gc.gcbgb;
             *here->BdpPtr += gc.gcbdb - gbd;
             *here->BspPtr += gc.gcbsb - gbs;
             *here->DPdpPtr += gdpr + gds + gbd + xrev * (gm + gmbs) + gc.gcddb;

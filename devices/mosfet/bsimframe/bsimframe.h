@@ -74,6 +74,9 @@ struct BsimInstance {
     double von, vdsat;       // with the channel type's sign
     int32_t mode;            // +1 normal, -1 drain and source exchanged
     uint32_t flags;          // BSIM_F_OFF, BSIM_G_*
+    // the junctions' critical voltages of the step limit and the saturation currents they were
+    // taken at: a log per junction only when the current changes
+    double vcritIss, vcritIsd, vcritS, vcritD;
 
     double *DdPtr, *GgPtr, *SsPtr, *BbPtr, *DPdpPtr, *SPspPtr, *DdpPtr, *GbPtr, *GdpPtr, *GspPtr, *SspPtr;
     double *BdpPtr, *BspPtr, *DPspPtr, *DPdPtr, *BgPtr, *DPgPtr, *SPgPtr, *SPsPtr, *DPbPtr, *SPbPtr, *SPdpPtr;

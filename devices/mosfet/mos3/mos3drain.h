@@ -3,6 +3,7 @@
 // distortion coefficients). Branches are decided on the values alone.
 #pragma once
 #include <cmath>
+#include <cstring>
 
 #include "kernel/distoderivs.h"
 
@@ -23,36 +24,52 @@ struct Mos3Dual {
 inline double mos3_value(double x) { return x; }
 inline double mos3_value(const Mos3Dual &x) { return x.v; }
 
+// The first two slopes as one pair of lanes: each lane takes the operation the scalar code would,
+// so the results are the same to the bit, in half the instructions.
+typedef double Mos3Pair __attribute__((vector_size(16), aligned(8)));
+inline Mos3Pair mos3_pair(const double *d)
+{
+    Mos3Pair p;
+    std::memcpy(&p, d, sizeof p);
+    return p;
+}
+inline void mos3_set_pair(double *d, Mos3Pair p) { std::memcpy(d, &p, sizeof p); }
+
 inline Mos3Dual operator+(const Mos3Dual &a, const Mos3Dual &b)
 {
     Mos3Dual r(a.v + b.v);
-    for (int k = 0; k < 3; k++) r.d[k] = a.d[k] + b.d[k];
+    mos3_set_pair(r.d, mos3_pair(a.d) + mos3_pair(b.d));
+    r.d[2] = a.d[2] + b.d[2];
     return r;
 }
 inline Mos3Dual operator-(const Mos3Dual &a, const Mos3Dual &b)
 {
     Mos3Dual r(a.v - b.v);
-    for (int k = 0; k < 3; k++) r.d[k] = a.d[k] - b.d[k];
+    mos3_set_pair(r.d, mos3_pair(a.d) - mos3_pair(b.d));
+    r.d[2] = a.d[2] - b.d[2];
     return r;
 }
 inline Mos3Dual operator*(const Mos3Dual &a, const Mos3Dual &b)
 {
     Mos3Dual r(a.v * b.v);
-    for (int k = 0; k < 3; k++) r.d[k] = a.d[k] * b.v + a.v * b.d[k];
+    mos3_set_pair(r.d, mos3_pair(a.d) * b.v + a.v * mos3_pair(b.d));
+    r.d[2] = a.d[2] * b.v + a.v * b.d[2];
     return r;
 }
 inline Mos3Dual operator/(const Mos3Dual &a, const Mos3Dual &b)
 {
     const double q = a.v / b.v;
     Mos3Dual r(q);
-    for (int k = 0; k < 3; k++) r.d[k] = (a.d[k] - q * b.d[k]) / b.v;
+    mos3_set_pair(r.d, (mos3_pair(a.d) - q * mos3_pair(b.d)) / b.v);
+    r.d[2] = (a.d[2] - q * b.d[2]) / b.v;
     return r;
 }
 // Chain rule for a function with value f and slope g at x.
 inline Mos3Dual mos3_chain(const Mos3Dual &x, double f, double g)
 {
     Mos3Dual r(f);
-    for (int k = 0; k < 3; k++) r.d[k] = g * x.d[k];
+    mos3_set_pair(r.d, g * mos3_pair(x.d));
+    r.d[2] = g * x.d[2];
     return r;
 }
 // Exactly zero gives zero with zero slopes, as the third-order algebra does.
