@@ -108,6 +108,7 @@ int rawfile_write(const char *path, Plot *plot, int append, int binary)
             *link = plot->scale->next;
             plot->scale->next = plot->vectors;
             plot->vectors = plot->scale;
+            plot_names_drop(plot);
         }
     }
 

@@ -42,6 +42,7 @@ void vec_new(DataVector *v)
     Plot *pl = v->plot;
     v->next = pl->vectors;
     pl->vectors = v;
+    plot_names_added(pl, v);
     // The vector's own plot takes it as default scale: a scale in another plot would dangle
     // once that plot goes.
     if ((v->flags & VF_PERMANENT) && !pl->scale)
@@ -107,6 +108,7 @@ void vec_free(DataVector *v)
         return;
     }
     *link = v->next;
+    plot_names_removed(pl, v);
     // a run fills only permanent vectors; one unlet was let go of then
     if (v->flags & VF_PERMANENT)
         OUTforgetVector(v);
