@@ -1,6 +1,7 @@
 // The "%.*e" text of a number for rawfiles: the common precisions by one multiplication with a
 // 128-bit power of ten, every other case and the rare near-ties by the exact conversion.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -198,13 +199,17 @@ RAWNUM_INLINE int write_scientific(char *buffer, bool negative, uint64_t n, int 
     if (negative)
         *out++ = '-';
     if (precision == 15) {
-        // the rawfile's own precision: sixteen digits, two groups of eight
-        char first[8];
+        // the rawfile's own precision: the first digit, then seven and eight written in place
+        // (digits copied out of a scratch buffer would be read back before they are stored)
         uint64_t high = n / 100000000;
-        eight_digits(first, uint32_t(high));
-        out[0] = first[0];
+        uint32_t first = uint32_t(high / 10000000), seven = uint32_t(high % 10000000);
+        out[0] = char('0' + first);
         out[1] = '.';
-        std::memcpy(out + 2, first + 1, 7);
+        out[2] = char('0' + seven / 1000000);
+        seven %= 1000000;
+        std::memcpy(out + 3, kPairs + 2 * (seven / 10000), 2);
+        std::memcpy(out + 5, kPairs + 2 * (seven / 100 % 100), 2);
+        std::memcpy(out + 7, kPairs + 2 * (seven % 100), 2);
         eight_digits(out + 9, uint32_t(n - high * 100000000));
         out = write_exponent(out + 17, exponent);
         *out = '\0';
@@ -298,6 +303,13 @@ RAWNUM_INLINE bool fast_number(char *buffer, double value, int precision, int *c
 
 int rawfile_number(char *buffer, double value, int precision)
 {
+    // Zero, the commonest value of a run's points by far, as a copy of its text.
+    static constexpr char kZero[] = "-0.000000000000000e+00";
+    if (value == 0.0 && precision == 15) {
+        const size_t skip = std::signbit(value) ? 0 : 1;
+        std::memcpy(buffer, kZero + skip, sizeof kZero - skip);
+        return int(sizeof kZero - 1 - skip);
+    }
     int count = 0;
     if (precision >= 0 && precision <= kFastPrecision && fast_number(buffer, value, precision, &count))
         return count;
