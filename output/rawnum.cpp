@@ -1,7 +1,6 @@
 // The "%.*e" text of a number for rawfiles: the common precisions by one multiplication with a
 // 128-bit power of ten, every other case and the rare near-ties by the exact conversion.
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -303,13 +302,6 @@ RAWNUM_INLINE bool fast_number(char *buffer, double value, int precision, int *c
 
 int rawfile_number(char *buffer, double value, int precision)
 {
-    // Zero, the commonest value of a run's points by far, as a copy of its text.
-    static constexpr char kZero[] = "-0.000000000000000e+00";
-    if (value == 0.0 && precision == 15) {
-        const size_t skip = std::signbit(value) ? 0 : 1;
-        std::memcpy(buffer, kZero + skip, sizeof kZero - skip);
-        return int(sizeof kZero - 1 - skip);
-    }
     int count = 0;
     if (precision >= 0 && precision <= kFastPrecision && fast_number(buffer, value, precision, &count))
         return count;
