@@ -99,24 +99,13 @@ void *vtmem_calloc(size_t count, size_t size)
 // Every block comes zero-filled already; clearing it again would only touch every page early.
 void *vtmem_zero(size_t count, size_t size) { return vtmem_calloc(count, size); }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_HEAP_ROOM 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_HEAP_ROOM 0
-#endif
-#endif
-#ifndef VX_HEAP_ROOM
-#define VX_HEAP_ROOM 1
-#endif
-
 // A block grown by a little at a time (a vector taking one value per point, thousands of them
 // side by side) gets room for half as much again, so that its next growths stay in place
 // instead of each moving it; one grown at once by its owner's own measure, or a large one,
-// keeps exactly its size. A build with AddressSanitizer keeps every block exact for it.
+// keeps exactly its size.
 static size_t growth_room(uint64_t old, size_t size)
 {
-    if (!VX_HEAP_ROOM || size <= old || size - old > old / 8 || size >= HEAP_LARGE_PAGES)
+    if (VX_EXACT_BLOCKS || size <= old || size - old > old / 8 || size >= HEAP_LARGE_PAGES)
         return 0;
     return size / 2;
 }

@@ -63,15 +63,7 @@ TEST(HeapBackEnd, BlocksGrownALittleAtATimeMostlyStayInPlace)
         EXPECT_TRUE(all_equal(blocks[b] + 100, sizeof(double), 0));
         vtmem_free(&blocks[b]);
     }
-    bool exact = false;  // AddressSanitizer's build
-#if defined(__SANITIZE_ADDRESS__)
-    exact = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    exact = true;
-#endif
-#endif
-    if (!exact) {
+    if (!VX_EXACT_BLOCKS) {
         EXPECT_LT(moves, kBlocks * 60);  // slab classes every 8 bytes to 256, then a few on the heap
     }
 }
