@@ -20,7 +20,7 @@ int32_t vtmem_shared_mode = 0;
 // numerous by far (names, cards, records), come from slabs instead, without a prefix.
 struct HeapPrefix {
     uint32_t mark;
-    uint32_t reserved;
+    uint32_t room;  // bytes past size that are the block's too
     uint64_t size;
 };
 static_assert(sizeof(HeapPrefix) == 16);
@@ -99,6 +99,17 @@ void *vtmem_calloc(size_t count, size_t size)
 // Every block comes zero-filled already; clearing it again would only touch every page early.
 void *vtmem_zero(size_t count, size_t size) { return vtmem_calloc(count, size); }
 
+// A block grown by a little at a time (a vector taking one value per point, thousands of them
+// side by side) gets room for half as much again, so that its next growths stay in place
+// instead of each moving it; one grown at once by its owner's own measure, or a large one,
+// keeps exactly its size.
+static size_t growth_room(uint64_t old, size_t size)
+{
+    if (VX_EXACT_BLOCKS || size <= old || size - old > old / 8 || size >= HEAP_LARGE_PAGES)
+        return 0;
+    return size / 2;
+}
+
 void *vtmem_realloc(void *block, size_t size)
 {
     if (vtmem_shared_mode) {
@@ -129,10 +140,18 @@ void *vtmem_realloc(void *block, size_t size)
         return heap_failure("vtmem_realloc", size);
     HeapPrefix *prefix = prefix_of(block);
     uint64_t old = prefix->size;
-    prefix = static_cast<HeapPrefix *>(std::realloc(prefix, sizeof(HeapPrefix) + size));
+    if (size >= old && size - old <= prefix->room) {
+        std::memset(static_cast<unsigned char *>(block) + old, 0, size - old);
+        prefix->room = uint32_t(prefix->room - (size - old));
+        prefix->size = size;
+        return block;
+    }
+    size_t room = growth_room(old, size);
+    prefix = static_cast<HeapPrefix *>(std::realloc(prefix, sizeof(HeapPrefix) + size + room));
     if (!prefix)
         return heap_failure("vtmem_realloc", size);
     prefix->size = size;
+    prefix->room = uint32_t(room);
     void *data = data_of(prefix);
     if (size >= HEAP_LARGE_PAGES && size > old)
         os_advise_large(static_cast<unsigned char *>(data) + old, size - old);

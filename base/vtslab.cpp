@@ -6,17 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_SLABS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_SLABS 0
-#endif
-#endif
-#ifndef VX_SLABS
-#define VX_SLABS 1
-#endif
-
 namespace {
 
 constexpr uintptr_t SLAB_BYTES = 64 * 1024;  // a slab is aligned to its size
@@ -138,7 +127,7 @@ SlabHeader *in_use(const void *block, size_t *index)
 
 void *SlabAlloc(size_t size)
 {
-    if (!VX_SLABS || size == 0 || size > SLAB_MAX_BLOCK)
+    if (VX_EXACT_BLOCKS || size == 0 || size > SLAB_MAX_BLOCK)
         return nullptr;
     int c = int((size + ROOM_STEP - 1) / ROOM_STEP) - 1;
     uint32_t room = uint32_t((c + 1) * ROOM_STEP);

@@ -5,6 +5,19 @@
 
 constexpr size_t SLAB_MAX_BLOCK = 256;  // larger requests go to the run time's heap
 
+// 1 in a build with AddressSanitizer, which keeps every block apart and exactly its size for it:
+// no slabs, and no room past a heap block's size.
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_EXACT_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_EXACT_BLOCKS 1
+#endif
+#endif
+#ifndef VX_EXACT_BLOCKS
+#define VX_EXACT_BLOCKS 0
+#endif
+
 // A zero-filled block of 1..SLAB_MAX_BLOCK bytes, aligned to 8 bytes and to 16 when its size
 // rounded up to 8 is a multiple of 16, or NULL when there is no memory for a slab
 // (or slabs are not in use: a build with AddressSanitizer keeps every block apart for it).

@@ -2,7 +2,9 @@
 # Whole runs of the built program on the 10k-section RC ladder (200 ns transient, every node
 # kept): with an ASCII rawfile (-r), against the same run keeping only its last node, whose
 # output costs nothing, and against the run keeping every node in memory. Runs alternate; the
-# minimum and median of the repeats and the ratios of minimum and median are reported.
+# minimum and median of the repeats and the ratios of minimum and median are reported. The
+# rawfile run is timed twice: overwriting the last run's file, whose truncation by the system
+# waits for its pages still being written out, and writing a file that is not there yet.
 #   bench/rawfile_ladder.sh [program] [repeats]
 set -euo pipefail
 program=${1:-build/voltrax4}
@@ -34,14 +36,19 @@ run() {  # name, then the program's arguments
 }
 for ((r = 0; r < repeats; r++)); do
     run raw -r all.raw all.cir
+    rm -f "$work/new.raw"
+    run new -r new.raw all.cir
     run one one.cir
     run memory all.cir
 done
 stats() { tr ' ' '\n' <<< "$1" | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END { printf "%s %s", v[1], v[int((NR + 1) / 2)] }'; }
 read -r raw_min raw_med <<< "$(stats "${times[raw]}")"
+read -r new_min new_med <<< "$(stats "${times[new]}")"
 read -r one_min one_med <<< "$(stats "${times[one]}")"
 read -r mem_min mem_med <<< "$(stats "${times[memory]}")"
 awk -v a="$raw_min" -v b="$raw_med" -v c="$one_min" -v d="$one_med" -v e="$mem_min" -v f="$mem_med" 'BEGIN {
     printf "every node to an ASCII rawfile: min %.3f s, median %.3f s\n", a, b
     printf "last node only, no rawfile:     min %.3f s, median %.3f s; rawfile run %.2f x (min), %.2f x (median)\n", c, d, a / c, b / d
     printf "every node in memory:           min %.3f s, median %.3f s; rawfile run %.2f x (min), %.2f x (median)\n", e, f, a / e, b / f }'
+awk -v a="$new_min" -v b="$new_med" -v c="$one_min" -v d="$one_med" 'BEGIN {
+    printf "every node to a new rawfile:    min %.3f s, median %.3f s; %.2f x (min), %.2f x (median) the last node run\n", a, b, a / c, b / d }'

@@ -33,8 +33,14 @@ DebugRecord *new_record(int kind)
     return d;
 }
 
+// The list may hold a stop: set by every entry appended here, where stops come in, and cleared
+// by a test of a point that finds none, so that the points of a run without breakpoints test
+// nothing (a run saving every node has thousands of entries).
+bool stops_listed = false;
+
 void append_entry(DebugRecord *entry)
 {
+    stops_listed = true;
     DebugRecord **place = &dbs;
     while (*place)
         place = &(*place)->nextEntry;
@@ -320,7 +326,11 @@ int ft_bpcheck(Plot *plot, int count)
             return 0;
         }
     }
+    if (!stops_listed)
+        return 1;
+    bool stops = false;
     for (DebugRecord *entry = dbs; entry; entry = entry->nextEntry) {
+        stops = stops || entry->kind == DB_STOPAFTER || entry->kind == DB_STOPWHEN;
         bool holds = true;
         bool any = false;
         for (DebugRecord *c = entry; c && holds; c = c->nextCondition) {
@@ -340,6 +350,7 @@ int ft_bpcheck(Plot *plot, int count)
             return 0;
         }
     }
+    stops_listed = stops;
     return 1;
 }
 

@@ -85,10 +85,8 @@ DataVector *ft_evaluate(ParseNode *node)
     }
     if (!d)
         return nullptr;
-    if (node->name && !ft_debug.eval && !d->chain) {
-        vtmem_free(&d->name);
-        d->name = dup_string(node->name);
-    }
+    if (node->name && !ft_debug.eval && !d->chain)
+        vec_rename(d, node->name);
     if (d->length == 0) {
         StreamPrintf(ErrorStream, "Error: no such vector %s\n", d->name ? d->name : "");
         return nullptr;

@@ -21,7 +21,7 @@ Plot constantplot = {
     const_cast<char *>("constants"),
     const_cast<char *>("constants"),
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    1, 0, 0.0, 0.0, 0.0,
+    1, 0, 0.0, 0.0, 0.0, nullptr,
 };
 
 Plot *plot_list = &constantplot;
@@ -228,6 +228,7 @@ void plot_free_unlinked(Plot *pl)
     if (!pl || pl == &constantplot)
         return;
     OUTforgetPlot(pl);
+    plot_names_drop(pl);
     while (pl->vectors) {
         DataVector *v = pl->vectors;
         pl->vectors = v->next;
@@ -269,6 +270,7 @@ void vec_reset_module()
         vtmem_free(&v);
     }
     constantplot.vectors = nullptr;
+    plot_names_drop(&constantplot);
     constantplot.scale = nullptr;
     constantplot.next = nullptr;
     plot_list = &constantplot;

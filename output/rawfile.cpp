@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,6 +142,7 @@ int rawfile_write(const char *path, Plot *plot, int append, int binary)
             *link = plot->scale->next;
             plot->scale->next = plot->vectors;
             plot->vectors = plot->scale;
+            plot_names_drop(plot);
         }
     }
 
@@ -342,6 +344,19 @@ size_t point_room(int count)
     return 16 + size_t(count) * (2 * kNumberText + 3) + RAWFILE_NUMBER_SIZE;
 }
 
+// One number of a point; zero, most of a run's values by far, as a copy of its text.
+inline char *point_number(char *out, double value)
+{
+    static constexpr char kZero[] = "0.000000000000000e+00";
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits == 0) {
+        std::memcpy(out, kZero, sizeof kZero - 1);
+        return out + sizeof kZero - 1;
+    }
+    return out + rawfile_number(out, value, kPointPrecision);
+}
+
 }  // namespace
 
 void OUTreservePoint(int count)
@@ -362,10 +377,10 @@ void OUTwritePoint(FILE *file, int binary, int index, const double *values, int 
     *out++ = '\t';
     for (int i = 0; i < count; i++) {
         *out++ = '\t';
-        out += rawfile_number(out, values[per * i], kPointPrecision);
+        out = point_number(out, values[per * i]);
         if (isComplex) {
             *out++ = ',';
-            out += rawfile_number(out, values[per * i + 1], kPointPrecision);
+            out = point_number(out, values[per * i + 1]);
         }
         *out++ = '\n';
     }

@@ -198,13 +198,17 @@ RAWNUM_INLINE int write_scientific(char *buffer, bool negative, uint64_t n, int 
     if (negative)
         *out++ = '-';
     if (precision == 15) {
-        // the rawfile's own precision: sixteen digits, two groups of eight
-        char first[8];
+        // the rawfile's own precision: the first digit, then seven and eight written in place
+        // (digits copied out of a scratch buffer would be read back before they are stored)
         uint64_t high = n / 100000000;
-        eight_digits(first, uint32_t(high));
-        out[0] = first[0];
+        uint32_t first = uint32_t(high / 10000000), seven = uint32_t(high % 10000000);
+        out[0] = char('0' + first);
         out[1] = '.';
-        std::memcpy(out + 2, first + 1, 7);
+        out[2] = char('0' + seven / 1000000);
+        seven %= 1000000;
+        std::memcpy(out + 3, kPairs + 2 * (seven / 10000), 2);
+        std::memcpy(out + 5, kPairs + 2 * (seven / 100 % 100), 2);
+        std::memcpy(out + 7, kPairs + 2 * (seven % 100), 2);
         eight_digits(out + 9, uint32_t(n - high * 100000000));
         out = write_exponent(out + 17, exponent);
         *out = '\0';

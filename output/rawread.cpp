@@ -259,6 +259,7 @@ static void add_variable(Reader &r, const std::string &line)
         r.tail->next = v;
     else
         r.cur->vectors = v;
+    plot_names_drop(r.cur);
     r.tail = v;
     if (!r.cur->scale)
         r.cur->scale = v;

@@ -406,6 +406,7 @@ void plot_kill(Plot *plot)
         return;
     }
     OUTforgetPlot(plot);
+    plot_names_drop(plot);
     while (DataVector *v = plot->vectors) {
         vec_free(v);
         if (plot->vectors == v) {  // not freed (a record that names another plot): taken out here
@@ -590,6 +591,7 @@ void com_write(WordList *words)
             temp.vectors = v->next;
             free_record(v);
         }
+        plot_names_drop(&temp);
         if (failed)
             break;  // said once, not again for every plot
         if (source)

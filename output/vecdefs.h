@@ -7,6 +7,7 @@ struct WordList;
 struct Variable;
 struct KeywordNode;
 struct Plot;
+struct PlotNames;
 
 // DataVector flags.
 enum : uint16_t {
@@ -74,6 +75,7 @@ struct Plot {
     double start;
     double stop;
     double step;
+    PlotNames *names;        // its vectors by name; built at the first lookup, none until then
 };
 
 struct VectorTypeEntry {
@@ -117,6 +119,17 @@ DataVector *vec_expand_dims(DataVector *v);
 
 // A new zero-filled vector record owning a copy of the name.
 DataVector *vec_alloc(const char *name, int32_t type, uint16_t flags, int32_t length);
+// Gives a vector a copy of `name` in place of its own, in its plot's names too.
+void vec_rename(DataVector *v, const char *name);
+
+// The plot's vectors by name. Whatever links a vector into a plot's list, takes one out of it,
+// reorders it or renames a vector in it tells the names here, so that a lookup answers as a walk
+// of the list would.
+// The first permanent vector of the plot whose name equals `name` but for case, newest first.
+DataVector *plot_names_first(Plot *plot, const char *name);
+void plot_names_added(Plot *plot, DataVector *v);    // v was put at the head of the list
+void plot_names_removed(Plot *plot, DataVector *v);  // v was taken out of the list
+void plot_names_drop(Plot *plot);                    // the list changed otherwise, or the plot goes
 
 // Plots.
 Plot *plot_create(const char *plotName);

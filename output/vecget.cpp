@@ -1,6 +1,7 @@
 // Vector lookup by name: plot selectors, "all", case fallbacks, v(x) and i(x) forms, "@" parameters.
 #include "output/vecdefs.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,21 @@ static DataVector *hand_out(DataVector *v)
     DataVector *nv = vec_copy(v);
     vec_new(nv);
     return nv;
+}
+
+// The plot's first permanent vector of that name. Builds with checks compare the plot's names
+// with a walk of its list, so that a change of the list the names missed shows at once.
+static DataVector *first_named(Plot *plot, const char *name)
+{
+    DataVector *found = plot_names_first(plot, name);
+#ifndef NDEBUG
+    DataVector *walked = nullptr;
+    for (DataVector *v = plot->vectors; v && !walked; v = v->next)
+        if ((v->flags & VF_PERMANENT) && equal_nocase(v->name, name))
+            walked = v;
+    assert(found == walked);
+#endif
+    return found;
 }
 
 // The lookup of one name in a plot, without aliases.
@@ -52,13 +68,11 @@ static DataVector *find_name(const char *name, Plot *plot)
         }
         return head;
     }
-    for (DataVector *v = plot->vectors; v; v = v->next)
-        if ((v->flags & VF_PERMANENT) && equal_nocase(v->name, name))
-            return hand_out(v);
+    if (DataVector *v = first_named(plot, name))
+        return hand_out(v);
     std::string vname = std::string("v(") + name + ")";
-    for (DataVector *v = plot->vectors; v; v = v->next)
-        if ((v->flags & VF_PERMANENT) && equal_nocase(v->name, vname.c_str()))
-            return hand_out(v);
+    if (DataVector *v = first_named(plot, vname.c_str()))
+        return hand_out(v);
     return nullptr;
 }
 

@@ -43,6 +43,7 @@ void vec_new(DataVector *v)
     Plot *pl = v->plot;
     v->next = pl->vectors;
     pl->vectors = v;
+    plot_names_added(pl, v);
     // The vector's own plot takes it as default scale: a scale in another plot would dangle
     // once that plot goes.
     if ((v->flags & VF_PERMANENT) && !pl->scale)
@@ -108,6 +109,7 @@ void vec_free(DataVector *v)
         return;
     }
     *link = v->next;
+    plot_names_removed(pl, v);
     // a run fills only permanent vectors; one unlet was let go of then
     if (v->flags & VF_PERMANENT)
         OUTforgetVector(v);

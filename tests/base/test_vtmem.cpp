@@ -27,6 +27,47 @@ static bool all_equal(const void *p, size_t n, unsigned char value)
 
 // ---- heap back end ----
 
+// Blocks grown one double at a time side by side, as the vectors of a run are, over heap memory
+// that held other data: each keeps its values, reads zero where it grew, and (but under
+// AddressSanitizer, which keeps blocks exact) mostly stays where it is.
+TEST(HeapBackEnd, BlocksGrownALittleAtATimeMostlyStayInPlace)
+{
+    vtmem_shared_mode = 0;
+    std::vector<void *> dirty;
+    for (int i = 0; i < 64; i++) {
+        dirty.push_back(vtmem_malloc(4096));
+        std::memset(dirty.back(), 0xEE, 4096);
+    }
+    for (void *&d : dirty)
+        vtmem_free(&d);
+    constexpr int kBlocks = 3, kSteps = 1200;
+    double *blocks[kBlocks] = {};
+    int moves = 0;
+    for (int n = 1; n <= kSteps; n++) {
+        for (int b = 0; b < kBlocks; b++) {
+            double *before = blocks[b];
+            blocks[b] = static_cast<double *>(vtmem_realloc(blocks[b], size_t(n) * sizeof(double)));
+            moves += before && blocks[b] != before;
+            ASSERT_EQ(vtmem_size(blocks[b]), size_t(n) * sizeof(double));
+            ASSERT_TRUE(all_equal(blocks[b] + (n - 1), sizeof(double), 0)) << b << " at " << n;
+            blocks[b][n - 1] = b * 10000.0 + n;
+        }
+    }
+    for (int b = 0; b < kBlocks; b++) {
+        for (int n = 1; n <= kSteps; n++)
+            ASSERT_EQ(blocks[b][n - 1], b * 10000.0 + n) << b << " at " << n;
+        // shrunk and grown again: what it gave up reads zero
+        blocks[b] = static_cast<double *>(vtmem_realloc(blocks[b], 100 * sizeof(double)));
+        blocks[b] = static_cast<double *>(vtmem_realloc(blocks[b], 101 * sizeof(double)));
+        EXPECT_EQ(blocks[b][99], b * 10000.0 + 100);
+        EXPECT_TRUE(all_equal(blocks[b] + 100, sizeof(double), 0));
+        vtmem_free(&blocks[b]);
+    }
+    if (!VX_EXACT_BLOCKS) {
+        EXPECT_LT(moves, kBlocks * 60);  // slab classes every 8 bytes to 256, then a few on the heap
+    }
+}
+
 TEST(HeapBackEnd, BlocksAreZeroFilledAndGrownPartsToo)
 {
     vtmem_shared_mode = 0;

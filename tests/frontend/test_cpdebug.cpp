@@ -148,4 +148,34 @@ TEST_F(Debugs, BreakpointTestAtEachPoint)
     EXPECT_EQ(take_errors(), "");  // one step stops without a message
 }
 
+// Points tested while the list holds no stop do not keep a stop added later, between tests or
+// behind many saves, from being tested.
+TEST_F(Debugs, BreakpointAddedAfterPointsWithoutOne)
+{
+    load(divider_deck);
+    run({"dc v1 0 4 1"});
+    take_output();
+    take_errors();
+    Plot *plot = plot_cur;
+    ASSERT_TRUE(plot);
+
+    EXPECT_EQ(ft_bpcheck(plot, 1), 1);
+    cp_evloop("save n1 n2 n3 n4 n5");
+    EXPECT_EQ(ft_bpcheck(plot, 2), 1);
+    EXPECT_EQ(ft_bpcheck(plot, 3), 1);
+    cp_evloop("stop after 4");
+    EXPECT_EQ(ft_bpcheck(plot, 4), 0);
+    take_errors();
+    cp_evloop("delete all");
+    EXPECT_EQ(ft_bpcheck(plot, 4), 1);
+    cp_evloop("iplot v(2)");
+    EXPECT_EQ(ft_bpcheck(plot, 5), 1);
+    cp_evloop("stop when v(2) >= 2");
+    ft_bpstop = 0;
+    EXPECT_EQ(ft_bpcheck(plot, 6), 0);
+    EXPECT_EQ(ft_bpstop, 1);
+    take_errors();
+    cp_evloop("delete all");
+}
+
 }  // namespace

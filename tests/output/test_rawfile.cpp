@@ -284,4 +284,19 @@ TEST_F(RawWrite, AsciiValuesAreThePrintfForm)
     }
     std::fclose(f);
     EXPECT_EQ(slurp(runtime), want);
+
+    // A whole point at a time, real and complex, as a run writes it.
+    std::string points = temp_path("points");
+    f = std::fopen(points.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    want = "0\t";
+    for (double value : hard)
+        want += "\t" + printf_form(value, 15) + "\n";
+    OUTwritePoint(f, 0, 0, hard.data(), int(hard.size()), 0);
+    want += "1\t";
+    for (size_t i = 0; i + 1 < hard.size(); i += 2)
+        want += "\t" + printf_form(hard[i], 15) + "," + printf_form(hard[i + 1], 15) + "\n";
+    OUTwritePoint(f, 0, 1, hard.data(), int(hard.size() / 2), 1);
+    std::fclose(f);
+    EXPECT_EQ(slurp(points), want);
 }

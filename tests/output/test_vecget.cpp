@@ -5,6 +5,8 @@
 
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
+#include "output/rawfile.h"
+#include "output/veccmds.h"
 
 class VecGet : public OutputTest {
 protected:
@@ -200,4 +202,84 @@ TEST_F(VecGet, UnletSameAndBaseName)
     EXPECT_EQ(vec_same(a, vec_find_name("V(2)", tran2)), 0);
     vtmem_free(&a->name);
     vtmem_free(&a);
+}
+
+// What a lookup of one name must answer: the first permanent vector of the list with that name
+// but for case, else the first named v(name).
+static DataVector *walked(Plot *plot, const char *name)
+{
+    std::string vname = std::string("v(") + name + ")";
+    for (const std::string &n : {std::string(name), vname})
+        for (DataVector *v = plot->vectors; v; v = v->next)
+            if ((v->flags & VF_PERMANENT) && equal_nocase(v->name, n.c_str()))
+                return v;
+    return nullptr;
+}
+
+// The plot's names follow every change of its list: vectors added, unlet, renamed, freed,
+// the scale moved to the front by a rawfile, plots destroyed and made again.
+TEST_F(VecGet, LookupsFollowEveryChangeOfThePlot)
+{
+    const char *names[] = {"out", "OUT", "v(out)", "x", "X", "time", "Time", "w", "v(2)", "2", "gone"};
+    auto expect_as_walked = [&](Plot *plot, const char *step) {
+        vec_gc();  // no chains: a lookup hands out the vector itself
+        for (const char *name : names)
+            EXPECT_EQ(vec_find_name(name, plot), walked(plot, name)) << step << ": " << name;
+    };
+    expect_as_walked(tran1, "at first");
+
+    DataVector *newerOut = add_real(tran1, "Out", {9, 9});
+    expect_as_walked(tran1, "a newer vector of a name");
+    EXPECT_EQ(vec_find_name("out", tran1), newerOut);
+    plot_select("tran1");
+    vec_unlet("out");
+    expect_as_walked(tran1, "the newer one unlet");
+    EXPECT_STREQ(vec_find_name("out", tran1)->name, "out");
+
+    // A renamed vector keeps its place in the list: among the vectors of its new name too.
+    DataVector *newerX = add_real(tran1, "x", {1, 1});
+    DataVector *oldTime = vec_find_name("time", tran1);
+    vec_rename(oldTime, "X");
+    vec_rename(vec_find_name("V(2)", tran1), "w");
+    expect_as_walked(tran1, "renamed");
+    EXPECT_EQ(vec_find_name("x", tran1), newerX);
+    vec_free(newerX);
+    expect_as_walked(tran1, "the newer of a name freed");
+    EXPECT_EQ(vec_find_name("x", tran1), oldTime);
+    vec_rename(oldTime, "time");
+    DataVector *late = add_real(tran1, "late", {2, 2});
+    vec_rename(late, "out");
+    expect_as_walked(tran1, "the newest renamed");
+    EXPECT_EQ(vec_find_name("out", tran1), late);
+    vec_free(late);
+
+    // A rawfile puts the default scale first, ahead of a newer vector of its name.
+    DataVector *scale = tran2->scale;
+    ASSERT_STREQ(scale->name, "time");
+    add_real(tran2, "TIME", {5, 6, 7});
+    expect_as_walked(tran2, "a second time");
+    ASSERT_EQ(rawfile_write(temp_path("names").c_str(), tran2, 0, 0), 0);
+    expect_as_walked(tran2, "written");
+    EXPECT_EQ(vec_find_name("time", tran2), scale);
+
+    // Expressions rename their temporaries in the plot; the collector frees them.
+    plot_select("tran1");
+    DataVector *sum = vec_get("out");
+    ASSERT_NE(sum, nullptr);
+    DataVector *temp = vec_copy(sum);
+    vec_new(temp);
+    vec_rename(temp, "x");
+    temp->flags |= VF_PERMANENT;
+    expect_as_walked(tran1, "a temporary renamed and kept");
+    EXPECT_EQ(vec_find_name("x", tran1), temp);
+
+    plot_kill(tran2);
+    tran2 = make_plot("transient analysis");
+    add_real(tran2, "time", {0});
+    add_real(tran2, "w", {1});
+    expect_as_walked(tran2, "destroyed and made again");
+    expect_as_walked(tran1, "another plot destroyed");
+    vec_free(vec_find_name("out", tran1));
+    vec_free(vec_find_name("w", tran1));
+    expect_as_walked(tran1, "the last of names freed");
 }
