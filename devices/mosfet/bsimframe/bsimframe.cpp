@@ -256,8 +256,9 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 auto tol = [&](double x, double stored) {
                     return reltol * std::max(std::fabs(x), std::fabs(stored)) + vntol;
                 };
-                if (tryBypass && !(here->flags & BSIM_F_STEP_UNSEEN) && std::fabs(p.delvbs) < tol(vbs, vbs0) && std::fabs(p.delvbd) < tol(vbd, vbd0) &&
-                    std::fabs(p.delvgs) < tol(vgs, vgs0) && std::fabs(p.delvds) < tol(vds, vds0) &&
+                if (tryBypass && !(here->flags & BSIM_F_STEP_UNSEEN) && std::fabs(p.delvbs) < tol(vbs, vbs0) &&
+                    std::fabs(p.delvbd) < tol(vbd, vbd0) && std::fabs(p.delvgs) < tol(vgs, vgs0) &&
+                    std::fabs(p.delvds) < tol(vds, vds0) &&
                     std::fabs(p.cdhat - cd) < reltol * std::max(std::fabs(p.cdhat), std::fabs(cd)) + abstol &&
                     std::fabs(p.cbhat - cb) < reltol * (std::max(std::fabs(p.cbhat), std::fabs(cb)) + abstol)) {
                     bypassed = true;
