@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <vector>
 
 #include "devices/mosfet/mos2/mos2defs.h"
 #include "tests/mosfet/mos1bench.h"
@@ -70,7 +71,9 @@ TEST(Mos2Load, SquareLawGivesTheHandValues)
 
 // gm, gds and gmbs are the derivatives of the current over a grid of bias points that crosses every
 // region (cut-off, weak inversion below and above the saturation voltage, linear, saturation, a
-// forward-biased source), for models with each level-2 effect and with all of them together.
+// forward-biased source), with points just below and above von and vdsat, for models with each
+// level-2 effect, with all of them together, and with the strong narrow-channel term, shallow
+// junctions and small neff of a large circuit's cards.
 // At each point and variable the two one-sided differences must agree (else a region boundary
 // lies within the step and the point is passed over); the derivative must match their mean.
 TEST(Mos2Load, ConductancesAreTheDerivativesOfTheCurrent)
@@ -78,6 +81,7 @@ TEST(Mos2Load, ConductancesAreTheDerivativesOfTheCurrent)
     struct Case {
         const char *what;
         double nfs, delta, uexp, vmax, lambda, xj;
+        double neff = 1.0;
     };
     const Case cases[] = {
         {"depletion lambda", 0, 0, 0, 0, 0, 0},
@@ -91,6 +95,7 @@ TEST(Mos2Load, ConductancesAreTheDerivativesOfTheCurrent)
         {"junction depth", 0, 0, 0, 0, 0, 0.5e-6},
         {"every effect", 1e11, 0.5, 0.2, 5e4, 0, 0.5e-6},
         {"every effect, given lambda", 1e11, 0.5, 0.2, 5e4, 0.02, 0.5e-6},
+        {"narrow channel, shallow junctions, small neff", 1.3e11, 1.33, 0.001, 3.3e4, 0, 0.04e-6, 0.01},
     };
     const double vgs[] = {0.2, 0.45, 0.7, 0.9, 1.2, 2.0, 3.0, 5.0};
     const double vbs[] = {-2.0, -0.5, -0.05, 0.2};
@@ -105,9 +110,18 @@ TEST(Mos2Load, ConductancesAreTheDerivativesOfTheCurrent)
         in.vmax = k.vmax;
         in.lambda = k.lambda;
         in.xj = k.xj;
-        for (double vg : vgs)
-            for (double vb : vbs)
-                for (double vd : vds) {
+        in.neff = k.neff;
+        for (double vb : vbs) {
+            const double von = mos2_evaluate<double>(in, 0.0, vb, 1.0).von;
+            std::vector<double> vgAt(std::begin(vgs), std::end(vgs));
+            // without weak inversion the current just above von is too small for the differences
+            if (k.nfs != 0.0)
+                for (double dv : {-1e-2, -1e-3, 1e-3, 1e-2}) vgAt.push_back(von + dv);
+            for (double vg : vgAt) {
+                const double vdsat = mos2_evaluate<double>(in, vg, vb, 1.0).vdsat;
+                std::vector<double> vdAt(std::begin(vds), std::end(vds));
+                if (vdsat > 1e-3) vdAt.insert(vdAt.end(), {0.99 * vdsat, 1.01 * vdsat});
+                for (double vd : vdAt) {
                     const MosChannel c = mos2_channel(in, vg, vb, vd);
                     const double x[3] = {vg, vb, vd};
                     const double derivative[3] = {c.gm, c.gmbs, c.gds};
@@ -125,6 +139,8 @@ TEST(Mos2Load, ConductancesAreTheDerivativesOfTheCurrent)
                             << k.what << ": d/d" << "gbd"[v] << " at vg " << vg << " vb " << vb << " vd " << vd;
                     }
                 }
+            }
+        }
     }
     EXPECT_GT(checked, 1500);
 }

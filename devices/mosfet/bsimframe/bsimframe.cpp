@@ -325,8 +325,9 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
                 auto tol = [&](double x, double stored) {
                     return reltol * std::max(std::fabs(x), std::fabs(stored)) + vntol;
                 };
-                if (tryBypass && std::fabs(p.delvbs) < tol(vbs, vbs0) && std::fabs(p.delvbd) < tol(vbd, vbd0) &&
-                    std::fabs(p.delvgs) < tol(vgs, vgs0) && std::fabs(p.delvds) < tol(vds, vds0) &&
+                if (tryBypass && !(here->flags & BSIM_F_STEP_UNSEEN) && std::fabs(p.delvbs) < tol(vbs, vbs0) &&
+                    std::fabs(p.delvbd) < tol(vbd, vbd0) && std::fabs(p.delvgs) < tol(vgs, vgs0) &&
+                    std::fabs(p.delvds) < tol(vds, vds0) &&
                     std::fabs(p.cdhat - cd) < reltol * std::max(std::fabs(p.cdhat), std::fabs(cd)) + abstol &&
                     std::fabs(p.cbhat - cb) < reltol * (std::max(std::fabs(p.cbhat), std::fabs(cb)) + abstol)) {
                     bypassed = true;
@@ -378,6 +379,13 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
             // csgb, cssb, csdb: the source row that a reversed evaluation gives
             double csgb = 0.0, cssb = 0.0, csdb = 0.0;
             if (!bypassed) {
+                // The first iteration of a time step evaluates at the last step's voltages; until
+                // a point of the new step has been evaluated, the stored charges are the last
+                // step's, and a bypass would integrate them as the new step's.
+                if (mode & (MODE_INITTRAN | MODE_INITPRED))
+                    here->flags |= BSIM_F_STEP_UNSEEN;
+                else
+                    here->flags &= ~BSIM_F_STEP_UNSEEN;
                 vbd = vbs - vds;
                 vgd = vgs - vds;
                 vgb = vgs - vbs;

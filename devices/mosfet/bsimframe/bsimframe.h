@@ -58,6 +58,7 @@ enum : uint32_t {
     BSIM_G_ICVBS = 1u << 9,
     BSIM_G_ICVDS = 1u << 10,
     BSIM_G_ICVGS = 1u << 11,
+    BSIM_F_STEP_UNSEEN = 1u << 12,  // not yet evaluated at a point of the present time step
 };
 
 // The leading fields of both types' instance records.

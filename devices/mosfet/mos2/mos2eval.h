@@ -135,11 +135,12 @@ template <class T> bool mos2_quartic_root(const T &a1, const T &b1, const T &c1,
         const T cand[2] = {-a4 / 2.0 + sd, -a4 / 2.0 - sd};
         for (const T &x : cand) {
             const double xv0 = mos2_value(x);
-            if (!(xv0 > 0.0)) continue;
+            // only a smaller root than the one found can take its place
+            if (!(xv0 > 0.0) || (found && !(xv0 < mos2_value(best)))) continue;
             const double res =
                 (((xv0 + mos2_value(a1)) * xv0 + mos2_value(b1)) * xv0 + mos2_value(c1)) * xv0 + mos2_value(d1);
             if (!(fabs(res) <= 1e-6)) continue;
-            if (!found || xv0 < mos2_value(best)) best = x;
+            best = x;
             found = true;
         }
     }
@@ -199,19 +200,15 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     T G = T(in.gamma), G1 = T(0.0);
     if (in.gamma > 0.0 || in.nsub > 0.0) {
         const T Ws = in.xd * S, Wd = in.xd * D;
-        T As = T(0.0), Ad = T(0.0), Qs = T(0.0), Qd = T(0.0), Qs1 = T(0.0), Qd1 = T(0.0);
+        T Qs = T(0.0), Qd = T(0.0), Qs1 = T(0.0), Qd1 = T(0.0);
         if (in.xj > 0.0) {
-            As = 1.0 + 2.0 * Ws / in.xj;
-            Ad = 1.0 + 2.0 * Wd / in.xj;
-            Qs = (in.xj / (2.0 * L)) * (mos2_sqrt(As) - 1.0);
-            Qd = (in.xj / (2.0 * L)) * (mos2_sqrt(Ad) - 1.0);
-        }
-        G = in.gamma * (1.0 - Qs - Qd);
-        if (in.xj > 0.0) {
-            const T sAs = mos2_sqrt(As), sAd = mos2_sqrt(Ad);
+            const T sAs = mos2_sqrt(1.0 + 2.0 * Ws / in.xj), sAd = mos2_sqrt(1.0 + 2.0 * Wd / in.xj);
+            Qs = (in.xj / (2.0 * L)) * (sAs - 1.0);
+            Qd = (in.xj / (2.0 * L)) * (sAd - 1.0);
             Qs1 = (0.5 / L) * in.xd * S1 / sAs;
             Qd1 = (0.5 / L) * in.xd * D1 / sAd;
         }
+        G = in.gamma * (1.0 - Qs - Qd);
         G1 = -in.gamma * (Qs1 + Qd1);
     }
 
@@ -232,14 +229,16 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     const T Vgst = vg - Von;
 
     const T S3 = mos2_cube(S);
-    const T B = mos2_cube(D) - S3;
+    // the body terms at the drain and at saturation, formed only by the regions that read them
+    const auto drainBody = [&]() { return mos2_cube(D) - S3; };
 
     // mobility
     T U = T(1.0);
     T mu = T(in.u0 * 1e-4);
     if (C > 0.0) {
         const double Ec = 1.035943139907e-8 * in.ucrit / in.cox;
-        if (mos2_value(Vgst) > Ec) {
+        // an exponent of 0 leaves U at 1 exactly
+        if (mos2_value(Vgst) > Ec && in.uexp != 0.0) {
             U = mos2_pow(Ec / Vgst, in.uexp);
             mu = in.u0 * 1e-4 * U;
         }
@@ -279,13 +278,12 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
 
     // channel-length modulation
     T lambda = T(in.lambda);
-    T Bs = T(0.0), Bsat = T(0.0);
+    const auto satBody = [&]() {
+        const T Bs = mos2_value(vb) - mos2_value(Vsat) > 0.0 ? sqphi / (1.0 + (vb - Vsat) / (2.0 * phi))
+                                                             : mos2_sqrt(P + Vsat);
+        return mos2_cube(Bs) - S3;
+    };
     if (mos2_value(vd) != 0.0) {
-        if (mos2_value(vb) - mos2_value(Vsat) > 0.0)
-            Bs = sqphi / (1.0 + (vb - Vsat) / (2.0 * phi));
-        else
-            Bs = mos2_sqrt(P + Vsat);
-        Bsat = mos2_cube(Bs) - S3;
         const bool empirical = in.nsub == 0.0 || in.lambda > 0.0;
         if (in.vmax <= 0.0) {
             if (!empirical) {
@@ -329,9 +327,9 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     }
     if (vgv > vonv) {
         if (vdv <= vsatv)
-            r.cdrain = beta1 * ((vg - Vbin - eta * vd / 2.0) * vd - G * B / 1.5);
+            r.cdrain = beta1 * ((vg - Vbin - eta * vd / 2.0) * vd - G * drainBody() / 1.5);
         else
-            r.cdrain = beta1 * ((vg - Vbin - eta * Vsat / 2.0) * Vsat - G * Bsat / 1.5);
+            r.cdrain = beta1 * ((vg - Vbin - eta * Vsat / 2.0) * Vsat - G * satBody() / 1.5);
         return r;
     }
     // weak inversion
@@ -341,7 +339,7 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     }
     const bool above = vdv > vsatv;
     const T Vo = vsatv < vdv ? Vsat : vd;
-    const T &Bp = above ? Bsat : B;
+    const T Bp = above ? satBody() : drainBody();
     const T Io = beta1 * ((Von - Vbin - eta * Vo / 2.0) * Vo - G * Bp / 1.5);
     r.cdrain = Io * mos2_exp(A * (vg - Von));
     return r;
