@@ -4,11 +4,12 @@
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/cktsweep.h"
+#include "kernel/evtckt.h"
 #include "kernel/evthooks.h"
 #include "kernel/feback.h"
+#include "kernel/mifinfo.h"
 #include "kernel/srcdefs.h"
 
 // The open run of a paused sweep: one sweep at a time.
@@ -149,7 +150,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                     // event nodes that moved with the analog solution need another alternation
                     if (refused != OK) {
                         err = refused;
-                    } else if (err != OK || ckt->evt->output_queue.changed_count) {
+                    } else if (err != OK || evt_hooks.outputsChanged(ckt)) {
                         err = evt_hooks.opAlternation(ckt, firstMode, contMode, ckt->dcMaxIter, 0);
                         evt_hooks.sendIpcData(ckt, 1, sweep);
                         evt_hooks.savePoint(ckt, 0, sweep);
