@@ -2,8 +2,6 @@
 // mode, and the injection of the resulting currents: what every semiconductor disto slot shares.
 #pragma once
 #include "kernel/cktdefs.h"
-#include "kernel/distoan.h"
-#include "kernel/distokernels.h"
 
 struct DistoPhasor {
     double re, im;
@@ -34,25 +32,12 @@ DistoPhasor disto_charge_current(double omega, DistoPhasor q);
 // Adds a current flowing from node a to node b into both right-hand sides.
 void disto_inject(SimCircuit *ckt, int a, int b, DistoPhasor current);
 
-// The phasor of the MOSFET frames' and the MESFET's distortion products.
-struct MosPhasor {
-    double re, im;
-};
+// The MOSFET frames' and the MESFET's name for a phasor, and their one-variable product: u1 the
+// f1 phasor, u2 the f2 phasor (already conjugated for the difference products), u3 the 2f1 one
+// and u4 the f1-f2 one.
+using MosPhasor = DistoPhasor;
 
-// One product of a single-variable nonlinearity with coefficients c2, c3; u1 the f1 phasor, u2 the
-// f2 phasor (already conjugated for the difference products), u3 the 2f1 one and u4 the f1-f2 one.
 inline MosPhasor mos_disto1(int mode, double c2, double c3, MosPhasor u1, MosPhasor u2, MosPhasor u3, MosPhasor u4)
 {
-    switch (mode) {
-    case DISTO_2F1:
-        return {disto1_2f1_re(c2, u1.re, u1.im), disto1_2f1_im(c2, u1.re, u1.im)};
-    case DISTO_3F1:
-        return {disto1_3f1_re(c2, c3, u1.re, u1.im, u3.re, u3.im), disto1_3f1_im(c2, c3, u1.re, u1.im, u3.re, u3.im)};
-    case DISTO_F1PLUSF2:
-    case DISTO_F1MINUSF2:
-        return {disto1_f12_re(c2, u1.re, u1.im, u2.re, u2.im), disto1_f12_im(c2, u1.re, u1.im, u2.re, u2.im)};
-    default:
-        return {disto1_2f12_re(c2, c3, u1.re, u1.im, u2.re, u2.im, u3.re, u3.im, u4.re, u4.im),
-                disto1_2f12_im(c2, c3, u1.re, u1.im, u2.re, u2.im, u3.re, u3.im, u4.re, u4.im)};
-    }
+    return disto_one_var(mode, c2, c3, DistoInputs{u1, u2, u3, u4});
 }
