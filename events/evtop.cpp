@@ -9,7 +9,7 @@ namespace {
 
 bool has_events(SimCircuit *ckt)
 {
-    return ckt && evt_of(ckt) && evt_of(ckt)->inst_count > 0;
+    return ckt && ckt->evt && ckt->evt->inst_count > 0;
 }
 
 template <typename History> void commit_history(History *h)
@@ -237,16 +237,16 @@ void EVTrollback_time(SimCircuit *ckt, double time)
 
 void EVTfree(SimCircuit *ckt)
 {
-    if (!ckt || !evt_of(ckt))
+    if (!ckt || !ckt->evt)
         return;
-    if (evt_of(ckt)->inst_count > 0)
+    if (ckt->evt->inst_count > 0)
         evt_free_run_data(ckt);
     evt_free_registration(evt_of(ckt));
 }
 
 int EVTnode_count(const SimCircuit *ckt)
 {
-    return ckt && evt_of(ckt) && evt_of(ckt)->node_by_index ? evt_of(ckt)->node_count : 0;
+    return ckt && ckt->evt && evt_of(ckt)->node_by_index ? evt_of(ckt)->node_count : 0;
 }
 
 const char *EVTnode_name(const SimCircuit *ckt, int index)
