@@ -15,11 +15,11 @@
 #include "events/cmlimage.h"
 #include "events/evtkernel.h"
 #include "events/mifdefs.h"
-#include "events/mifinfo.h"
 #include "events/platform/cmlplat.h"
 #include "events/udninfo.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
+#include "kernel/mifinfo.h"
 
 CodeModelHostServices cml_host_services;
 

@@ -1,11 +1,14 @@
-// The event-driven part of a circuit, as far as the analog kernel creates, clears and reads it,
-// and the event routines the kernel calls.
+// The event-driven part of a circuit, the event routines the kernel calls and the event node
+// values the output reads.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "base/errcode.h"
-#include "events/mifinfo.h"
+#include "kernel/cktdefs.h"
+#include "kernel/evtckt.h"
+#include "kernel/evthooks.h"
+#include "kernel/mifinfo.h"
 
 struct SimCircuit;
 struct Instance;
@@ -68,9 +71,9 @@ struct EvtOutputQueue {
     int32_t *changed_flags;
 };
 
-// Allocated zero-filled with the circuit; inst_count 0 means the circuit has no event-driven part.
-struct EvtCktData {
-    int32_t inst_count;
+// Made zero-filled with the circuit (EVTcreate); inst_count 0 means the circuit has no
+// event-driven part.
+struct EvtCktData : EvtCktState {
     int32_t hybrid_count;
     int32_t hybrid_output_count;
     int32_t node_count;
@@ -92,12 +95,14 @@ struct EvtCktData {
     EvtStateHistory *state_hist;
     EvtMessageHistory *message_hist;
     EvtCounters *counters;
-    int32_t pass_limit;          // "maxevtiter"
-    int32_t alternation_limit;   // "maxopalter"
-    int32_t alternate_at_op;     // 1 at creation; "noopalter" clears it
     int32_t refused_call;        // 1 once a call request was refused (its message pending)
 };
 
+// The event data of a circuit, none before the circuit has it.
+inline EvtCktData *evt_of(const SimCircuit *ckt) { return static_cast<EvtCktData *>(ckt->evt); }
+
+// The zero-filled event record of a new circuit.
+EvtCktState *EVTcreate();
 // Builds the event tables, queue arrays and limits of a built circuit; 100 for a node that is
 // both analog and event-driven (its message pending).
 ErrorCode EVTinit(SimCircuit *ckt);
@@ -116,7 +121,6 @@ void EVTsend_ipc_data(SimCircuit *ckt, int flag, double step);
 // Event passes at the present evaluation point until no event node changes; E_ITERLIM when
 // they do not settle, E_EVT_CALL when an instance asked to be called at a time that does not
 // advance (the run cannot go on: its message is pending).
-constexpr ErrorCode E_EVT_CALL = 101;
 ErrorCode EVTevent_pass(SimCircuit *ckt);
 // Calls every hybrid instance after an analog solution; E_EVT_CALL after a refused call request.
 ErrorCode EVTload_hybrids(SimCircuit *ckt);
@@ -128,6 +132,8 @@ double EVTnext_event_time(SimCircuit *ckt);
 void EVTcommit_time(SimCircuit *ckt, double time);
 // Takes back the event data later than the time (after a cut transient step).
 void EVTrollback_time(SimCircuit *ckt, double time);
+// Outputs changed in the present event pass.
+int EVToutputs_changed(SimCircuit *ckt);
 
 // ---- event node values for the output ----
 int EVTnode_count(const SimCircuit *ckt);

@@ -65,7 +65,7 @@ CodeModelPort *port_of(CodeModelInstance *inst, int connIndex, int portIndex)
 
 int EVTadd_inst(SimCircuit *ckt, CodeModelInstance *inst)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     int index = 0;
     for (EvtInstEntry *e = evt->insts; e; e = e->next, index++)
         if (e->inst == inst)
@@ -81,7 +81,7 @@ int EVTadd_inst(SimCircuit *ckt, CodeModelInstance *inst)
 const char *EVTadd_node(SimCircuit *ckt, CodeModelInstance *inst, int instIndex, const char *nodeName,
                         const char *typeName, int connIndex, int portIndex, int *nodeIndex, int *outputNumber)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     int type = -1;
     for (int i = 0; i < g_evt_udn_count && type < 0; i++)
         if (g_evt_udn_info[i] && std::strcmp(g_evt_udn_info[i]->name, typeName) == 0)
@@ -130,7 +130,7 @@ const char *EVTadd_node(SimCircuit *ckt, CodeModelInstance *inst, int instIndex,
 int EVTadd_port(SimCircuit *ckt, CodeModelInstance *inst, int instIndex, int nodeIndex, const char *nodeName,
                 int connIndex, int portIndex)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtPortEntry *entry = (EvtPortEntry *)vtmem_calloc(1, sizeof(EvtPortEntry));
     entry->inst_index = instIndex;
     entry->node_index = nodeIndex;
@@ -147,7 +147,7 @@ int EVTadd_port(SimCircuit *ckt, CodeModelInstance *inst, int instIndex, int nod
 void EVTadd_output(SimCircuit *ckt, CodeModelInstance *inst, int instIndex, int nodeIndex, int portIndex,
                    int outputNumber, int connIndex, int connPortIndex)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtOutputEntry *entry = (EvtOutputEntry *)vtmem_calloc(1, sizeof(EvtOutputEntry));
     entry->node_index = nodeIndex;
     entry->output_number = outputNumber;
@@ -174,7 +174,7 @@ void EVTcount_hybrids(EvtCktData *evt)
 
 ErrorCode EVTcheck_nodes(SimCircuit *ckt)
 {
-    for (EvtNodeEntry *e = ckt->evt->nodes; e; e = e->next)
+    for (EvtNodeEntry *e = evt_of(ckt)->nodes; e; e = e->next)
         for (CircuitNode *n = ckt->nodes; n; n = n->next)
             if (n->name && std::strcmp((const char *)n->name, e->name) == 0) {
                 const char *head = "ERROR - node ";
@@ -271,9 +271,14 @@ void EVTadd_connection(SimCircuit *ckt, CodeModelInstance *inst, const char *nod
         EVTadd_output(ckt, inst, instIndex, nodeIndex, port, outputNumber, connIndex, portIndex);
 }
 
+EvtCktState *EVTcreate()
+{
+    return (EvtCktData *)vtmem_calloc(1, sizeof(EvtCktData));
+}
+
 ErrorCode EVTinit(SimCircuit *ckt)
 {
-    EvtCktData *evt = ckt ? ckt->evt : nullptr;
+    EvtCktData *evt = ckt ? evt_of(ckt) : nullptr;
     if (!evt || evt->inst_count == 0)
         return OK;
     EVTcount_hybrids(evt);

@@ -224,9 +224,9 @@ int IPCsend_enddata()
 // Results are not looked at: a failing channel never stops an analysis.
 void EVTsend_ipc_data(SimCircuit *ckt, int flag, double step)
 {
-    if (!channel.enabled || !ckt || !ckt->evt || ckt->evt->node_count == 0 || !ckt->evt->node_hist)
+    if (!channel.enabled || !ckt || !ckt->evt || evt_of(ckt)->node_count == 0 || !evt_of(ckt)->node_hist)
         return;
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtNodeHistory *h = evt->node_hist;
     if (!dictionary_built) {
         build_dictionary(evt);

@@ -111,21 +111,26 @@ template <typename Queue, typename Restore> void rollback_queue(Queue &q, double
 
 }  // namespace
 
+int EVToutputs_changed(SimCircuit *ckt)
+{
+    return evt_of(ckt)->output_queue.changed_count;
+}
+
 ErrorCode EVTload_hybrids(SimCircuit *ckt)
 {
     if (!has_events(ckt))
         return OK;
-    for (int k = 0; k < ckt->evt->hybrid_count; k++)
-        EVTload_inst(ckt, ckt->evt->hybrids[k]);
+    for (int k = 0; k < evt_of(ckt)->hybrid_count; k++)
+        EVTload_inst(ckt, evt_of(ckt)->hybrids[k]);
     // a request refused here or in the analog load before it
-    return ckt->evt->refused_call ? E_EVT_CALL : OK;
+    return evt_of(ckt)->refused_call ? E_EVT_CALL : OK;
 }
 
 ErrorCode EVTop_alternation(SimCircuit *ckt, uint32_t eventMode, uint32_t analogMode, int limit, int callAll)
 {
     if (!has_events(ckt))
         return OK;
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtCallQueue &cq = evt->call_queue;
     if (callAll) {
         for (int i = 0; i < evt->inst_count; i++) {
@@ -181,7 +186,7 @@ void EVTsave_point(SimCircuit *ckt, int atOp, double step)
 {
     if (!has_events(ckt))
         return;
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtNodeHistory *h = evt->node_hist;
     for (int i = 0; i < evt->node_count; i++) {
         EvtNodeValue **link = &h->first[i];
@@ -201,7 +206,7 @@ void EVTcommit_time(SimCircuit *ckt, double time)
 {
     if (!has_events(ckt))
         return;
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     commit_queue(evt->call_queue, time);
     commit_queue(evt->output_queue, time);
     commit_history(evt->node_hist);
@@ -213,7 +218,7 @@ void EVTrollback_time(SimCircuit *ckt, double time)
 {
     if (!has_events(ckt))
         return;
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtNodeHistory *h = evt->node_hist;
     rollback_history(h, time, [&](int i, EvtNodeValue *r) {
         EvtNodeValue *work = &h->work[i], *settled = &h->settled[i];
@@ -236,23 +241,23 @@ void EVTfree(SimCircuit *ckt)
         return;
     if (ckt->evt->inst_count > 0)
         evt_free_run_data(ckt);
-    evt_free_registration(ckt->evt);
+    evt_free_registration(evt_of(ckt));
 }
 
 int EVTnode_count(const SimCircuit *ckt)
 {
-    return ckt && ckt->evt && ckt->evt->node_by_index ? ckt->evt->node_count : 0;
+    return ckt && ckt->evt && evt_of(ckt)->node_by_index ? evt_of(ckt)->node_count : 0;
 }
 
 const char *EVTnode_name(const SimCircuit *ckt, int index)
 {
-    return ckt->evt->node_by_index[index]->name;
+    return evt_of(ckt)->node_by_index[index]->name;
 }
 
 void EVTnode_plot_value(const SimCircuit *ckt, int index, double *value)
 {
     *value = 0.0;
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     if (!evt->node_hist || !evt->node_hist->settled || !evt->node_hist->settled[index].value)
         return;
     UdnInfo *type = g_evt_udn_info[evt->node_by_index[index]->type_index];

@@ -195,7 +195,7 @@ template <typename Queue> void note_event_time(Queue &q, double eventTime)
 
 void EVTrecord_message(SimCircuit *ckt, int portIndex, const char *text)
 {
-    EvtMessageHistory *h = ckt->evt->message_hist;
+    EvtMessageHistory *h = evt_of(ckt)->message_hist;
     if (*h->last_pos[portIndex])
         h->last_pos[portIndex] = &(*h->last_pos[portIndex])->next;
     EvtMessageRecord *r = h->spare[portIndex];
@@ -222,10 +222,10 @@ void EVTrecord_message(SimCircuit *ckt, int portIndex, const char *text)
 
 void *EVTget_output_value(SimCircuit *ckt, int nodeIndex, int outputIndex)
 {
-    EvtOutputQueue &q = ckt->evt->output_queue;
+    EvtOutputQueue &q = evt_of(ckt)->output_queue;
     if (!q.spare[outputIndex]) {
         EvtOutputEvent *r = (EvtOutputEvent *)vtmem_calloc(1, sizeof(EvtOutputEvent));
-        type_of(ckt->evt, nodeIndex)->create(&r->value);
+        type_of(evt_of(ckt), nodeIndex)->create(&r->value);
         q.spare[outputIndex] = r;
     }
     return q.spare[outputIndex]->value;
@@ -235,7 +235,7 @@ void EVTschedule_output(SimCircuit *ckt, int changed, int outputIndex, int inver
 {
     if (!changed)
         return;
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtOutputEntry *out = evt->output_by_index[outputIndex];
     UdnInfo *type = type_of(evt, out->node_index);
     EvtOutputQueue &q = evt->output_queue;
@@ -272,7 +272,7 @@ void EVTschedule_output(SimCircuit *ckt, int changed, int outputIndex, int inver
 // The state history stays empty: nothing gives an instance event state.
 void EVTrotate_state(SimCircuit *ckt, int instIndex)
 {
-    EvtStateHistory *h = ckt->evt->state_hist;
+    EvtStateHistory *h = evt_of(ckt)->state_hist;
     if (!h->state_desc[instIndex])
         return;
     EvtStateRecord *newest = *h->last_pos[instIndex];
@@ -322,7 +322,7 @@ void evt_warn(const char *text)
 
 void evt_free_run_data(SimCircuit *ckt)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     if (evt->call_queue.first || evt->output_queue.first)
         free_queue_events(evt);
     free_node_history(evt);
@@ -333,7 +333,7 @@ void evt_free_run_data(SimCircuit *ckt)
 
 ErrorCode EVTsetup(SimCircuit *ckt)
 {
-    EvtCktData *evt = ckt ? ckt->evt : nullptr;
+    EvtCktData *evt = ckt ? evt_of(ckt) : nullptr;
     if (!evt || evt->inst_count == 0)
         return OK;
     evt_free_run_data(ckt);
@@ -401,7 +401,7 @@ static bool past_minimum_step(const SimCircuit *ckt, double t, double now)
 // kept as the pending message; the run stops at its end.
 static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     if (instIndex < 0 || instIndex >= evt->inst_count) {
         if (!evt->refused_call)
             ckt_set_pending_message("Error: a call was requested for an instance with no event connections");
@@ -439,7 +439,7 @@ static bool call_advances(SimCircuit *ckt, int instIndex, double eventTime)
 // one point. A delay of 0 or less keeps its own message in EVTschedule_output.
 static bool delay_advances(SimCircuit *ckt, const CodeModelInstance *inst, double delay)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     const double now = g_mif_info.evalPoint;
     if (!(delay > 0.0) || past_minimum_step(ckt, now + delay, now))
         return true;
@@ -459,7 +459,7 @@ void EVTqueue_inst_call(SimCircuit *ckt, int instIndex, double postedTime, doubl
 {
     if (!call_advances(ckt, instIndex, eventTime))
         return;
-    EvtCallQueue &q = ckt->evt->call_queue;
+    EvtCallQueue &q = evt_of(ckt)->call_queue;
     note_event_time(q, eventTime);
     EvtCallEvent *r = q.spare[instIndex];
     if (r)
@@ -485,7 +485,7 @@ void EVTqueue_inst_call(SimCircuit *ckt, int instIndex, double postedTime, doubl
 void EVTqueue_output(SimCircuit *ckt, int outputIndex, int, EvtOutputEvent *event, double postedTime,
                      double eventTime)
 {
-    EvtOutputQueue &q = ckt->evt->output_queue;
+    EvtOutputQueue &q = evt_of(ckt)->output_queue;
     event->event_time = eventTime;
     event->posted_time = postedTime;
     event->removed = 0;
@@ -506,7 +506,7 @@ void EVTqueue_output(SimCircuit *ckt, int outputIndex, int, EvtOutputEvent *even
 
 void EVTapply_output(SimCircuit *ckt, int outputIndex, void *value)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtOutputEntry *out = evt->output_by_index[outputIndex];
     UdnInfo *type = type_of(evt, out->node_index);
     EvtNodeValue &work = evt->node_hist->work[out->node_index];
@@ -526,7 +526,7 @@ void EVTapply_output(SimCircuit *ckt, int outputIndex, void *value)
 
 void EVTdequeue_due(SimCircuit *ckt, double time)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     if (!evt || evt->inst_count == 0)
         return;
     EvtOutputQueue &oq = evt->output_queue;
@@ -561,7 +561,7 @@ void EVTdequeue_due(SimCircuit *ckt, double time)
 
 double EVTnext_event_time(SimCircuit *ckt)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     double next = NEVER;
     if (!evt || evt->inst_count == 0)
         return next;
@@ -574,7 +574,7 @@ double EVTnext_event_time(SimCircuit *ckt)
 
 void EVTnew_value_record(SimCircuit *ckt, int nodeIndex, const EvtNodeValue *source, EvtNodeValue **link)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     EvtNodeEntry *node = evt->node_by_index[nodeIndex];
     if (!*link) {
         EvtNodeValue *r = evt->node_hist->spare[nodeIndex];
@@ -601,7 +601,7 @@ void EVTnew_value_record(SimCircuit *ckt, int nodeIndex, const EvtNodeValue *sou
 
 ErrorCode EVTevent_pass(SimCircuit *ckt)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     if (!evt || evt->inst_count == 0)
         return OK;
     EvtOutputQueue &oq = evt->output_queue;
@@ -669,7 +669,7 @@ ErrorCode EVTevent_pass(SimCircuit *ckt)
 
 ErrorCode EVTload_inst(SimCircuit *ckt, int instIndex)
 {
-    EvtCktData *evt = ckt->evt;
+    EvtCktData *evt = evt_of(ckt);
     CodeModelInstance *inst = evt->inst_by_index[instIndex]->inst;
     bool tran = transient();
     MifInfo local = g_mif_info;

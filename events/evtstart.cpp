@@ -24,6 +24,7 @@ int DEVinit()
 
     evt_hooks = {EVTsetup,       EVTfree,        EVTop_alternation, EVTsave_point,
                  EVTsend_ipc_data, EVTevent_pass, EVTload_hybrids,   EVTdequeue_due,
-                 EVTnext_event_time, EVTcommit_time, EVTrollback_time};
+                 EVTnext_event_time, EVTcommit_time, EVTrollback_time, EVTcreate,
+                 EVToutputs_changed};
     return 0;
 }

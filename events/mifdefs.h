@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "base/errcode.h"
-#include "events/mifinfo.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
+#include "kernel/mifinfo.h"
 
 // Data types of code-model parameters and instance variables.
 enum : int32_t {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "events/mifdefs.h"
-#include "events/mifinfo.h"
+#include "kernel/mifinfo.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/devdefs.h"
+#include "kernel/ptreedefs.h"
 
 struct SimCircuit;
 struct SymbolTables;
@@ -37,13 +37,6 @@ enum : int32_t {
     PTF_SGN = 18, PTF_NOT = 19, PTF_PARAM = 20, PTF_EXPL = 21, PTF_EXPLD = 22,
 };
 
-// Variable kinds, the ParmRow type codes of what a variable names.
-enum : int32_t {
-    PT_VAR_NODE = 0x10,
-    PT_VAR_SIGNAL = 0x20,
-    PT_VAR_CURRENT = 0x40,
-};
-
 // Operators take both operands; functions of one argument ignore the second.
 typedef double (*PtreeFn)(double a, double b);
 
@@ -56,18 +49,6 @@ struct PtreeNode {
     const char *text;  // operator text, function name, or a plain name
     int32_t funcNumber;
     PtreeFn routine;   // none for ","
-};
-
-struct Ptree;
-typedef int (*PtreeEvalFn)(Ptree *tree, double small, double *value, double *vals, double *derivs);
-
-struct Ptree {
-    int32_t numVars;
-    int32_t *varTypes;
-    ParmValue *vars;      // node (0x10), interned source name (0x40), signal name (0x20)
-    PtreeEvalFn eval;     // ptree_eval_derivs
-    PtreeNode *tree;
-    PtreeNode **derivs;   // entry i: partial derivative with respect to variable i
 };
 
 // ---- building ----

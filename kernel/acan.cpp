@@ -7,10 +7,10 @@
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "events/evtdefs.h"
 #include "kernel/acan.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
+#include "kernel/mifinfo.h"
 #include "kernel/smpdefs.h"
 
 // The output run of the sweep in progress; it stays open while a sweep is paused.

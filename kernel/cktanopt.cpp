@@ -5,8 +5,9 @@
 
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
-#include "events/evtdefs.h"
 #include "kernel/cktext.h"
+#include "kernel/evtckt.h"
+#include "kernel/mifinfo.h"
 #include "kernel/simiface.h"
 
 CktNeighbours ckt_neighbours;

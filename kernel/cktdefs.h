@@ -8,7 +8,7 @@
 #include "base/vtmem.h"
 #include "kernel/devdefs.h"
 
-struct EvtCktData;
+struct EvtCktState;
 struct NameIndex;
 struct RunDescriptor;
 
@@ -296,7 +296,7 @@ struct SimCircuit {
     double minStep;          // minimum output spacing
     double lastOutputTime;
     int32_t multithread;
-    EvtCktData *evt;
+    EvtCktState *evt;
     EnhCktData *enh;
     int32_t partitionFlag;   // never set: the solve always runs
     int32_t typeCount;       // device types the model-list array covers

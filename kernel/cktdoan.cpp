@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/shellsvc.h"
-#include "events/evtdefs.h"
 #include "kernel/evthooks.h"
 #include "kernel/simiface.h"
 #include "kernel/feback.h"

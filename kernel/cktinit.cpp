@@ -1,6 +1,7 @@
 // Creation and deletion of a circuit record with its matrix, statistics and side blocks.
-#include "events/evtdefs.h"
+#include "kernel/evtckt.h"
 #include "kernel/evthooks.h"
+#include "kernel/mifinfo.h"
 #include "kernel/simiface.h"
 #include "kernel/smpdefs.h"
 
@@ -52,7 +53,7 @@ ErrorCode CKTinit(SimCircuit **out)
     ckt->timePointGrowth = 512;
 
     ckt->stats = (SimStats *)vtmem_calloc(1, sizeof(SimStats));
-    ckt->evt = (EvtCktData *)vtmem_calloc(1, sizeof(EvtCktData));
+    ckt->evt = evt_hooks.create();
     ckt->enh = (EnhCktData *)vtmem_calloc(1, sizeof(EnhCktData));
     if (!ckt->stats || !ckt->evt || !ckt->enh)
         return E_NOMEM;

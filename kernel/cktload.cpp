@@ -1,8 +1,8 @@
 // Assembly of the linearised circuit equations: every device type's load slot, then the shunt,
 // nodeset and initial-condition terms.
-#include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
+#include "kernel/mifinfo.h"
 #include "kernel/smpdefs.h"
 
 static double clock_now()

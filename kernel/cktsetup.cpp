@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "base/shellsvc.h"
-#include "events/evtdefs.h"
+#include "kernel/evtckt.h"
 #include "kernel/cktdefs.h"
 #include "kernel/evthooks.h"
 #include "kernel/smpdefs.h"

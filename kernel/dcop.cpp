@@ -2,10 +2,11 @@
 // node-name helpers the analyses and messages use.
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
+#include "kernel/evtckt.h"
 #include "kernel/evthooks.h"
 #include "kernel/feback.h"
+#include "kernel/mifinfo.h"
 
 ErrorCode ckt_node_names(SimCircuit *ckt, int *count, void ***names)
 {

@@ -7,12 +7,13 @@
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/cktsweep.h"
 #include "kernel/dctran.h"
+#include "kernel/evtckt.h"
 #include "kernel/evthooks.h"
 #include "kernel/feback.h"
+#include "kernel/mifinfo.h"
 #include "kernel/simiface.h"
 #include "kernel/smpdefs.h"
 

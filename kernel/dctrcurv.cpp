@@ -4,21 +4,20 @@
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "devices/elements/isource/isrcdefs.h"
-#include "devices/elements/vsource/vsrcdefs.h"
-#include "events/evtdefs.h"
 #include "kernel/cktnewton.h"
 #include "kernel/cktsweep.h"
+#include "kernel/evtckt.h"
 #include "kernel/evthooks.h"
 #include "kernel/feback.h"
+#include "kernel/mifinfo.h"
+#include "kernel/srcdefs.h"
 
 // The open run of a paused sweep: one sweep at a time.
 static void *s_run = nullptr;
 
-static double *dc_value(Instance *source, int type, int vsourceType)
+static double *dc_value(Instance *source)
 {
-    if (type == vsourceType) return &reinterpret_cast<VSRCinstance *>(source)->dcValue;
-    return &reinterpret_cast<ISRCinstance *>(source)->dcValue;
+    return &reinterpret_cast<IndepSource *>(source)->dcValue;
 }
 
 static Instance *find_source(SimCircuit *ckt, int type, void *name)
@@ -33,9 +32,9 @@ static Instance *find_source(SimCircuit *ckt, int type, void *name)
 }
 
 // Puts back the DC values of the levels found so far.
-static void restore_sources(DCTJob *job, int levels, int vs)
+static void restore_sources(DCTJob *job, int levels)
 {
-    for (int k = 0; k < levels; k++) *dc_value(job->source[k], job->type[k], vs) = job->saved[k];
+    for (int k = 0; k < levels; k++) *dc_value(job->source[k]) = job->saved[k];
 }
 
 ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
@@ -63,19 +62,19 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 type = is;
             }
             if (!source) {
-                restore_sources(job, i, vs);
+                restore_sources(job, i);
                 const char *args[1] = {job->name[i] ? static_cast<const char *>(job->name[i]) : ""};
                 ckt_front_end->OUTerror(ERR_FATAL, "DCtrCurv: source %s not in circuit", args);
                 return E_NODEV;
             }
             job->source[i] = source;
             job->type[i] = type;
-            double *value = dc_value(source, type, vs);
+            double *value = dc_value(source);
             job->saved[i] = *value;
             *value = job->start[i];
             if (job->step[i] == 0.0 || !((job->stop[i] - job->start[i]) / job->step[i] > 0.0)) {
                 // a refused sweep leaves the sources as it found them
-                restore_sources(job, i + 1, vs);
+                restore_sources(job, i + 1);
                 StreamPrintf(ErrorStream, "Error:  .dc, can't step to end\n");
                 return E_REFUSED;
             }
@@ -85,7 +84,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
             double stall = 0.0;
             SweepFault fault = ckt_sweep_count(false, job->start[i], job->stop[i], job->step[i], &points, &stall);
             if (fault != SWEEP_SOUND) {
-                restore_sources(job, i + 1, vs);
+                restore_sources(job, i + 1);
                 ckt_sweep_refuse(".dc sweep", fault, stall);
                 return E_REFUSED;
             }
@@ -118,7 +117,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
         for (int k = top; k > 0; k--) ckt->states[k] = ckt->states[k - 1];
         ckt->states[0] = rotated;
 
-        double *value = dc_value(job->source[i], job->type[i], vs);
+        double *value = dc_value(job->source[i]);
         const double s = job->step[i] >= 0.0 ? 1.0 : -1.0;
         // the half step absorbs rounding of the accumulated value
         if (*value * s > (job->stop[i] + job->step[i] / 2.0) * s) {
@@ -126,20 +125,20 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
             ckt->mode = MODE_DCTRANCURVE | MODE_INITJCT | uic;
             first = true;
             if (i > job->nesting) {
-                restore_sources(job, job->nesting + 1, vs);
+                restore_sources(job, job->nesting + 1);
                 ckt_front_end->OUTendPlot(s_run);
                 s_run = nullptr;
                 job->resumeLevel = -1;
                 return OK;
             }
         } else {
-            for (int k = 0; k < i; k++) *dc_value(job->source[k], job->type[k], vs) = job->start[k];
+            for (int k = 0; k < i; k++) *dc_value(job->source[k]) = job->start[k];
             i = 0;
 
             const uint32_t firstMode = MODE_DCTRANCURVE | MODE_INITJCT | uic;
             const uint32_t contMode = MODE_DCTRANCURVE | MODE_INITFLOAT | uic;
             if (ckt->evt && ckt->evt->inst_count) {
-                const double sweep = *dc_value(job->source[0], job->type[0], vs);
+                const double sweep = *dc_value(job->source[0]);
                 g_mif_info.evalPoint = sweep;
                 if (first) {
                     err = evt_hooks.opAlternation(ckt, firstMode, contMode, ckt->dcMaxIter, 1);
@@ -151,7 +150,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                     // event nodes that moved with the analog solution need another alternation
                     if (refused != OK) {
                         err = refused;
-                    } else if (err != OK || ckt->evt->output_queue.changed_count) {
+                    } else if (err != OK || evt_hooks.outputsChanged(ckt)) {
                         err = evt_hooks.opAlternation(ckt, firstMode, contMode, ckt->dcMaxIter, 0);
                         evt_hooks.sendIpcData(ckt, 1, sweep);
                         evt_hooks.savePoint(ckt, 0, sweep);
@@ -168,7 +167,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
             if (first) MeasWinUpdateAll();
 
             ckt->mode = MODE_DCTRANCURVE | MODE_INITPRED | uic;
-            ckt->time = *dc_value(job->source[0], job->type[0], vs);
+            ckt->time = *dc_value(job->source[0]);
             ckt_dump_solution(ckt, ckt->time, s_run);
             if (first) {
                 if (ckt->stateCount > 0) {
@@ -178,7 +177,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
             }
         }
 
-        *dc_value(job->source[i], job->type[i], vs) += job->step[i];
+        *dc_value(job->source[i]) += job->step[i];
         if (ckt_front_end->OUTstopTest()) {
             job->resumeLevel = i;
             return E_PAUSE;

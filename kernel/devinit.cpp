@@ -1,11 +1,10 @@
-// The device-type registry: DEVices, the event node-type table and the code-model call state,
-// filled at start by the layers that own the types.
+// The device-type registry, DEVices, filled at start by the layers that own the types, and the
+// code-model call state.
 #include <cstddef>
 #include <cstring>
 
-#include "events/mifinfo.h"
-#include "events/udninfo.h"
 #include "kernel/devdefs.h"
+#include "kernel/mifinfo.h"
 
 #if defined(_WIN32)
 // Code-model libraries hand back DeviceType records and read parameter rows and values.
@@ -17,9 +16,6 @@ static_assert(offsetof(DeviceType, classFlag) == 9 * 4 && offsetof(DeviceType, p
 
 DeviceType *DEVices[DEV_MAX_TYPES];
 int DEVcount = 0;
-
-UdnInfo *g_evt_udn_info[EVT_MAX_UDN_TYPES];
-int g_evt_udn_count = 0;
 
 MifInfo g_mif_info;
 

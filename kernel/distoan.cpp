@@ -7,13 +7,12 @@
 
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
-#include "devices/elements/isource/isrcdefs.h"
-#include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/acan.h"
 #include "kernel/cktnewton.h"
 #include "kernel/distoan.h"
 #include "kernel/feback.h"
 #include "kernel/smpdefs.h"
+#include "kernel/srcdefs.h"
 
 namespace {
 
@@ -348,7 +347,7 @@ void source_inputs(SimCircuit *ckt, DistoJob *job, int mode, int size)
     if (vsrc >= 0 && vsrc < types) {
         for (Model *m = ckt->modelLists[vsrc]; m; m = m->next) {
             for (Instance *i = m->instances; i; i = i->next) {
-                auto *s = reinterpret_cast<VSRCinstance *>(i);
+                auto *s = reinterpret_cast<IndepSource *>(i);
                 double re, im;
                 if (input(s->given, s->distoF1Mag, s->distoF1Phase, s->distoF2Mag, s->distoF2Phase, &re, &im)) {
                     ckt->rhs[s->branch] = re;
@@ -361,7 +360,7 @@ void source_inputs(SimCircuit *ckt, DistoJob *job, int mode, int size)
     if (isrc >= 0 && isrc < types) {
         for (Model *m = ckt->modelLists[isrc]; m; m = m->next) {
             for (Instance *i = m->instances; i; i = i->next) {
-                auto *s = reinterpret_cast<ISRCinstance *>(i);
+                auto *s = reinterpret_cast<IndepSource *>(i);
                 double re, im;
                 if (input(s->given, s->distoF1Mag, s->distoF1Phase, s->distoF2Mag, s->distoF2Phase, &re, &im)) {
                     const int pos = s->head.nodes[0], neg = s->head.nodes[1];

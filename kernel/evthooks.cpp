@@ -1,6 +1,9 @@
 // The event layer's table of routines, as it stands before the event layer fills it.
 #include "kernel/evthooks.h"
 
+#include "base/vtmem.h"
+#include "kernel/evtckt.h"
+
 EventHooks evt_hooks = {
     [](SimCircuit *) -> ErrorCode { return OK; },
     [](SimCircuit *) {},
@@ -13,4 +16,6 @@ EventHooks evt_hooks = {
     [](SimCircuit *) { return 1e30; },
     [](SimCircuit *, double) {},
     [](SimCircuit *, double) {},
+    []() { return (EvtCktState *)vtmem_calloc(1, sizeof(EvtCktState)); },
+    [](SimCircuit *) { return 0; },
 };

@@ -5,6 +5,11 @@
 #include "base/errcode.h"
 
 struct SimCircuit;
+struct EvtCktState;
+
+// An event instance asked to be called at a time that does not advance: the run cannot go on
+// (its message is pending).
+constexpr ErrorCode E_EVT_CALL = 101;
 
 struct EventHooks {
     ErrorCode (*setup)(SimCircuit *ckt);
@@ -18,8 +23,12 @@ struct EventHooks {
     double (*nextEventTime)(SimCircuit *ckt);
     void (*commitTime)(SimCircuit *ckt, double time);
     void (*rollbackTime)(SimCircuit *ckt, double time);
+    // The zero-filled event record of a new circuit; none when memory runs out.
+    EvtCktState *(*create)();
+    // Outputs changed in the present event pass.
+    int (*outputsChanged)(SimCircuit *ckt);
 };
 
-// Until the event layer fills it, no circuit has event instances: set-up and release have
-// nothing to do, and the other slots are not reached.
+// Until the event layer fills it, no circuit has event instances: a circuit gets the bare
+// record, set-up and release have nothing to do, and the other slots are not reached.
 extern EventHooks evt_hooks;

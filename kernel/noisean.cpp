@@ -6,13 +6,12 @@
 #include <cstring>
 
 #include "base/shellsvc.h"
-#include "devices/elements/isource/isrcdefs.h"
-#include "devices/elements/vsource/vsrcdefs.h"
 #include "kernel/acan.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
 #include "kernel/noisedefs.h"
 #include "kernel/smpdefs.h"
+#include "kernel/srcdefs.h"
 
 // The record and density plot of a paused sweep, kept for its resumption.
 static NoiseData *paused_data;
@@ -211,7 +210,7 @@ static bool input_has_ac(SimCircuit *ckt, const char *name)
         for (Model *model = ckt->modelLists[type]; model; model = model->next)
             for (Instance *inst = model->instances; inst; inst = inst->next)
                 if (inst->name && strcmp((const char *)inst->name, name) == 0) {
-                    uint32_t given = typeName[0] == 'V' ? ((VSRCinstance *)inst)->given : ((ISRCinstance *)inst)->given;
+                    uint32_t given = ((IndepSource *)inst)->given;
                     return (given & SRC_GIVEN_AC) != 0;
                 }
     }

@@ -6,9 +6,9 @@
 
 #include "base/ftnumber.h"
 #include "base/shellsvc.h"
-#include "events/mifinfo.h"
 #include "kernel/cktnewton.h"
 #include "kernel/feback.h"
+#include "kernel/mifinfo.h"
 #include "kernel/pzdefs.h"
 #include "kernel/smpdefs.h"
 

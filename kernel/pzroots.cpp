@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/vtmem.h"
-#include "events/mifinfo.h"
 #include "kernel/cktnewton.h"
+#include "kernel/mifinfo.h"
 #include "kernel/pzdefs.h"
 #include "kernel/smpdefs.h"
 

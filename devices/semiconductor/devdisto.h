@@ -31,3 +31,13 @@ DistoPhasor disto_three_var(int mode, const double d[6], const double t[10], con
 DistoPhasor disto_charge_current(double omega, DistoPhasor q);
 // Adds a current flowing from node a to node b into both right-hand sides.
 void disto_inject(SimCircuit *ckt, int a, int b, DistoPhasor current);
+
+// The MOSFET frames' and the MESFET's name for a phasor, and their one-variable product: u1 the
+// f1 phasor, u2 the f2 phasor (already conjugated for the difference products), u3 the 2f1 one
+// and u4 the f1-f2 one.
+using MosPhasor = DistoPhasor;
+
+inline MosPhasor mos_disto1(int mode, double c2, double c3, MosPhasor u1, MosPhasor u2, MosPhasor u3, MosPhasor u4)
+{
+    return disto_one_var(mode, c2, c3, DistoInputs{u1, u2, u3, u4});
+}

@@ -1,7 +1,7 @@
 // The model function of "poly" and its term order.
 #include "base/vtmem.h"
-#include "events/mifinfo.h"
 #include "events/poly/polydefs.h"
+#include "kernel/mifinfo.h"
 
 double poly_power(double x, int n)
 {

@@ -13,10 +13,10 @@
 #include "events/cmdigital.h"
 #include "events/cmdllitf.h"
 #include "events/mifdefs.h"
-#include "events/mifinfo.h"
 #include "events/udninfo.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
+#include "kernel/mifinfo.h"
 
 namespace digmodels {
 

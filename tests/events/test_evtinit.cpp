@@ -17,7 +17,7 @@ protected:
         FrontEnd::SetUp();
         digmodels::register_types(&ft_sim->numDevices);
     }
-    EvtCktData *evt() { return ft_curckt->ckt->evt; }
+    EvtCktData *evt() { return evt_of(ft_curckt->ckt); }
     EvtNodeEntry *node(const char *name)
     {
         for (EvtNodeEntry *n = evt()->nodes; n; n = n->next)

@@ -24,7 +24,7 @@ protected:
         FrontEnd::SetUp();
         digmodels::register_types(&ft_sim->numDevices);
     }
-    EvtCktData *evt() { return ft_curckt->ckt->evt; }
+    EvtCktData *evt() { return evt_of(ft_curckt->ckt); }
     std::vector<double> vector(const char *name)
     {
         std::vector<double> values;

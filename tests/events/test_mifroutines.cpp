@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "events/mifdefs.h"
-#include "events/mifinfo.h"
 #include "kernel/cktdefs.h"
+#include "kernel/mifinfo.h"
 
 namespace {
 

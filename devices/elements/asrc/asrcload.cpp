@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "devices/elements/asrc/asrcdefs.h"
-#include "input/ptree.h"
+#include "kernel/ptreedefs.h"
 
 // Reads the variables from a solution and evaluates the value and derivatives: the loads read
 // the previous solution, the convergence test the new one.

@@ -1,7 +1,7 @@
 // Setting the arbitrary source's expression.
 #include "base/shellsvc.h"
 #include "devices/elements/asrc/asrcdefs.h"
-#include "input/ptree.h"
+#include "kernel/ptreedefs.h"
 
 ErrorCode ASRCparam(int id, ParmValue *value, Instance *inst, ParmValue *)
 {

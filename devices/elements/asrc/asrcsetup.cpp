@@ -1,6 +1,6 @@
 // Arbitrary source set-up (branch, matrix cells, work arrays), unsetup, branch lookup, release.
 #include "devices/elements/asrc/asrcdefs.h"
-#include "input/ptree.h"
+#include "kernel/ptreedefs.h"
 #include "kernel/smpdefs.h"
 
 // The output branch equation is <name>#current.

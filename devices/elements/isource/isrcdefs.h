@@ -3,24 +3,18 @@
 #include <cstdint>
 
 #include "devices/elements/elemdefs.h"
-#include "devices/elements/vsource/vsrcdefs.h"  // the SRC_GIVEN_* bits
 #include "kernel/cktdefs.h"
+#include "kernel/srcdefs.h"
 
-struct ISRCinstance {
-    Instance head;        // terminals I+ then I-
+// Starts with the terminals I+ then I-, the DC value in ampere and the distortion inputs.
+struct ISRCinstance : IndepSource {
     int32_t functionType; // SRC_* time function
     int32_t functionOrder;
     double *coeffs;
-    double dcValue;       // ampere
     double acPhase;       // degrees
     double acMag;         // ampere
     double acReal;        // set by ISRCtemp
     double acImag;
-    double distoF1Mag;
-    double distoF2Mag;
-    double distoF1Phase;
-    double distoF2Phase;
-    uint32_t given;       // SRC_GIVEN_*
     bool timesRise;       // SRCtimesRise of the coefficients
     double current;       // last loaded value, ramp and source factor included
 };

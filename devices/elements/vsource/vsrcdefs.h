@@ -4,46 +4,28 @@
 
 #include "devices/elements/elemdefs.h"
 #include "kernel/cktdefs.h"
+#include "kernel/srcdefs.h"
 
-struct VSRCinstance {
-    Instance head;        // terminals V+ then V-
-    int32_t branch;       // equation of the branch current, 0 until made
+// Starts with the terminals V+ then V-, the DC value in volt, the distortion inputs and the
+// branch equation.
+struct VSRCinstance : IndepSource {
     int32_t functionType; // SRC_* time function
     int32_t functionOrder;
     bool timesRise;       // SRCtimesRise of the coefficients
     double *coeffs;
-    double dcValue;       // volt
     double acPhase;       // degrees
     double acMag;         // volt
     double acReal;        // set by VSRCtemp
     double acImag;
-    double distoF1Mag;
-    double distoF2Mag;
-    double distoF1Phase;
-    double distoF2Phase;
     double *posBrPtr;     // (V+, branch)
     double *negBrPtr;     // (V-, branch)
     double *brPosPtr;     // (branch, V+)
     double *brNegPtr;     // (branch, V-)
     double *brBrPtr;      // (branch, branch), pole-zero only
-    uint32_t given;       // SRC_GIVEN_*
 };
 
 struct VSRCmodel {
     Model head;
-};
-
-// Given bits of both independent sources.
-enum : uint32_t {
-    SRC_GIVEN_DC = 0x1,
-    SRC_GIVEN_AC = 0x2,
-    SRC_GIVEN_AC_MAG = 0x4,
-    SRC_GIVEN_AC_PHASE = 0x8,
-    SRC_GIVEN_FUNCTION = 0x10,
-    SRC_GIVEN_COEFFS = 0x20,
-    SRC_GIVEN_DISTO = 0x40,
-    SRC_GIVEN_D_F1 = 0x80,
-    SRC_GIVEN_D_F2 = 0x100,
 };
 
 enum : int {

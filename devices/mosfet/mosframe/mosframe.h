@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "base/vtmem.h"
+#include "devices/semiconductor/devdisto.h"
 #include "devices/semiconductor/devlimit.h"
 #include "kernel/cktdefs.h"
 #include "kernel/distoan.h"
@@ -474,10 +475,6 @@ ErrorCode mos_frame_noise(int mode, int operation, Model *models, SimCircuit *ck
 }
 
 // ---- distortion ----
-struct MosPhasor {
-    double re, im;
-};
-
 inline MosPhasor mos_phasor(const double *re, const double *im, int pos, int neg)
 {
     if (!re || !im) return {0.0, 0.0};
@@ -504,24 +501,6 @@ inline MosPhasors mos_phasors(const double *re, const double *im, int g, int b, 
     p.gd = {p.x.re - p.z.re, p.x.im - p.z.im};
     p.gb = {p.x.re - p.y.re, p.x.im - p.y.im};
     return p;
-}
-
-// One product of a single-variable nonlinearity with coefficients c2, c3; u1 the f1 phasor, u2 the
-// f2 phasor (already conjugated for the difference products), u3 the 2f1 one and u4 the f1-f2 one.
-inline MosPhasor mos_disto1(int mode, double c2, double c3, MosPhasor u1, MosPhasor u2, MosPhasor u3, MosPhasor u4)
-{
-    switch (mode) {
-    case DISTO_2F1:
-        return {disto1_2f1_re(c2, u1.re, u1.im), disto1_2f1_im(c2, u1.re, u1.im)};
-    case DISTO_3F1:
-        return {disto1_3f1_re(c2, c3, u1.re, u1.im, u3.re, u3.im), disto1_3f1_im(c2, c3, u1.re, u1.im, u3.re, u3.im)};
-    case DISTO_F1PLUSF2:
-    case DISTO_F1MINUSF2:
-        return {disto1_f12_re(c2, u1.re, u1.im, u2.re, u2.im), disto1_f12_im(c2, u1.re, u1.im, u2.re, u2.im)};
-    default:
-        return {disto1_2f12_re(c2, c3, u1.re, u1.im, u2.re, u2.im, u3.re, u3.im, u4.re, u4.im),
-                disto1_2f12_im(c2, c3, u1.re, u1.im, u2.re, u2.im, u3.re, u3.im, u4.re, u4.im)};
-    }
 }
 
 // The drain-current product from the block's sixteen coefficients.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "devices/mosfet/mosframe/mosframe.h"
+#include "devices/semiconductor/devdisto.h"
 #include "devices/semiconductor/mes/mesdefs.h"
 #include "kernel/distoan.h"
 #include "kernel/distoderivs.h"

@@ -1,0 +1,3 @@
+// words
+#pragma once
+#include "../kernel/ckt.h"

@@ -1,0 +1,2 @@
+// frame
+#pragma once

@@ -1,0 +1,2 @@
+// mesfet
+#include "devices/mosfet/frame.h"

@@ -1,0 +1,4 @@
+// events
+#if defined(_WIN32)
+#  include <input/deck.h>
+#endif

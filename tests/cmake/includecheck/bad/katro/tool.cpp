@@ -1,0 +1,3 @@
+// tool
+#include "base/errcode.h"
+#include "base/words.h"

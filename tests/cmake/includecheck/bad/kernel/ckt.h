@@ -1,0 +1,3 @@
+// circuit
+#pragma once
+#include "base/errcode.h"

@@ -1,0 +1,4 @@
+// operating point
+#include "kernel/ckt.h"
+
+#include "output/vec.h"

@@ -1,0 +1,2 @@
+// no fault
+#include "base/words.h"

@@ -1,0 +1,2 @@
+// vectors
+#pragma once

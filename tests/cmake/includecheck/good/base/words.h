@@ -1,0 +1,4 @@
+// words
+#pragma once
+#include <cstdio>
+#include "base/errcode.h"

@@ -1,0 +1,4 @@
+// frame
+#pragma once
+#include "devices/semiconductor/limit.h"
+#include "kernel/sparse/spcore.h"

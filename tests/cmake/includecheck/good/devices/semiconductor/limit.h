@@ -1,0 +1,3 @@
+// limiting
+#pragma once
+#include "kernel/sparse/spcore.h"

@@ -1,0 +1,3 @@
+// commands
+#pragma once
+#include "devices/mosfet/frame.h"

@@ -1,0 +1,3 @@
+// engine
+#pragma once
+#include "base/errcode.h"

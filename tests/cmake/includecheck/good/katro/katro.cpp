@@ -1,0 +1,3 @@
+// tool
+#include "katro/engine.h"
+#include "engine.h"

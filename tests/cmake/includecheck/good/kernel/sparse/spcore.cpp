@@ -1,0 +1,4 @@
+// solver
+#include "spcore.h"
+
+#include <vector>

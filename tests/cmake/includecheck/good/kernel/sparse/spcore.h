@@ -1,0 +1,3 @@
+// solver
+#pragma once
+#include "base/words.h"

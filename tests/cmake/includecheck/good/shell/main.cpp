@@ -1,0 +1,4 @@
+// program
+#include "frontend/cmd.h"
+#include "base/words.h"
+#include <windows.h>
