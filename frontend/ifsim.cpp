@@ -40,6 +40,16 @@ int analysis_index(const char *name)
     return -1;
 }
 
+// The analysis whose dot card the word is the keyword of, as "tran" of ".tran"; -1 for none.
+int analysis_of_card(const char *word)
+{
+    SimulatorInterface *s = sim();
+    for (int i = 0; i < s->numAnalyses; i++)
+        if (word && s->analyses[i] && s->analyses[i]->card && std::strcmp(s->analyses[i]->card, word) == 0)
+            return i;
+    return -1;
+}
+
 Variable *new_var(const char *name, int type)
 {
     auto *v = static_cast<Variable *>(vtmem_calloc(1, sizeof(Variable)));
@@ -174,10 +184,9 @@ SimCircuit *if_buildckt(DeckCard *deck, SymbolTables **tables)
 
 int if_run(SimCircuit *ckt, const char *word, WordList *words, SymbolTables *tables)
 {
-    static const char *const analyses[] = {"tran", "ac", "dc", "tf", "op", "pz", "disto", "noise", "sens"};
     SimulatorInterface *s = sim();
     LoadedCircuit *circuit = ft_curckt;
-    bool analysis = in_list(word, analyses, sizeof analyses / sizeof analyses[0]);
+    bool analysis = analysis_of_card(word) >= 0;
     if (!circuit || !ckt)
         return 2;
     ErrorCode err;

@@ -293,4 +293,12 @@ AnalysisType ckt_an_options = {
     options_query,
     nullptr,
     nullptr,      // options are never run
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    0,
+    nullptr,
+    VALUES_REAL,
+    0,
 };

@@ -55,4 +55,12 @@ AnalysisType ckt_an_pz = {
     pz_query,
     nullptr,
     pz_analysis,
+    "pz",
+    "pole-zero analysis",
+    "pz",
+    nullptr,
+    0,
+    nullptr,
+    VALUES_NONE,
+    0,
 };

@@ -58,4 +58,12 @@ AnalysisType ckt_an_sens = {
     sens_query,
     nullptr,
     sens_analysis,
+    "sens",
+    "Sensitivity Analysis",
+    "sens",
+    nullptr,
+    'l',
+    nullptr,
+    VALUES_NONE,
+    0,
 };

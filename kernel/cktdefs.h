@@ -343,6 +343,21 @@ struct AnalysisType {
     AnalysisParmFn query;
     AnalysisSetupFn setup;   // may be null
     AnalysisRunFn run;
+    // how the rest of the system names and shows it; null or 0 where it has none
+    const char *card;        // keyword of its dot card and its run command ("tran")
+    const char *jobName;     // the job of its card, whose name its plot takes
+    const char *plotType;    // stem of its plots' type names ("tran" gives "tran1")
+    const char *const *wholePlots;  // its plots that keep every vector whatever is saved; null-ended
+    int32_t letter;          // Simulation Control's radio
+    const char *viewLabel;   // label of its live-view tiles; null: it has none
+    int32_t nodeValues;      // VALUES_*: what a node's value is while a job of it runs
+    int32_t eventPoints;     // its points are event-driven solutions too
+};
+
+enum : int32_t {
+    VALUES_NONE = 0,
+    VALUES_REAL = 1,
+    VALUES_COMPLEX = 2,
 };
 
 constexpr int CKT_ANALYSIS_COUNT = 10;
