@@ -100,17 +100,19 @@ static ErrorCode run_job(SimCircuit *ckt, int type, AnalysisJob *job, int restar
         MarkRunError();
         return error;
     }
-    ViewBeginAnalysis(type, analysis->description);
-    if (analysis->letter)
-        SimCtrlNoteAnalysis(analysis->letter);
+    JobBegins(type);
     error = analysis->run ? analysis->run(ckt, restart) : E_UNSUPP;
     if (error != OK && error != E_PAUSE)
         MarkRunError();
-    if (error == E_NODEV)
-        SimCtrlRestoreAnalysis();
+    JobEnds(type, error);
     if (ckt_front_end && ckt_front_end->analysisDone)
         ckt_front_end->analysisDone(ckt);
     return error;
+}
+
+void ckt_job_point(SimCircuit *ckt, const char *stage)
+{
+    JobPoint(ckt && ckt->curJob ? ckt->curJob->type : -1, stage);
 }
 
 ErrorCode doAnalyses(SimCircuit *ckt, int restart, Task *task)
