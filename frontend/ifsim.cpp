@@ -669,7 +669,7 @@ int if_gettranparams(LoadedCircuit *circuit, double *tstart, double *tstop, doub
     if (!circuit || !circuit->currentTask || tran < 0)
         return 0;
     void *uid = nullptr;
-    if (newUid(circuit->ckt, &uid, nullptr, "transient", 1, nullptr))
+    if (newUid(circuit->ckt, &uid, nullptr, sim()->analyses[tran]->jobName, 1, nullptr))
         return 0;
     AnalysisJob *job = nullptr;
     if (sim()->findAnalysis(circuit->ckt, nullptr, &job, uid, circuit->currentTask) || !job)
