@@ -71,9 +71,9 @@ AnalysisType ckt_an_ac = {
     "ac",
     "acan",
     "ac",
-    nullptr,
+    nullptr,          // its plots keep only what is saved
     'f',
     "AC",
     VALUES_COMPLEX,
-    0,
+    0,                // its points are analog only
 };

@@ -56,7 +56,7 @@ AnalysisType ckt_an_dctransfer = {
     "dc",
     "DCtransferCurve",
     "dc",
-    nullptr,
+    nullptr,          // its plots keep only what is saved
     'g',
     "DC",
     VALUES_REAL,
@@ -80,7 +80,7 @@ AnalysisType ckt_an_dcop = {
     "op",
     whole_op_plots,
     'h',
-    nullptr,
+    nullptr,          // no tiles
     VALUES_REAL,
     1,
 };

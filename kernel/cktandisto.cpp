@@ -45,9 +45,9 @@ AnalysisType ckt_an_disto = {
     "disto",
     "Distortion Analysis",
     "disto",
-    nullptr,
+    nullptr,          // its plots keep only what is saved
     'k',
     "Disto",
     VALUES_COMPLEX,
-    0,
+    0,                // its points are analog only
 };

@@ -59,5 +59,5 @@ AnalysisType ckt_an_noise = {
     'j',
     "Noise",
     VALUES_COMPLEX,
-    0,
+    0,                // its points are analog only
 };

@@ -58,9 +58,9 @@ AnalysisType ckt_an_pz = {
     "pz",
     "pole-zero analysis",
     "pz",
-    nullptr,
-    0,
-    nullptr,
+    nullptr,          // its plots keep only what is saved
+    0,                // no radio
+    nullptr,          // no tiles
     VALUES_NONE,
-    0,
+    0,                // its points are analog only
 };

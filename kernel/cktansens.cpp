@@ -61,9 +61,9 @@ AnalysisType ckt_an_sens = {
     "sens",
     "Sensitivity Analysis",
     "sens",
-    nullptr,
+    nullptr,          // its plots keep only what is saved
     'l',
-    nullptr,
+    nullptr,          // no tiles
     VALUES_NONE,
-    0,
+    0,                // its points are analog only
 };

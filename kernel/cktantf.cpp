@@ -47,8 +47,8 @@ AnalysisType ckt_an_tf = {
     "transferFunction",
     "tf",
     whole_tf_plots,
-    0,
-    nullptr,
+    0,                // no radio
+    nullptr,          // no tiles
     VALUES_NONE,
-    0,
+    0,                // its points are analog only
 };

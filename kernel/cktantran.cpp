@@ -54,7 +54,7 @@ AnalysisType ckt_an_tran = {
     "tran",
     "transient",
     "tran",
-    nullptr,
+    nullptr,          // its plots keep only what is saved
     'i',
     "Tran",
     VALUES_REAL,
