@@ -354,6 +354,13 @@ struct AnalysisType {
     int32_t eventPoints;     // its points are event-driven solutions too
 };
 
+// An analysis whose plots Simulation Control and the live view follow: it has a radio and its
+// points lie along a sweep, in time or in frequency.
+inline bool ckt_analysis_followed(const AnalysisType *a)
+{
+    return a && a->letter && a->domain != DOMAIN_NONE;
+}
+
 enum : int32_t {
     VALUES_NONE = 0,
     VALUES_REAL = 1,

@@ -124,16 +124,15 @@ void plot_link(Plot *pl)
     SimCtrlAddPlot(pl->typeName);
 }
 
-// The analysis the windows follow in a plot of this type name: a sweep or a time run with a
-// Simulation Control radio whose plot type stem begins the name; 0 for any other, an operating
-// point among them.
+// The analysis the windows follow in a plot of this type name, by its plot type stem; 0 for a
+// plot of any other, an operating point among them.
 int AnalysisTypeOfName(const char *name)
 {
     if (!name)
         return 0;
     for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
         const AnalysisType *a = ckt_analyses[i];
-        if (a && a->letter && a->domain != DOMAIN_NONE && a->plotType &&
+        if (ckt_analysis_followed(a) && a->plotType &&
             std::strncmp(name, a->plotType, std::strlen(a->plotType)) == 0)
             return i;
     }

@@ -13,12 +13,11 @@ SimCtrlWords simCtrl;
 
 namespace {
 
-// The analyses whose cards Start runs again and whose plots the radios follow: a sweep or a
-// time run with a radio of its own.
+// The analyses whose cards Start runs again and whose plots the radios follow.
 const AnalysisType *followed(int index)
 {
     const AnalysisType *a = index >= 0 && index < CKT_ANALYSIS_COUNT ? ckt_analyses[index] : nullptr;
-    return a && a->letter && a->domain != DOMAIN_NONE ? a : nullptr;
+    return ckt_analysis_followed(a) ? a : nullptr;
 }
 
 // The last card of each followed analysis, without its dot.
