@@ -82,20 +82,21 @@ struct ShellServices {
     // A start-up error of the code-model libraries: a warning box in the Windows program, a
     // line on the error stream in the console program.
     void (*initErrorBox)(const char *text);
-    // The Measurements windows: every inquiry, or (per point of a run) only the vectors'.
-    void (*measUpdateAll)();
+    // A job of a run as the analysis driver reports it (the index into the analysis table): it
+    // begins once its set-up is done; a point of it is done, its solution there to be read
+    // (stage null) or a stage of it begun under the banner given; it ends with its error code.
+    void (*jobBegins)(int analysisIndex);
+    void (*jobPoint)(int analysisIndex, const char *stage);
+    void (*jobEnds)(int analysisIndex, int error);
+    // The Measurements windows' vectors, per point of a run.
     void (*measUpdateVectors)();
     // Simulation Control
     int (*simCtrlAddPlot)(const char *plotTypeName);
     void (*simCtrlSelectCurrentPlot)();
     void (*simCtrlCheckAnalysisType)(int code);
-    void (*simCtrlNoteAnalysis)(int letter);
-    void (*simCtrlRestoreAnalysis)();
     int (*simCtrlHoldsTask)(Task *task);  // a task or job the window keeps by address
     void (*simCtrlKeepAnalysisCard)(const char *cardText);
     // the live view, and its commands "view", "points" and "nopoints"
-    int (*viewBeginAnalysis)(int analysisIndex, const char *description);
-    int (*viewRunBanner)(const char *text);
     void (*viewPlotBanner)(const char *plotName);
     WordList *(*viewReadDeckCards)();
     void (*viewResetTiles)();
@@ -122,20 +123,15 @@ inline void SimTimeSlice() { shell_services.timeSlice(); }
 inline uint32_t TickCount() { return shell_services.tickCount(); }
 inline void MarkRunError() { shell_services.markRunError(); }
 inline void ShellInitErrorBox(const char *text) { shell_services.initErrorBox(text); }
-inline void MeasWinUpdateAll() { shell_services.measUpdateAll(); }
+inline void JobBegins(int analysisIndex) { shell_services.jobBegins(analysisIndex); }
+inline void JobPoint(int analysisIndex, const char *stage) { shell_services.jobPoint(analysisIndex, stage); }
+inline void JobEnds(int analysisIndex, int error) { shell_services.jobEnds(analysisIndex, error); }
 inline void MeasWinUpdateVectors() { shell_services.measUpdateVectors(); }
 inline int SimCtrlAddPlot(const char *plotTypeName) { return shell_services.simCtrlAddPlot(plotTypeName); }
 inline void SimCtrlSelectCurrentPlot() { shell_services.simCtrlSelectCurrentPlot(); }
 inline void SimCtrlCheckAnalysisType(int code) { shell_services.simCtrlCheckAnalysisType(code); }
-inline void SimCtrlNoteAnalysis(int letter) { shell_services.simCtrlNoteAnalysis(letter); }
-inline void SimCtrlRestoreAnalysis() { shell_services.simCtrlRestoreAnalysis(); }
 inline int SimCtrlHoldsTask(Task *task) { return shell_services.simCtrlHoldsTask(task); }
 inline void SimCtrlKeepCard(const char *cardText) { shell_services.simCtrlKeepAnalysisCard(cardText); }
-inline int ViewBeginAnalysis(int analysisIndex, const char *description)
-{
-    return shell_services.viewBeginAnalysis(analysisIndex, description);
-}
-inline int ViewRunBanner(const char *text) { return shell_services.viewRunBanner(text); }
 inline void ViewPlotBanner(const char *plotName) { shell_services.viewPlotBanner(plotName); }
 inline WordList *ViewReadDeckCards() { return shell_services.viewReadDeckCards(); }
 inline void ViewResetTiles() { shell_services.viewResetTiles(); }

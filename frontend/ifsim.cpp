@@ -39,6 +39,16 @@ int analysis_index(const char *name)
     return -1;
 }
 
+// The analysis whose dot card the word is the keyword of, as "tran" of ".tran"; -1 for none.
+int analysis_of_card(const char *word)
+{
+    SimulatorInterface *s = sim();
+    for (int i = 0; i < s->numAnalyses; i++)
+        if (word && s->analyses[i] && s->analyses[i]->card && std::strcmp(s->analyses[i]->card, word) == 0)
+            return i;
+    return -1;
+}
+
 Variable *new_var(const char *name, int type)
 {
     auto *v = static_cast<Variable *>(vtmem_calloc(1, sizeof(Variable)));
@@ -105,10 +115,9 @@ ParmValue static_value;
 
 int if_run(SimCircuit *ckt, const char *word, WordList *words, SymbolTables *tables)
 {
-    static const char *const analyses[] = {"tran", "ac", "dc", "tf", "op", "pz", "disto", "noise", "sens"};
     SimulatorInterface *s = sim();
     LoadedCircuit *circuit = ft_curckt;
-    bool analysis = in_list(word, analyses, sizeof analyses / sizeof analyses[0]);
+    bool analysis = analysis_of_card(word) >= 0;
     if (!circuit || !ckt)
         return 2;
     ErrorCode err;
@@ -591,7 +600,7 @@ int if_gettranparams(LoadedCircuit *circuit, double *tstart, double *tstop, doub
     if (!circuit || !circuit->currentTask || tran < 0)
         return 0;
     void *uid = nullptr;
-    if (newUid(circuit->ckt, &uid, nullptr, "transient", 1, nullptr))
+    if (newUid(circuit->ckt, &uid, nullptr, sim()->analyses[tran]->jobName, 1, nullptr))
         return 0;
     AnalysisJob *job = nullptr;
     if (sim()->findAnalysis(circuit->ckt, nullptr, &job, uid, circuit->currentTask) || !job)

@@ -42,6 +42,7 @@ struct AnalysisCard {
     char *cursor;
     int type;
     AnalysisJob *job;
+    const char *keyword;     // the card's first word
 
     void report(ErrorCode error) { inp_card_error(card, inp_error_text(error)); }
 
@@ -95,8 +96,8 @@ enum Keep { KEEP_NONE, KEEP_BEFORE_JOB, KEEP_AFTER_JOB };
 
 // Creates the job of an analysis card; false when the simulator lacks the analysis. The card
 // text goes to the Simulation Control window where the keep mode says so.
-bool begin_analysis(AnalysisCard &a, const char *typeName, const char *jobName,
-                    const char *unsupported, Task *task, Keep keep = KEEP_NONE)
+bool begin_analysis(AnalysisCard &a, const char *typeName, const char *unsupported, Task *task,
+                    Keep keep = KEEP_NONE)
 {
     a.type = find_analysis(typeName);
     if (a.type < 0) {
@@ -105,7 +106,8 @@ bool begin_analysis(AnalysisCard &a, const char *typeName, const char *jobName,
     }
     if (keep == KEEP_BEFORE_JOB)
         inp_keep_analysis_card(a.card->text);
-    char *name = dup_string(jobName);
+    const char *jobName = inp_analysis(a.type)->jobName;
+    char *name = dup_string(jobName ? jobName : inp_analysis(a.type)->name);
     inp_insert_name(&name, a.tables);
     a.report(inp_sim()->createAnalysis(a.ckt, a.type, name, &a.job, task));
     if (keep == KEEP_AFTER_JOB)
@@ -154,10 +156,10 @@ bool output_field(AnalysisCard &a, bool needParen, CircuitNode *ground)
     return false;
 }
 
-void parse_noise(AnalysisCard &a, Task *task)
+void parse_noise(AnalysisCard &a, Task *task, CircuitNode *)
 {
     inp_keep_analysis_card(a.card->text);
-    if (!begin_analysis(a, "NOISE", "noise", "Noise analysis unsupported\n", task))
+    if (!begin_analysis(a, "NOISE", "Noise analysis unsupported\n", task))
         return;
     char *kind = a.token(1);
     bool voltage = strcmp(kind, "v") == 0 || strcmp(kind, "V") == 0;
@@ -186,8 +188,7 @@ void parse_noise(AnalysisCard &a, Task *task)
 
 void parse_sens(AnalysisCard &a, Task *task, CircuitNode *ground)
 {
-    if (!begin_analysis(a, "SENS", "Sensitivity Analysis", "Sensitivity unsupported.\n", task,
-                        KEEP_BEFORE_JOB))
+    if (!begin_analysis(a, "SENS", "Sensitivity unsupported.\n", task, KEEP_BEFORE_JOB))
         return;
     if (!output_field(a, true, ground))
         return;
@@ -211,10 +212,9 @@ void parse_sens(AnalysisCard &a, Task *task, CircuitNode *ground)
     vtmem_free(&word);
 }
 
-void parse_tran(AnalysisCard &a, Task *task)
+void parse_tran(AnalysisCard &a, Task *task, CircuitNode *)
 {
-    if (!begin_analysis(a, "TRAN", "transient", "Transient analysis unsupported\n", task,
-                        KEEP_BEFORE_JOB))
+    if (!begin_analysis(a, "TRAN", "Transient analysis unsupported\n", task, KEEP_BEFORE_JOB))
         return;
     a.field("tstep", PV_REAL);
     a.field("tstop", PV_REAL);
@@ -239,6 +239,61 @@ void parse_tran(AnalysisCard &a, Task *task)
         }
         vtmem_free(&word);
     }
+}
+
+void parse_op(AnalysisCard &a, Task *task, CircuitNode *)
+{
+    begin_analysis(a, "DCOP", "DC operating point analysis unsupported\n", task);
+}
+
+void parse_ac(AnalysisCard &a, Task *task, CircuitNode *)
+{
+    if (begin_analysis(a, "AC", "AC small signal analysis unsupported\n", task, KEEP_BEFORE_JOB))
+        a.sweep();
+}
+
+void parse_dc(AnalysisCard &a, Task *task, CircuitNode *)
+{
+    if (!begin_analysis(a, "DCTransfer", "DC transfer curve analysis unsupported\n", task, KEEP_BEFORE_JOB))
+        return;
+    a.field("name1", PV_INSTANCE);
+    a.field("start1", PV_REAL);
+    a.field("stop1", PV_REAL);
+    a.field("step1", PV_REAL);
+    if (!only_blanks(a.cursor)) {
+        a.field("name2", PV_INSTANCE);
+        a.field("start2", PV_REAL);
+        a.field("stop2", PV_REAL);
+        a.field("step2", PV_REAL);
+    }
+}
+
+void parse_disto(AnalysisCard &a, Task *task, CircuitNode *)
+{
+    if (!begin_analysis(a, "DISTO", "Small signal distortion analysis unsupported\n", task, KEEP_AFTER_JOB))
+        return;
+    a.sweep();
+    if (!only_blanks(a.cursor))
+        a.field("f2overf1", PV_REAL);
+}
+
+void parse_pz(AnalysisCard &a, Task *task, CircuitNode *)
+{
+    if (!begin_analysis(a, "PZ", "pole-zero analysis unsupported\n", task))
+        return;
+    a.field("nodei", PV_NODE);
+    a.field("nodeg", PV_NODE);
+    a.field("nodej", PV_NODE);
+    a.field("nodek", PV_NODE);
+    a.flag_word();
+    a.flag_word();
+}
+
+void parse_tf(AnalysisCard &a, Task *task, CircuitNode *ground)
+{
+    if (begin_analysis(a, "TF", "DC Transfer function analysis unsupported\n", task) &&
+        output_field(a, false, ground))
+        a.field("insrc", PV_INSTANCE);
 }
 
 void parse_node_values(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, char *cursor,
@@ -297,73 +352,66 @@ void release_string(ParmValue *value, uint32_t type)
         vtmem_free(&value->sValue);
 }
 
+void parse_model(AnalysisCard &, Task *, CircuitNode *)
+{
+    // pass 1 has read it
+}
+
+void parse_node_card(AnalysisCard &a, Task *, CircuitNode *)
+{
+    // the keyword without its dot names the node parameter
+    parse_node_values(a.ckt, a.tables, a.card, a.cursor, a.keyword + 1);
+}
+
+void parse_options_card(AnalysisCard &a, Task *task, CircuitNode *)
+{
+    AnalysisJob *options = ft_curckt && ft_curckt->currentOptions ? ft_curckt->currentOptions
+                                                                  : (AnalysisJob *)task;
+    inp_parse_options(a.ckt, options, a.card, a.tables);
+}
+
+struct DotCard {
+    const char *keyword;
+    void (*parse)(AnalysisCard &a, Task *task, CircuitNode *ground);  // null: the deck ends here
+};
+
+// One row per card keyword; an analysis's keyword is the one its record gives as its card.
+const DotCard dot_cards[] = {
+    {".op", parse_op},
+    {".ac", parse_ac},
+    {".dc", parse_dc},
+    {".tran", parse_tran},
+    {".disto", parse_disto},
+    {".noise", parse_noise},
+    {".pz", parse_pz},
+    {".sens", parse_sens},
+    {".tf", parse_tf},
+    {".model", parse_model},
+    {".end", nullptr},
+    {".ic", parse_node_card},
+    {".nodeset", parse_node_card},
+    {".options", parse_options_card},
+    {".option", parse_options_card},
+    {".opt", parse_options_card},
+};
+
 }  // namespace
 
 int parse_dot_card(SimCircuit *ckt, SymbolTables *tables, DeckCard *card, Task *task,
                    CircuitNode *ground)
 {
-    AnalysisCard a = {ckt, tables, card, card->text, -1, nullptr};
+    AnalysisCard a = {ckt, tables, card, card->text, -1, nullptr, nullptr};
     char *keyword = a.token(1);
+    a.keyword = keyword;
+    const DotCard *row = nullptr;
+    for (const DotCard &r : dot_cards)
+        if (strcmp(keyword, r.keyword) == 0)
+            row = &r;
     int result = 0;
-
-    if (strcmp(keyword, ".op") == 0) {
-        begin_analysis(a, "DCOP", "operating point", "DC operating point analysis unsupported\n", task);
-    } else if (strcmp(keyword, ".ac") == 0) {
-        if (begin_analysis(a, "AC", "acan", "AC small signal analysis unsupported\n", task,
-                           KEEP_BEFORE_JOB))
-            a.sweep();
-    } else if (strcmp(keyword, ".dc") == 0) {
-        if (begin_analysis(a, "DCTransfer", "DCtransferCurve", "DC transfer curve analysis unsupported\n",
-                           task, KEEP_BEFORE_JOB)) {
-            a.field("name1", PV_INSTANCE);
-            a.field("start1", PV_REAL);
-            a.field("stop1", PV_REAL);
-            a.field("step1", PV_REAL);
-            if (!only_blanks(a.cursor)) {
-                a.field("name2", PV_INSTANCE);
-                a.field("start2", PV_REAL);
-                a.field("stop2", PV_REAL);
-                a.field("step2", PV_REAL);
-            }
-        }
-    } else if (strcmp(keyword, ".tran") == 0) {
-        parse_tran(a, task);
-    } else if (strcmp(keyword, ".disto") == 0) {
-        if (begin_analysis(a, "DISTO", "Distortion Analysis", "Small signal distortion analysis unsupported\n",
-                           task, KEEP_AFTER_JOB)) {
-            a.sweep();
-            if (!only_blanks(a.cursor))
-                a.field("f2overf1", PV_REAL);
-        }
-    } else if (strcmp(keyword, ".noise") == 0) {
-        parse_noise(a, task);
-    } else if (strcmp(keyword, ".pz") == 0) {
-        if (begin_analysis(a, "PZ", "pole-zero analysis", "pole-zero analysis unsupported\n", task)) {
-            a.field("nodei", PV_NODE);
-            a.field("nodeg", PV_NODE);
-            a.field("nodej", PV_NODE);
-            a.field("nodek", PV_NODE);
-            a.flag_word();
-            a.flag_word();
-        }
-    } else if (strcmp(keyword, ".sens") == 0) {
-        parse_sens(a, task, ground);
-    } else if (strcmp(keyword, ".tf") == 0) {
-        if (begin_analysis(a, "TF", "transferFunction", "DC Transfer function analysis unsupported\n", task)) {
-            if (output_field(a, false, ground))
-                a.field("insrc", PV_INSTANCE);
-        }
-    } else if (strcmp(keyword, ".model") == 0) {
-        // pass 1 has read it
-    } else if (strcmp(keyword, ".end") == 0) {
+    if (row && row->parse) {
+        row->parse(a, task, ground);
+    } else if (row) {
         result = 1;
-    } else if (strcmp(keyword, ".ic") == 0 || strcmp(keyword, ".nodeset") == 0) {
-        parse_node_values(ckt, tables, card, a.cursor, keyword + 1);
-    } else if (strcmp(keyword, ".options") == 0 || strcmp(keyword, ".option") == 0 ||
-               strcmp(keyword, ".opt") == 0) {
-        AnalysisJob *options = ft_curckt && ft_curckt->currentOptions ? ft_curckt->currentOptions
-                                                                      : (AnalysisJob *)task;
-        inp_parse_options(ckt, options, card, tables);
     } else {
         const char *text = " unimplemented control card - error \n";
         for (const Notice &notice : notices)

@@ -151,7 +151,7 @@ ErrorCode ac_analysis(SimCircuit *ckt, int restart)
         ckt_print_nodetable(ckt, "SMALL SIGNAL BIAS SOLUTION - AC ANALYSIS");
         ckt->mode = MODE_DCOP | MODE_INITSMSIG | uic;
         err = ckt_load(ckt);
-        MeasWinUpdateAll();
+        ckt_job_point(ckt, nullptr);
         if (err != OK) return err;
 
         int count = 0;

@@ -68,4 +68,12 @@ AnalysisType ckt_an_ac = {
     ac_query,
     nullptr,
     ac_analysis,
+    "ac",
+    "acan",
+    "ac",
+    nullptr,          // its plots keep only what is saved
+    'f',
+    "AC",
+    VALUES_COMPLEX,
+    0,                // its points are analog only
 };

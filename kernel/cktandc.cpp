@@ -39,6 +39,8 @@ static ErrorCode no_parameters(SimCircuit *, AnalysisJob *, int, ParmValue *)
     return E_BADPARM;
 }
 
+static const char *const whole_op_plots[] = {"operating point", nullptr};
+
 AnalysisType ckt_an_dctransfer = {
     "DCTransfer",
     "D.C. Transfer curve analysis",
@@ -51,6 +53,14 @@ AnalysisType ckt_an_dctransfer = {
     no_parameters,        // dctransfer_query
     nullptr,
     DCtrCurv,
+    "dc",
+    "DCtransferCurve",
+    "dc",
+    nullptr,          // its plots keep only what is saved
+    'g',
+    "DC",
+    VALUES_REAL,
+    1,
 };
 
 AnalysisType ckt_an_dcop = {
@@ -65,4 +75,12 @@ AnalysisType ckt_an_dcop = {
     no_parameters,        // dcop_query
     nullptr,
     dcop_analysis,
+    "op",
+    "operating point",
+    "op",
+    whole_op_plots,
+    'h',
+    nullptr,          // no tiles
+    VALUES_REAL,
+    1,
 };

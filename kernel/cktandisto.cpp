@@ -42,4 +42,12 @@ AnalysisType ckt_an_disto = {
     disto_query,
     nullptr,
     disto_analysis,
+    "disto",
+    "Distortion Analysis",
+    "disto",
+    nullptr,          // its plots keep only what is saved
+    'k',
+    "Disto",
+    VALUES_COMPLEX,
+    0,                // its points are analog only
 };

@@ -37,6 +37,9 @@ static ErrorCode noise_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *va
     }
 }
 
+static const char *const whole_noise_plots[] = {
+    "Noise Spectral Density Curves - (V^2 or A^2)/Hz", "Integrated Noise - V^2 or A^2", nullptr};
+
 AnalysisType ckt_an_noise = {
     "NOISE",
     "Noise analysis",
@@ -49,4 +52,12 @@ AnalysisType ckt_an_noise = {
     noise_query,
     nullptr,
     noise_analysis,
+    "noise",
+    "noise",
+    "noise",
+    whole_noise_plots,
+    'j',
+    "Noise",
+    VALUES_COMPLEX,
+    0,                // its points are analog only
 };

@@ -294,4 +294,12 @@ AnalysisType ckt_an_options = {
     options_query,
     nullptr,
     nullptr,      // options are never run
+    nullptr,          // set by .options cards
+    nullptr,          // the task is its own job
+    nullptr,          // makes no plot
+    nullptr,
+    0,                // no radio
+    nullptr,          // no tiles
+    VALUES_REAL,
+    0,
 };

@@ -55,4 +55,12 @@ AnalysisType ckt_an_pz = {
     pz_query,
     nullptr,
     pz_analysis,
+    "pz",
+    "pole-zero analysis",
+    "pz",
+    nullptr,          // its plots keep only what is saved
+    0,                // no radio
+    nullptr,          // no tiles
+    VALUES_NONE,
+    0,                // its points are analog only
 };

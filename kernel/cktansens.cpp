@@ -58,4 +58,12 @@ AnalysisType ckt_an_sens = {
     sens_query,
     nullptr,
     sens_analysis,
+    "sens",
+    "Sensitivity Analysis",
+    "sens",
+    nullptr,          // its plots keep only what is saved
+    'l',
+    nullptr,          // no tiles
+    VALUES_NONE,
+    0,                // its points are analog only
 };

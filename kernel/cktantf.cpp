@@ -29,6 +29,8 @@ static ErrorCode tf_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value
     }
 }
 
+static const char *const whole_tf_plots[] = {"transferFunction", nullptr};
+
 AnalysisType ckt_an_tf = {
     "TF",
     "transfer function analysis",
@@ -41,4 +43,12 @@ AnalysisType ckt_an_tf = {
     tf_query,
     nullptr,
     tf_analysis,
+    "tf",
+    "transferFunction",
+    "tf",
+    whole_tf_plots,
+    0,                // no radio
+    nullptr,          // no tiles
+    VALUES_NONE,
+    0,                // its points are analog only
 };

@@ -51,4 +51,12 @@ AnalysisType ckt_an_tran = {
     tran_query,
     tran_setup,
     tran_analysis,
+    "tran",
+    "transient",
+    "tran",
+    nullptr,          // its plots keep only what is saved
+    'i',
+    "Tran",
+    VALUES_REAL,
+    1,
 };

@@ -343,6 +343,28 @@ struct AnalysisType {
     AnalysisParmFn query;
     AnalysisSetupFn setup;   // may be null
     AnalysisRunFn run;
+    // how the rest of the system names and shows it; null or 0 where it has none
+    const char *card;        // keyword of its dot card and its run command ("tran")
+    const char *jobName;     // the job of its card, whose name its plot takes
+    const char *plotType;    // stem of its plots' type names ("tran" gives "tran1")
+    const char *const *wholePlots;  // its plots that keep every vector whatever is saved; null-ended
+    int32_t letter;          // Simulation Control's radio
+    const char *viewLabel;   // label of its live-view tiles; null: it has none
+    int32_t nodeValues;      // VALUES_*: what a node's value is while a job of it runs
+    int32_t eventPoints;     // its points are event-driven solutions too
+};
+
+// An analysis whose plots Simulation Control and the live view follow: it has a radio and its
+// points lie along a sweep, in time or in frequency.
+inline bool ckt_analysis_followed(const AnalysisType *a)
+{
+    return a && a->letter && a->domain != DOMAIN_NONE;
+}
+
+enum : int32_t {
+    VALUES_NONE = 0,
+    VALUES_REAL = 1,
+    VALUES_COMPLEX = 2,
 };
 
 constexpr int CKT_ANALYSIS_COUNT = 10;
@@ -365,6 +387,9 @@ extern AnalysisType *ckt_analyses[CKT_ANALYSIS_COUNT];
 extern AnalysisType ckt_an_options, ckt_an_ac, ckt_an_dctransfer, ckt_an_dcop, ckt_an_tran,
     ckt_an_pz, ckt_an_tf, ckt_an_disto, ckt_an_noise, ckt_an_sens;
 
+// An analysis tells the windows that a point of its job is done: its solution is there to be
+// read (stage null), or a stage of the job begins under that banner.
+void ckt_job_point(SimCircuit *ckt, const char *stage);
 // Run routine of an analysis that is not built yet: 10.
 ErrorCode ckt_run_unsupported(SimCircuit *ckt, int restart);
 // Stores a sweep frequency; a value of 0 or less gives 11 with the pending message

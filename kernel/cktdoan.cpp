@@ -69,20 +69,6 @@ static void copy_options(SimCircuit *ckt, const Task *task)
     ckt->troubleSeen = 0;
 }
 
-// Simulation Control's letter for an analysis, by the first letters of its name; 0 for none.
-static int analysis_letter(const char *name)
-{
-    static const struct {
-        const char *prefix;
-        int letter;
-    } letters[] = {{"AC", 'f'},    {"DCT", 'g'},   {"DCO", 'h'}, {"TRAN", 'i'},
-                   {"NOISE", 'j'}, {"DISTO", 'k'}, {"SENS", 'l'}};
-    for (const auto &entry : letters)
-        if (strncmp(name, entry.prefix, strlen(entry.prefix)) == 0)
-            return entry.letter;
-    return 0;
-}
-
 static int sens_index()
 {
     static int index = -2;
@@ -113,17 +99,19 @@ static ErrorCode run_job(SimCircuit *ckt, int type, AnalysisJob *job, int restar
         MarkRunError();
         return error;
     }
-    ViewBeginAnalysis(type, analysis->description);
-    if (int letter = analysis_letter(analysis->name))
-        SimCtrlNoteAnalysis(letter);
+    JobBegins(type);
     error = analysis->run ? analysis->run(ckt, restart) : E_UNSUPP;
     if (error != OK && error != E_PAUSE)
         MarkRunError();
-    if (error == E_NODEV)
-        SimCtrlRestoreAnalysis();
+    JobEnds(type, error);
     if (ckt_front_end && ckt_front_end->analysisDone)
         ckt_front_end->analysisDone(ckt);
     return error;
+}
+
+void ckt_job_point(SimCircuit *ckt, const char *stage)
+{
+    JobPoint(ckt && ckt->curJob ? ckt->curJob->type : -1, stage);
 }
 
 ErrorCode doAnalyses(SimCircuit *ckt, int restart, Task *task)

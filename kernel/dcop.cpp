@@ -1,6 +1,5 @@
 // The DCOP analysis: one operating point handed to the output as a single point, and the
 // node-name helpers the analyses and messages use.
-#include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "kernel/cktnewton.h"
 #include "kernel/evtckt.h"
@@ -74,7 +73,7 @@ ErrorCode dcop_analysis(SimCircuit *ckt, int)
     if (err != OK) return err;
 
     ckt->mode = MODE_DCOP | MODE_INITSMSIG | uic;
-    if (job->type != AN_TRAN) MeasWinUpdateAll();
+    if (job->type != AN_TRAN) ckt_job_point(ckt, nullptr);
     // one more load so that the devices keep their small-signal values
     err = ckt_load(ckt);
     ckt_dump_solution(ckt, 0.0, run);

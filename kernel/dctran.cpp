@@ -267,7 +267,7 @@ Phase fresh_start(TranRun &r)
     r.firstStep = true;
     if (ckt->enh && ckt->enh->rampTime > 0.0) ckt_set_break(ckt, ckt->enh->rampTime);
 
-    ViewRunBanner("...Initial Transient Solution");
+    ckt_job_point(ckt, "...Initial Transient Solution");
     if ((err = ckt_check_sources(ckt)) != OK) {
         r.result = err;
         return Phase::Done;
@@ -325,9 +325,9 @@ Phase accept_point(TranRun &r)
     if (err != OK) return finish(r, RUN_TRAN, err);
 
     if (r.firstOutput && !r.altStart) {
-        MeasWinUpdateAll();
+        ckt_job_point(ckt, nullptr);
         if (!r.resumed) ckt_print_nodetable(ckt, "INITIAL TRANSIENT SOLUTION");
-        ViewRunBanner("...Transient Analysis");
+        ckt_job_point(ckt, "...Transient Analysis");
         r.firstOutput = false;
     }
     if (ckt->time >= ckt->initTime && !(r.firstOutput && r.altStart) &&

@@ -164,7 +164,7 @@ ErrorCode DCtrCurv(SimCircuit *ckt, int restart)
                 job->resumeLevel = -1;
                 return err;
             }
-            if (first) MeasWinUpdateAll();
+            if (first) ckt_job_point(ckt, nullptr);
 
             ckt->mode = MODE_DCTRANCURVE | MODE_INITPRED | uic;
             ckt->time = *dc_value(job->source[0]);

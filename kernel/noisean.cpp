@@ -255,7 +255,7 @@ static ErrorCode fresh_start(SimCircuit *ckt, NoiseJob *job, NoiseData **out)
     error = ckt_load(ckt);
     if (error)
         return error;
-    MeasWinUpdateAll();
+    ckt_job_point(ckt, nullptr);
 
     NoiseData *data = (NoiseData *)vtmem_calloc(1, sizeof(NoiseData));
     if (!data)

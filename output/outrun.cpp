@@ -26,18 +26,15 @@ static int32_t freeze_word = 1;
 static std::vector<double> point_values;
 extern int32_t out_printinfo;
 
-static const char *const keep_all_plots[] = {
-    "operating point",
-    "transferFunction",
-    "Noise Spectral Density Curves - (V^2 or A^2)/Hz",
-    "Integrated Noise - V^2 or A^2",
-};
-
+// Plots that keep every vector whatever is saved, as their analyses name them.
 static bool keeps_everything_by_name(const char *plotName)
 {
-    for (const char *p : keep_all_plots)
-        if (plotName && std::strcmp(plotName, p) == 0)
-            return true;
+    if (!plotName)
+        return false;
+    for (const AnalysisType *a : ckt_analyses)
+        for (const char *const *p = a && a->wholePlots ? a->wholePlots : nullptr; p && *p; p++)
+            if (std::strcmp(plotName, *p) == 0)
+                return true;
     return false;
 }
 
@@ -72,12 +69,11 @@ static void add_event_node(RunDescriptor *run, const char *name, int index)
     run->data[run->dataCount - 1].regular = OUT_EVENT_NODE;
 }
 
-// The analyses whose points are event-driven solutions too: operating point, DC sweep, transient.
 static bool has_event_points(const AnalysisJob *job, const SimCircuit *ckt, int dataType)
 {
     int type = out_job_type(job);
-    return dataType == OUT_REAL && out_event_node_count(ckt) > 0 &&
-           (type == AN_DCOP || type == AN_DCTRANSFER || type == AN_TRAN);
+    const AnalysisType *analysis = type >= 0 && type < CKT_ANALYSIS_COUNT ? ckt_analyses[type] : nullptr;
+    return dataType == OUT_REAL && out_event_node_count(ckt) > 0 && analysis && analysis->eventPoints;
 }
 
 void OUTaddSpecial(RunDescriptor *run, const char *text, const char *device, const char *parameter,

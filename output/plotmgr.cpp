@@ -12,6 +12,7 @@
 #include "base/cpvariable.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
+#include "kernel/cktdefs.h"
 #include "output/outitf.h"
 #include "output/rawfile.h"
 
@@ -125,17 +126,18 @@ void plot_link(Plot *pl)
     SimCtrlAddPlot(pl->typeName);
 }
 
+// The analysis the windows follow in a plot of this type name, by its plot type stem; 0 for a
+// plot of any other, an operating point among them.
 int AnalysisTypeOfName(const char *name)
 {
     if (!name)
         return 0;
-    struct Prefix { const char *text; int code; };
-    static const Prefix prefixes[] = {
-        {"ac", 1}, {"dc", 2}, {"tran", 4}, {"op", 0}, {"noise", 8}, {"disto", 7}, {"sens", 9},
-    };
-    for (const Prefix &p : prefixes)
-        if (std::strncmp(name, p.text, std::strlen(p.text)) == 0)
-            return p.code;
+    for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
+        const AnalysisType *a = ckt_analyses[i];
+        if (ckt_analysis_followed(a) && a->plotType &&
+            std::strncmp(name, a->plotType, std::strlen(a->plotType)) == 0)
+            return i;
+    }
     return 0;
 }
 

@@ -337,9 +337,8 @@ int NodeValueText(const char *nodeNumberText, char *out, size_t size)
     if (node < 0 || node >= ckt->eqCount)
         return 0;
     const AnalysisType *kind = ckt->curJob ? ckt_analyses[ckt->curJob->type] : nullptr;
-    bool complexJob = kind == &ckt_an_ac || kind == &ckt_an_disto || kind == &ckt_an_noise;
-    bool realJob = !kind || kind == &ckt_an_options || kind == &ckt_an_dctransfer || kind == &ckt_an_dcop ||
-                   kind == &ckt_an_tran;
+    bool complexJob = kind && kind->nodeValues == VALUES_COMPLEX;
+    bool realJob = !kind || kind->nodeValues == VALUES_REAL;
     char re[32], im[32];
     ft_engfmt(0, re, sizeof re, ckt->rhsOld[node]);
     if (complexJob && ckt->irhsOld) {

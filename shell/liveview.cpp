@@ -141,14 +141,8 @@ void trace_point(ViewTile *tile, double x, double y)
 
 const char *analysis_label(int type)
 {
-    switch (type) {
-    case VIEW_AC: return "AC";
-    case VIEW_DC: return "DC";
-    case VIEW_TRAN: return "Tran";
-    case VIEW_DISTO: return "Disto";
-    case VIEW_NOISE: return "Noise";
-    default: return "";
-    }
+    const AnalysisType *a = type >= 0 && type < CKT_ANALYSIS_COUNT ? ckt_analyses[type] : nullptr;
+    return a && a->viewLabel ? a->viewLabel : "";
 }
 
 void right_aligned(ViewTile *tile, int right, int y, double value)
@@ -323,14 +317,14 @@ bool ViewSameNoCase(const char *a, const char *b)
     return *a == *b;
 }
 
+// The analysis of a "view" word, by its card's keyword in any case: one with live-view tiles.
 int ViewTypeOfWord(const char *analysis)
 {
-    struct Word { const char *text; int type; };
-    static const Word words[] = {{"tran", VIEW_TRAN}, {"ac", VIEW_AC}, {"dc", VIEW_DC},
-                                 {"noise", VIEW_NOISE}, {"disto", VIEW_DISTO}};
-    for (const Word &w : words)
-        if (analysis && ViewSameNoCase(analysis, w.text))
-            return w.type;
+    for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
+        const AnalysisType *a = ckt_analyses[i];
+        if (analysis && a && a->viewLabel && a->card && ViewSameNoCase(analysis, a->card))
+            return i;
+    }
     return 0;
 }
 

@@ -6,19 +6,22 @@
 
 #include "base/shellsvc.h"
 #include "frontend/cpcommands.h"
+#include "kernel/cktdefs.h"
 #include "shell/idlestep.h"
 
 SimCtrlWords simCtrl;
 
 namespace {
 
-struct KeptCard {
-    const char *dotName;
-    int letter;
-    std::string text;
-};
-KeptCard keptCards[] = {{".ac", 'f', {}},    {".dc", 'g', {}},    {".tran", 'i', {}},
-                        {".noise", 'j', {}}, {".disto", 'k', {}}, {".sens", 'l', {}}};
+// The analyses whose cards Start runs again and whose plots the radios follow.
+const AnalysisType *followed(int index)
+{
+    const AnalysisType *a = index >= 0 && index < CKT_ANALYSIS_COUNT ? ckt_analyses[index] : nullptr;
+    return ckt_analysis_followed(a) ? a : nullptr;
+}
+
+// The last card of each followed analysis, without its dot.
+std::string keptCards[CKT_ANALYSIS_COUNT];
 
 struct RecordedJob {
     AnalysisJob *job;
@@ -50,10 +53,10 @@ void SimCtrlKeepAnalysisCard(const char *text)
 {
     if (!text)
         return;
-    for (KeptCard &k : keptCards) {
-        size_t n = std::strlen(k.dotName);
-        if (std::strncmp(text, k.dotName, n) == 0) {
-            k.text = text + 1;
+    for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
+        const AnalysisType *a = followed(i);
+        if (a && a->card && text[0] == '.' && std::strncmp(text + 1, a->card, std::strlen(a->card)) == 0) {
+            keptCards[i] = text + 1;
             return;
         }
     }
@@ -61,16 +64,16 @@ void SimCtrlKeepAnalysisCard(const char *text)
 
 const char *SimCtrlKeptCard(int letter)
 {
-    for (const KeptCard &k : keptCards)
-        if (k.letter == letter)
-            return k.text.empty() ? nullptr : k.text.c_str();
+    for (int i = 0; i < CKT_ANALYSIS_COUNT; i++)
+        if (const AnalysisType *a = followed(i); a && a->letter == letter)
+            return keptCards[i].empty() ? nullptr : keptCards[i].c_str();
     return nullptr;
 }
 
 void SimCtrlForgetCards()
 {
-    for (KeptCard &k : keptCards)
-        k.text.clear();
+    for (std::string &card : keptCards)
+        card.clear();
     for (RecordedJob &j : recordedJobs)
         j = RecordedJob{};
 }
@@ -109,38 +112,23 @@ std::string SimCtrlStartLine(int letter)
 
 int SimCtrlRadioOfType(int type)
 {
-    switch (type) {
-    case 1: return SIMCTRL_RADIO_AC;
-    case 2: return SIMCTRL_RADIO_DC;
-    case 4: return SIMCTRL_RADIO_TRAN;
-    case 7: return SIMCTRL_RADIO_DISTO;
-    case 8: return SIMCTRL_RADIO_NOISE;
-    case 9: return SIMCTRL_RADIO_SENS;
-    default: return SIMCTRL_RADIO_OP;
-    }
+    const AnalysisType *a = followed(type);
+    return a ? a->letter : SIMCTRL_RADIO_OP;
 }
-
-namespace {
-struct RadioName { int radio; const char *name; };
-const RadioName radioNames[] = {{SIMCTRL_RADIO_AC, "ac"},     {SIMCTRL_RADIO_DC, "dc"},
-                                {SIMCTRL_RADIO_TRAN, "tran"}, {SIMCTRL_RADIO_OP, "op"},
-                                {SIMCTRL_RADIO_NOISE, "noise"}, {SIMCTRL_RADIO_DISTO, "disto"},
-                                {SIMCTRL_RADIO_SENS, "sens"}};
-}  // namespace
 
 int SimCtrlRadioOfName(const char *name)
 {
-    for (const RadioName &r : radioNames)
-        if (name && std::strncmp(name, r.name, std::strlen(r.name)) == 0)
-            return r.radio;
+    for (const AnalysisType *a : ckt_analyses)
+        if (name && a && a->letter && a->plotType && std::strncmp(name, a->plotType, std::strlen(a->plotType)) == 0)
+            return a->letter;
     return 0;
 }
 
 const char *SimCtrlAnalysisName(int radio)
 {
-    for (const RadioName &r : radioNames)
-        if (r.radio == radio)
-            return r.name;
+    for (const AnalysisType *a : ckt_analyses)
+        if (a && a->letter && a->letter == radio)
+            return a->plotType;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/chanlogic.h"
 #include "input/inpckt.h"
+#include "kernel/cktdefs.h"
 #include "shell/batchrun.h"
 #include "shell/billboard.h"
 #include "shell/idlestep.h"
@@ -146,6 +147,32 @@ static int error_window_text(const char *text)
     return AppendEditText(text, errorsWindow);
 }
 
+// A job's points and ends reach the live view, Simulation Control and the Measurements windows.
+static void job_begins(int index)
+{
+    const AnalysisType *analysis = index >= 0 && index < CKT_ANALYSIS_COUNT ? ckt_analyses[index] : nullptr;
+    if (!analysis)
+        return;
+    LiveBeginAnalysis(index, analysis->description);
+    if (analysis->letter)
+        SimCtrlNoteJob(analysis->letter);
+}
+
+static void job_point(int, const char *stage)
+{
+    if (stage)
+        LiveRunBanner(stage);
+    else
+        MeasWinUpdateAll();
+}
+
+static void job_ends(int, int error)
+{
+    // a job that names no such device checks the radio of before it again
+    if (error == E_NODEV)
+        SimCtrlRestoreRadio();
+}
+
 // A program that exits after its batch has nobody to press Resume: its pauses end at the next
 // wait, and the batch run ends as failed.
 static void end_unresumable_pause()
@@ -166,6 +193,9 @@ void WinInstallServices()
     shell_services.runCommand = WinRunCommand;
     shell_services.markRunError = mark_run_error;
     shell_services.initErrorBox = init_error_box;
+    shell_services.jobBegins = job_begins;
+    shell_services.jobPoint = job_point;
+    shell_services.jobEnds = job_ends;
     MeasWinInstallHooks(shell_services);
     SimCtrlInstallHooks(shell_services);
     LiveInstallHooks(shell_services);

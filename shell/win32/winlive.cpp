@@ -218,8 +218,6 @@ void LiveViewPaint(HDC dc)
 
 void LiveInstallHooks(ShellServices &services)
 {
-    services.viewBeginAnalysis = LiveBeginAnalysis;
-    services.viewRunBanner = LiveRunBanner;
     services.viewPlotBanner = LivePlotBanner;
     services.viewReadDeckCards = LiveReadDeckCards;
     services.viewResetTiles = LiveResetTiles;

@@ -712,7 +712,7 @@ void MeasWinQueryVectors(HWND window)
             repaint_values(window);
 }
 
-static void update_all()
+void MeasWinUpdateAll()
 {
     for (int i = 0; HWND *slot = MeasWinSlot(i); ++i)
         if (*slot && IsWindow(*slot)) {
@@ -730,7 +730,6 @@ static void update_vectors()
 
 void MeasWinInstallHooks(ShellServices &services)
 {
-    services.measUpdateAll = update_all;
     services.measUpdateVectors = update_vectors;
 }
 

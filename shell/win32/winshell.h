@@ -39,6 +39,7 @@ HMENU FindWindowMenuPopup(HMENU menu, int position);
 // The Measurements windows open; a removed one leaves an empty slot.
 void MeasWinRegistryOpen();
 void MeasWinInstallHooks(ShellServices &services);  // their slots of the shell services
+void MeasWinUpdateAll();  // every inquiry of every Measurements window read again
 void MeasWinRegister(HWND window);
 void MeasWinUnregister(HWND window);
 HWND *MeasWinSlot(int i);  // null past the last slot

@@ -645,7 +645,7 @@ void WfmScaleOpen(HWND parent, int x, int y, int originX, int originY)
 
 // ---- the hooks the core calls ----
 
-static void note_analysis(int letter)
+void SimCtrlNoteJob(int letter)
 {
     if (letter >= SIMCTRL_JOB_FIRST && letter <= 128 && ft_curckt && ft_curckt->ckt) {
         if (letter != SIMCTRL_RADIO_OP || !SimCtrlRecordedJob(letter, ft_curckt->ckt))
@@ -654,7 +654,7 @@ static void note_analysis(int letter)
     }
 }
 
-static void restore_analysis()
+void SimCtrlRestoreRadio()
 {
     if (!simCtrl.savedRadio)
         return;
@@ -696,8 +696,6 @@ void SimCtrlInstallHooks(ShellServices &services)
     services.simCtrlAddPlot = add_plot;
     services.simCtrlSelectCurrentPlot = select_current_plot;
     services.simCtrlCheckAnalysisType = check_analysis_type;
-    services.simCtrlNoteAnalysis = note_analysis;
-    services.simCtrlRestoreAnalysis = restore_analysis;
     services.simCtrlHoldsTask = SimCtrlIsAnalysisTask;
     services.simCtrlKeepAnalysisCard = SimCtrlKeepAnalysisCard;
 }

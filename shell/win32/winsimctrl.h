@@ -10,6 +10,8 @@ extern HWND commandWindow;
 
 void SimCtrlCreate(HWND parent);  // or focuses the window
 void SimCtrlInstallHooks(ShellServices &services);  // its slots of the shell services
+void SimCtrlNoteJob(int letter);  // a job of the radio's analysis begins: it is kept and checked
+void SimCtrlRestoreRadio();       // the radio checked before the job, checked again
 void SimCtrlBuildScriptMenu();
 int SimCtrlCheckedAnalysis();     // the checked radio's id, or 0
 void SimCtrlCheckRadio(int id);

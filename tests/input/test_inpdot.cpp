@@ -275,3 +275,22 @@ TEST_F(DotCards, RemoveByValueAndCopyTask)
     EXPECT_EQ(inp_set_analysis_param(ckt, 99, nullptr, "tstop", &value), E_BADPARM);
     EXPECT_EQ(inp_set_analysis_param(ckt, AN_TRAN, nullptr, nullptr, &value), E_BADPARM);
 }
+
+// Every analysis with a card keyword is parsed by its own row: the card makes a job of that
+// analysis under the job name its record gives, whatever its fields say.
+TEST_F(DotCards, EveryAnalysisCardMakesItsJob)
+{
+    int cards = 0;
+    for (int type = 0; type < CKT_ANALYSIS_COUNT; type++) {
+        const AnalysisType *a = ckt_analyses[type];
+        if (!a->card)
+            continue;
+        cards++;
+        std::string text = std::string(".") + a->card;
+        EXPECT_NE(card(text), " unimplemented control card - error \n") << text;
+        ASSERT_NE(task->jobs, nullptr) << text;
+        EXPECT_EQ(task->jobs->type, type) << text;
+        EXPECT_STREQ((const char *)task->jobs->name, a->jobName) << text;
+    }
+    EXPECT_EQ(cards, CKT_ANALYSIS_COUNT - 1);  // all but the options
+}

@@ -96,6 +96,44 @@ TEST_F(AnalysisTest, TableOfRecords)
     EXPECT_EQ(ckt_run_unsupported(ckt, 1), E_UNSUPP);
 }
 
+// What the front end, the output and the windows read of each record.
+TEST_F(AnalysisTest, NamesAndWindowsOfRecords)
+{
+    struct Case {
+        const char *card, *jobName, *plotType;
+        int letter;
+        const char *viewLabel;
+        int nodeValues, eventPoints;
+        const char *firstWholePlot;
+    } const cases[] = {
+        {nullptr, nullptr, nullptr, 0, nullptr, VALUES_REAL, 0, nullptr},
+        {"ac", "acan", "ac", 'f', "AC", VALUES_COMPLEX, 0, nullptr},
+        {"dc", "DCtransferCurve", "dc", 'g', "DC", VALUES_REAL, 1, nullptr},
+        {"op", "operating point", "op", 'h', nullptr, VALUES_REAL, 1, "operating point"},
+        {"tran", "transient", "tran", 'i', "Tran", VALUES_REAL, 1, nullptr},
+        {"pz", "pole-zero analysis", "pz", 0, nullptr, VALUES_NONE, 0, nullptr},
+        {"tf", "transferFunction", "tf", 0, nullptr, VALUES_NONE, 0, "transferFunction"},
+        {"disto", "Distortion Analysis", "disto", 'k', "Disto", VALUES_COMPLEX, 0, nullptr},
+        {"noise", "noise", "noise", 'j', "Noise", VALUES_COMPLEX, 0,
+         "Noise Spectral Density Curves - (V^2 or A^2)/Hz"},
+        {"sens", "Sensitivity Analysis", "sens", 'l', nullptr, VALUES_NONE, 0, nullptr},
+    };
+    for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
+        const AnalysisType *a = ckt_analyses[i];
+        const Case &c = cases[i];
+        EXPECT_STREQ(a->card, c.card) << a->name;
+        EXPECT_STREQ(a->jobName, c.jobName) << a->name;
+        EXPECT_STREQ(a->plotType, c.plotType) << a->name;
+        EXPECT_EQ(a->letter, c.letter) << a->name;
+        EXPECT_STREQ(a->viewLabel, c.viewLabel) << a->name;
+        EXPECT_EQ(a->nodeValues, c.nodeValues) << a->name;
+        EXPECT_EQ(a->eventPoints, c.eventPoints) << a->name;
+        EXPECT_STREQ(a->wholePlots ? a->wholePlots[0] : nullptr, c.firstWholePlot) << a->name;
+    }
+    EXPECT_STREQ(ckt_an_noise.wholePlots[1], "Integrated Noise - V^2 or A^2");
+    EXPECT_EQ(ckt_an_noise.wholePlots[2], nullptr);
+}
+
 TEST_F(AnalysisTest, AcStepTypesAndFrequencies)
 {
     ACJob *ac = job<ACJob>(AN_AC);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/shellsvc.h"
 #include "cktfake.h"
 #include "events/evtdefs.h"
 #include "kernel/feback.h"
@@ -113,6 +114,41 @@ TEST_F(RunTest, AJobItsSetUpRefusesIsNotRun)
     EXPECT_EQ(doAnalyses(ckt, 1, task), E_PARMVAL);
     EXPECT_TRUE(runs.empty());
     EXPECT_EQ(ckt->curJob->type, AN_TRAN);
+}
+
+// The windows hear of every job run once at its beginning and once at its end, with the
+// analysis's index, and of the points its analysis reports in between.
+TEST_F(RunTest, TheWindowsHearOfEachJobOnce)
+{
+    static std::vector<std::string> heard;
+    heard.clear();
+    ShellServices kept = shell_services;
+    shell_services.jobBegins = [](int index) { heard.push_back("begins " + std::to_string(index)); };
+    shell_services.jobPoint = [](int index, const char *stage) {
+        heard.push_back("point " + std::to_string(index) + (stage ? std::string(" ") + stage : ""));
+    };
+    shell_services.jobEnds = [](int index, int error) {
+        heard.push_back("ends " + std::to_string(index) + " " + std::to_string(error));
+    };
+    ckt_analyses[AN_AC]->run = [](SimCircuit *c, int) -> ErrorCode {
+        ckt_job_point(c, nullptr);
+        ckt_job_point(c, "...stage");
+        return OK;
+    };
+    ckt_analyses[AN_NOISE]->setup = refuse_setup;
+    job(AN_TRAN, "tran");
+    job(AN_AC, "ac");
+    next_result = E_NODEV;
+    EXPECT_EQ(doAnalyses(ckt, 1, task), E_NODEV);
+    job(AN_NOISE, "noise");  // refused by its set-up: never begins
+    next_result = OK;
+    EXPECT_EQ(doAnalyses(ckt, 1, task), E_PARMVAL);
+    shell_services = kept;
+    const std::vector<std::string> expected = {
+        "begins 1", "point 1", "point 1 ...stage", "ends 1 0", "begins 4", "ends 4 3",
+        "begins 1", "point 1", "point 1 ...stage", "ends 1 0", "begins 4", "ends 4 0",
+    };
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(RunTest, RestartAndResume)

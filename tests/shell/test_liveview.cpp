@@ -166,6 +166,16 @@ TEST_F(LiveView, TilesAreRefusedWhenRepeatedOrNotAllowed)
     EXPECT_EQ(ViewAddTile("dc", "thirtieth", 0, 0), nullptr);  // deleting does not make room
 }
 
+TEST_F(LiveView, ViewWordsAreTheCardsOfAnalysesWithTiles)
+{
+    struct Case { const char *word; int type; };
+    const Case cases[] = {{"tran", VIEW_TRAN}, {"TRAN", VIEW_TRAN}, {"ac", VIEW_AC}, {"dc", VIEW_DC},
+                          {"noise", VIEW_NOISE}, {"Disto", VIEW_DISTO}, {"op", 0}, {"pz", 0},
+                          {"sens", 0}, {"tf", 0}, {"tra", 0}, {nullptr, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ViewTypeOfWord(c.word), c.type) << (c.word ? c.word : "none");
+}
+
 TEST_F(LiveView, ValueToPixelRoundsAndClamps)
 {
     // [0, 5] onto [79, 1]: m = -15.6, offset 79
