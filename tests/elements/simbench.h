@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/vtmem.h"
-#include "events/evtstart.h"
+#include "devices/common/devtypes.h"
 #include "kernel/cktdefs.h"
 #include "kernel/devdefs.h"
 #include "kernel/feback.h"
@@ -128,7 +128,7 @@ public:
     {
         static bool started = false;
         if (!started) {
-            DEVinit();
+            dev_add_builtin_types();
             started = true;
         }
         // another fixture of the same test program may have installed its own table

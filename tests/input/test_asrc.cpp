@@ -12,7 +12,7 @@
 #include "input/ptree.h"
 #include "tests/input/inpfake.h"
 #include "tests/input/inptest.h"
-#include "simbench.h"
+#include "tests/elements/simbench.h"
 
 namespace {
 

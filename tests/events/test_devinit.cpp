@@ -1,5 +1,5 @@
-// Device-type registry: the fixed order of the built-in types, lookups by exact name, and
-// DEVinit's refusal to store past either table.
+// Device-type registry: the fixed order of the built-in types, lookups by exact name, and the
+// refusal of DEVinit, and of the device floor's own start of the built-ins, to store past a table.
 #include "kernel/devdefs.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "devices/common/devtypes.h"
 #include "events/evtstart.h"
 #include "events/udninfo.h"
 
@@ -211,4 +212,31 @@ TEST_F(Registry, FullTablesAreNeverStoredPast)
     EXPECT_EQ(DEVinit(), 0);
     EXPECT_EQ(DEVcount, DEV_MAX_TYPES);
     EXPECT_STREQ(DEVices[DEV_MAX_TYPES - 1]->name, "poly");
+}
+
+// The built-in types alone, as the device floor starts them without the event layer: the same
+// room test, on their own count.
+TEST_F(Registry, BuiltInsAloneAreNeverStoredPast)
+{
+    struct Case {
+        int count;
+        int result;
+    };
+    const Case cases[] = {{-1, 1}, {DEV_MAX_TYPES - 25, 1}, {DEV_MAX_TYPES, 1}, {DEV_MAX_TYPES - 26, 0}, {0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        std::memset(DEVices, 0, sizeof DEVices);
+        DEVcount = c.count;
+        EXPECT_EQ(dev_add_builtin_types(), c.result);
+        if (c.result) {
+            EXPECT_EQ(DEVcount, c.count);
+            for (int i = 0; i < DEV_MAX_TYPES; i++)
+                EXPECT_EQ(DEVices[i], nullptr);
+        } else {
+            EXPECT_EQ(DEVcount, c.count + 26);
+            EXPECT_STREQ(DEVices[c.count]->name, "URC");
+            EXPECT_STREQ(DEVices[c.count + 25]->name, "Vsource");
+        }
+    }
+    EXPECT_EQ(g_evt_udn_count, 0);  // the node types are the event layer's
 }
