@@ -1,6 +1,5 @@
-// The command table: one row per command word, in the order of the program's vocabulary. Rows
-// of commands that are built elsewhere join the table with their handlers; until then the word
-// is reported as a command that is not available.
+// The command table: one row per command word, in the order of the program's vocabulary, each
+// with its handler but the control keywords, which the command loop takes itself.
 #include "frontend/cpcommands.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // The front end's entry (main), its start-up paths and temporary names, and the slots through
-// which it reaches front-end commands that are built apart from it.
+// which it reaches the commands of the other front-end modules.
 #pragma once
 #include <cstdio>
 #include <string>

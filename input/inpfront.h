@@ -1,7 +1,7 @@
 // Routines that deck sourcing and the card parsers call in other parts of the program (the
 // command interpreter, subcircuit and POLY rewriting, expression trees, the code-model layer).
 // Their owners install them at start-up; each entry starts null and a null entry takes the
-// plain path named beside it, so a deck can be read and built before those parts exist.
+// plain path named beside it, which is what the deck reader's own tests run on.
 #pragma once
 #include <cstdio>
 

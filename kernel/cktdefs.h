@@ -365,7 +365,7 @@ extern AnalysisType *ckt_analyses[CKT_ANALYSIS_COUNT];
 extern AnalysisType ckt_an_options, ckt_an_ac, ckt_an_dctransfer, ckt_an_dcop, ckt_an_tran,
     ckt_an_pz, ckt_an_tf, ckt_an_disto, ckt_an_noise, ckt_an_sens;
 
-// Run routine of an analysis that is not built yet: 10.
+// A run routine that refuses its job: 10.
 ErrorCode ckt_run_unsupported(SimCircuit *ckt, int restart);
 // Stores a sweep frequency; a value of 0 or less gives 11 with the pending message
 // "Frequency of 0 is invalid" and stores 1.0.
