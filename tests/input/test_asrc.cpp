@@ -10,9 +10,9 @@
 #include "devices/elements/asrc/asrcdefs.h"
 #include "input/inpdefs.h"
 #include "input/ptree.h"
+#include "tests/devices/elements/simbench.h"
 #include "tests/input/inpfake.h"
 #include "tests/input/inptest.h"
-#include "tests/elements/simbench.h"
 
 namespace {
 
