@@ -24,6 +24,15 @@ struct CommandEntry {
 
 constexpr int32_t CP_UNLIMITED = 1000;
 
+// Help levels of a row (envMask). "newhelp" at user level n (1, 2 or 4) lists the rows below
+// n * CP_HELP_INTERMEDIATE; a row with plot-state bits is listed only in one of those states.
+constexpr int32_t CP_HELP_BEGINNER = 0x1000;
+constexpr int32_t CP_HELP_INTERMEDIATE = 0x2000;
+constexpr int32_t CP_HELP_ADVANCED = 0x4000;
+constexpr int32_t CP_HELP_PLOT_STATES = 0xfff;
+constexpr int32_t CP_HELP_WITH_PLOTS = 0x1;     // plots besides the constants exist
+constexpr int32_t CP_HELP_WITHOUT_PLOTS = 0x2;  // none do
+
 extern CommandEntry *cp_commands;
 
 // The sibling programs' commands ("setquery", "errorstop", "sendplot", "switch") and the sending

@@ -566,12 +566,12 @@ void com_newhelp(WordList *args)
     int plots = 0;
     for (Plot *p = plot_list; p; p = p->next)
         plots++;
-    int plotState = plots > 1 ? 1 : 2;
+    int plotState = plots > 1 ? CP_HELP_WITH_PLOTS : CP_HELP_WITHOUT_PLOTS;
     print_intro(true);
     for (const CommandEntry *row : sorted_rows()) {
-        if (row->envMask >= lvl * 0x2000)
+        if (row->envMask >= lvl * CP_HELP_INTERMEDIATE)
             continue;
-        if ((row->envMask & 0xfff) && !(row->envMask & 0xfff & plotState))
+        if ((row->envMask & CP_HELP_PLOT_STATES) && !(row->envMask & CP_HELP_PLOT_STATES & plotState))
             continue;
         if (!row->usage || !*row->usage)
             continue;

@@ -3,12 +3,12 @@
 #include "kernel/simiface.h"
 
 static const ParmRow ac_parms[] = {
-    {"start", 4, 0x3004, "starting frequency"},
-    {"stop", 5, 0x3004, "ending frequency"},
-    {"numsteps", 6, 0x3002, "number of frequencies"},
-    {"dec", 1, 0x2001, "step by decades"},
-    {"oct", 2, 0x2001, "step by octaves"},
-    {"lin", 3, 0x2001, "step linearly"},
+    {"start", 4, PV_SET | PV_ASK | PV_REAL, "starting frequency"},
+    {"stop", 5, PV_SET | PV_ASK | PV_REAL, "ending frequency"},
+    {"numsteps", 6, PV_SET | PV_ASK | PV_INTEGER, "number of frequencies"},
+    {"dec", 1, PV_SET | PV_FLAG, "step by decades"},
+    {"oct", 2, PV_SET | PV_FLAG, "step by octaves"},
+    {"lin", 3, PV_SET | PV_FLAG, "step linearly"},
 };
 
 // A non-positive frequency is refused; the frequency being set becomes 1.0.

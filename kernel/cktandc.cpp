@@ -3,16 +3,16 @@
 #include "kernel/simiface.h"
 
 static const ParmRow dctransfer_parms[] = {
-    {"start1", 1, 0x2004, "starting voltage/current"},
-    {"stop1", 2, 0x2004, "ending voltage/current"},
-    {"step1", 3, 0x2004, "voltage/current step"},
-    {"start2", 6, 0x2004, "starting voltage/current"},
-    {"stop2", 7, 0x2004, "ending voltage/current"},
-    {"step2", 8, 0x2004, "voltage/current step"},
-    {"name1", 4, 0x2040, "name of source to step"},
-    {"name2", 9, 0x2040, "name of source to step"},
-    {"type1", 5, 0x2002, "type of source to step"},
-    {"type2", 10, 0x2002, "type of source to step"},
+    {"start1", 1, PV_SET | PV_REAL, "starting voltage/current"},
+    {"stop1", 2, PV_SET | PV_REAL, "ending voltage/current"},
+    {"step1", 3, PV_SET | PV_REAL, "voltage/current step"},
+    {"start2", 6, PV_SET | PV_REAL, "starting voltage/current"},
+    {"stop2", 7, PV_SET | PV_REAL, "ending voltage/current"},
+    {"step2", 8, PV_SET | PV_REAL, "voltage/current step"},
+    {"name1", 4, PV_SET | PV_INSTANCE, "name of source to step"},
+    {"name2", 9, PV_SET | PV_INSTANCE, "name of source to step"},
+    {"type1", 5, PV_SET | PV_INTEGER, "type of source to step"},
+    {"type2", 10, PV_SET | PV_INTEGER, "type of source to step"},
 };
 
 static ErrorCode dctransfer_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)

@@ -3,13 +3,13 @@
 #include "kernel/simiface.h"
 
 static const ParmRow disto_parms[] = {
-    {"start", 4, 0x2004, "starting frequency"},
-    {"stop", 5, 0x2004, "ending frequency"},
-    {"numsteps", 6, 0x2002, "number of frequencies"},
-    {"dec", 1, 0x2001, "step by decades"},
-    {"oct", 2, 0x2001, "step by octaves"},
-    {"lin", 3, 0x2001, "step linearly"},
-    {"f2overf1", 7, 0x2004, "ratio of F2 to F1"},
+    {"start", 4, PV_SET | PV_REAL, "starting frequency"},
+    {"stop", 5, PV_SET | PV_REAL, "ending frequency"},
+    {"numsteps", 6, PV_SET | PV_INTEGER, "number of frequencies"},
+    {"dec", 1, PV_SET | PV_FLAG, "step by decades"},
+    {"oct", 2, PV_SET | PV_FLAG, "step by octaves"},
+    {"lin", 3, PV_SET | PV_FLAG, "step linearly"},
+    {"f2overf1", 7, PV_SET | PV_REAL, "ratio of F2 to F1"},
 };
 
 static ErrorCode disto_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)

@@ -3,16 +3,16 @@
 #include "kernel/simiface.h"
 
 static const ParmRow noise_parms[] = {
-    {"output", 1, 0x2020, "output noise summation node"},
-    {"outputref", 2, 0x2020, "output noise reference node"},
-    {"input", 3, 0x2020, "input noise source"},
-    {"dec", 8, 0x2001, "step by decades"},
-    {"oct", 9, 0x2001, "step by octaves"},
-    {"lin", 10, 0x2001, "step linearly"},
-    {"numsteps", 6, 0x2002, "number of frequencies"},
-    {"start", 4, 0x2004, "starting frequency"},
-    {"stop", 5, 0x2004, "ending frequency"},
-    {"ptspersum", 7, 0x2002, "frequency points per summary report"},
+    {"output", 1, PV_SET | PV_STRING, "output noise summation node"},
+    {"outputref", 2, PV_SET | PV_STRING, "output noise reference node"},
+    {"input", 3, PV_SET | PV_STRING, "input noise source"},
+    {"dec", 8, PV_SET | PV_FLAG, "step by decades"},
+    {"oct", 9, PV_SET | PV_FLAG, "step by octaves"},
+    {"lin", 10, PV_SET | PV_FLAG, "step linearly"},
+    {"numsteps", 6, PV_SET | PV_INTEGER, "number of frequencies"},
+    {"start", 4, PV_SET | PV_REAL, "starting frequency"},
+    {"stop", 5, PV_SET | PV_REAL, "ending frequency"},
+    {"ptspersum", 7, PV_SET | PV_INTEGER, "frequency points per summary report"},
 };
 
 static ErrorCode noise_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)

@@ -3,15 +3,15 @@
 #include "kernel/simiface.h"
 
 static const ParmRow pz_parms[] = {
-    {"nodei", 1, 0x3010, ""},
-    {"nodeg", 2, 0x3010, ""},
-    {"nodej", 3, 0x3010, ""},
-    {"nodek", 4, 0x3010, ""},
-    {"vol", 5, 0x3001, ""},
-    {"cur", 6, 0x3001, ""},
-    {"pol", 7, 0x3001, ""},
-    {"zer", 8, 0x3001, ""},
-    {"pz", 9, 0x3001, ""},
+    {"nodei", 1, PV_SET | PV_ASK | PV_NODE, ""},
+    {"nodeg", 2, PV_SET | PV_ASK | PV_NODE, ""},
+    {"nodej", 3, PV_SET | PV_ASK | PV_NODE, ""},
+    {"nodek", 4, PV_SET | PV_ASK | PV_NODE, ""},
+    {"vol", 5, PV_SET | PV_ASK | PV_FLAG, ""},
+    {"cur", 6, PV_SET | PV_ASK | PV_FLAG, ""},
+    {"pol", 7, PV_SET | PV_ASK | PV_FLAG, ""},
+    {"zer", 8, PV_SET | PV_ASK | PV_FLAG, ""},
+    {"pz", 9, PV_SET | PV_ASK | PV_FLAG, ""},
 };
 
 static ErrorCode pz_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)

@@ -3,17 +3,17 @@
 #include "kernel/simiface.h"
 
 static const ParmRow sens_parms[] = {
-    {"outpos", 2, 0x3010, "output positive node"},
-    {"outneg", 3, 0x3010, "output negative node"},
-    {"outsrc", 4, 0x3040, "output current"},
-    {"outname", 5, 0x3020, "Name of output variable"},
-    {"start", 10, 0x3004, "starting frequency"},
-    {"stop", 11, 0x3004, "ending frequency"},
-    {"numsteps", 12, 0x3002, "number of frequencies"},
-    {"dec", 13, 0x2001, "step by decades"},
-    {"oct", 14, 0x2001, "step by octaves"},
-    {"lin", 15, 0x2001, "step linearly"},
-    {"dc", 16, 0x2001, "analysis at DC"},
+    {"outpos", 2, PV_SET | PV_ASK | PV_NODE, "output positive node"},
+    {"outneg", 3, PV_SET | PV_ASK | PV_NODE, "output negative node"},
+    {"outsrc", 4, PV_SET | PV_ASK | PV_INSTANCE, "output current"},
+    {"outname", 5, PV_SET | PV_ASK | PV_STRING, "Name of output variable"},
+    {"start", 10, PV_SET | PV_ASK | PV_REAL, "starting frequency"},
+    {"stop", 11, PV_SET | PV_ASK | PV_REAL, "ending frequency"},
+    {"numsteps", 12, PV_SET | PV_ASK | PV_INTEGER, "number of frequencies"},
+    {"dec", 13, PV_SET | PV_FLAG, "step by decades"},
+    {"oct", 14, PV_SET | PV_FLAG, "step by octaves"},
+    {"lin", 15, PV_SET | PV_FLAG, "step linearly"},
+    {"dc", 16, PV_SET | PV_FLAG, "analysis at DC"},
 };
 
 static ErrorCode sens_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)

@@ -1,4 +1,4 @@
-// The analysis table in run order, and the run routine of analyses not built yet.
+// The analysis table in run order, and a run routine that refuses its job.
 #include "kernel/cktdefs.h"
 
 AnalysisType *ckt_analyses[CKT_ANALYSIS_COUNT] = {

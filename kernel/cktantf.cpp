@@ -3,11 +3,11 @@
 #include "kernel/simiface.h"
 
 static const ParmRow tf_parms[] = {
-    {"outpos", 1, 0x2010, "Positive output node"},
-    {"outneg", 2, 0x2010, "Negative output node"},
-    {"outname", 5, 0x2020, "Name of output variable"},
-    {"outsrc", 3, 0x2040, "Output source"},
-    {"insrc", 4, 0x2040, "Input source"},
+    {"outpos", 1, PV_SET | PV_NODE, "Positive output node"},
+    {"outneg", 2, PV_SET | PV_NODE, "Negative output node"},
+    {"outname", 5, PV_SET | PV_STRING, "Name of output variable"},
+    {"outsrc", 3, PV_SET | PV_INSTANCE, "Output source"},
+    {"insrc", 4, PV_SET | PV_INSTANCE, "Input source"},
 };
 
 static ErrorCode tf_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)

@@ -3,11 +3,11 @@
 #include "kernel/simiface.h"
 
 static const ParmRow tran_parms[] = {
-    {"tstart", 1, 0x2004, "starting time"},
-    {"tstop", 2, 0x2004, "ending time"},
-    {"tstep", 3, 0x2004, "time step"},
-    {"tmax", 4, 0x2004, "maximum time step"},
-    {"uic", 5, 0x2001, "use initial conditions"},
+    {"tstart", 1, PV_SET | PV_REAL, "starting time"},
+    {"tstop", 2, PV_SET | PV_REAL, "ending time"},
+    {"tstep", 3, PV_SET | PV_REAL, "time step"},
+    {"tmax", 4, PV_SET | PV_REAL, "maximum time step"},
+    {"uic", 5, PV_SET | PV_FLAG, "use initial conditions"},
 };
 
 static ErrorCode tran_set(SimCircuit *, AnalysisJob *job, int id, ParmValue *value)

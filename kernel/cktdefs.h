@@ -390,7 +390,7 @@ extern AnalysisType ckt_an_options, ckt_an_ac, ckt_an_dctransfer, ckt_an_dcop, c
 // An analysis tells the windows that a point of its job is done: its solution is there to be
 // read (stage null), or a stage of the job begins under that banner.
 void ckt_job_point(SimCircuit *ckt, const char *stage);
-// Run routine of an analysis that is not built yet: 10.
+// A run routine that refuses its job: 10.
 ErrorCode ckt_run_unsupported(SimCircuit *ckt, int restart);
 // Stores a sweep frequency; a value of 0 or less gives 11 with the pending message
 // "Frequency of 0 is invalid" and stores 1.0.

@@ -37,9 +37,12 @@ static DeviceType *const builtin_types[DEV_BUILTIN_COUNT] = {
     &MOS3info, &MOS6info, &RESinfo,  &SWinfo,   &TRAinfo,  &VCCSinfo, &VCVSinfo, &VSRCinfo,
 };
 
-void dev_add_builtin_types()
+int dev_add_builtin_types()
 {
+    if (DEVcount < 0 || DEVcount > DEV_MAX_TYPES - DEV_BUILTIN_COUNT)
+        return 1;
     for (DeviceType *type : builtin_types)
         DEVices[DEVcount++] = type;
     ckt_vsource_check = VSRCpwlCheck;
+    return 0;
 }

@@ -3,6 +3,7 @@
 #include "kernel/devdefs.h"
 
 constexpr int DEV_BUILTIN_COUNT = 26;
-// Appends the built-in types to DEVices in their fixed order (the caller has made room) and
-// fills the kernel's voltage-source check.
-void dev_add_builtin_types();
+// Appends the built-in types to DEVices in their fixed order and fills the kernel's
+// voltage-source check. The room is tested before anything is stored.
+// 1: device-type table overflow, 0: done.
+int dev_add_builtin_types();

@@ -116,7 +116,7 @@ void sparse_cols_from_rows(SparseMatrix *m);
 // Rows or columns are about to be exchanged: the building's hash and column ends are dropped.
 void sparse_end_building(SparseMatrix *m);
 
-// ---- spfactor, splists: the two orderings ----
+// ---- spfactor, sporder, splists: the factorisation and the two orderings ----
 void sparse_alloc_work_vectors(SparseMatrix *m);
 // Records the singular step's external row and column; E_SINGULAR.
 ErrorCode sparse_singular(SparseMatrix *m, int32_t step);
@@ -128,6 +128,8 @@ void adjust_singletons(SparseMatrix *m, int32_t old_product, int32_t new_product
 double sparse_largest_in_col(MatrixElement *e);  // from e down its column
 // The ordering over the element lists, from `step` on; rows linked, lists in order.
 ErrorCode sparse_reorder_lists(SparseMatrix *m, int32_t step, int diag_pivoting);
+// The ordering over packed lines, from `step` on; the resulting status.
+ErrorCode sparse_reorder_lines(SparseMatrix *m, int32_t step, int diag_pivoting);
 
 // ---- sprefactor, spsolve: the element lists themselves ----
 ErrorCode sparse_factor_linked(SparseMatrix *m);

@@ -1,7 +1,7 @@
 // Ordering over the element lists themselves, for matrices with so few elements per line that
 // the elimination makes little fill: nothing is copied into other structures and back, which
 // there costs more than it saves. Pivots, fill and factors are those of the ordering over packed
-// lines (spfactor.cpp) to the bit.
+// lines (sporder.cpp) to the bit.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/elements/simbench.h"
+#include "tests/devices/elements/simbench.h"
 
 namespace smallsig {
 

@@ -10,7 +10,7 @@
 
 #include "base/shellsvc.h"
 #include "kernel/acan.h"
-#include "tests/elements/simbench.h"
+#include "tests/devices/elements/simbench.h"
 
 using simbench::record;
 using cplx = std::complex<double>;

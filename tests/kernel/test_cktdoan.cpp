@@ -6,78 +6,10 @@
 #include <vector>
 
 #include "base/shellsvc.h"
-#include "cktfake.h"
-#include "events/evtdefs.h"
 #include "kernel/feback.h"
-#include "output/outitf.h"
-#include "output/vecdefs.h"
+#include "tests/kernel/cktrun.h"
 
 namespace {
-
-std::vector<std::string> runs;  // "TRAN:1" = analysis name and restart flag
-int sens_mode_seen = -1;
-ErrorCode next_result = OK;
-double run_time = -1;  // the time a run leaves the circuit at; -1 leaves it alone
-
-ErrorCode record_run(SimCircuit *ckt, int restart)
-{
-    if (run_time >= 0)
-        ckt->time = run_time;
-    runs.push_back(std::string(ckt_analyses[ckt->curJob->type]->name) + ":" + std::to_string(restart));
-    sens_mode_seen = sens_get_mode();
-    return next_result;
-}
-
-ErrorCode refuse_setup(SimCircuit *, AnalysisJob *)
-{
-    return E_PARMVAL;
-}
-
-struct RunTest : ::testing::Test {
-    FakeTypes types;
-    SimCircuit *ckt = nullptr;
-    Task *task = nullptr;
-    AnalysisType saved[CKT_ANALYSIS_COUNT];
-    CircuitNode *n1 = nullptr, *n2 = nullptr;
-    Instance *r1 = nullptr;
-
-    void SetUp() override
-    {
-        for (int i = 0; i < CKT_ANALYSIS_COUNT; i++) {
-            saved[i] = *ckt_analyses[i];
-            if (i > 0) {
-                ckt_analyses[i]->run = record_run;
-                ckt_analyses[i]->setup = nullptr;  // the jobs here carry no parameters
-            }
-        }
-        runs.clear();
-        next_result = OK;
-        run_time = -1;
-        ASSERT_EQ(CKTinit(&ckt), OK);
-        ASSERT_EQ(newTask(ckt, &task, uid("t")), OK);
-        newNode(ckt, &n1, uid("1"));
-        newNode(ckt, &n2, uid("2"));
-        Model *m = nullptr;
-        newModel(ckt, types.index[0], &m, uid("m"));
-        newInstance(ckt, m, &r1, uid("r1"));
-        bindNode(ckt, r1, 1, n1);
-        bindNode(ckt, r1, 2, n2);
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < CKT_ANALYSIS_COUNT; i++)
-            *ckt_analyses[i] = saved[i];
-        deleteTask(ckt, task);
-        deleteCircuit(ckt);
-        sens_set_mode(0);
-    }
-    AnalysisJob *job(int type, const char *name)
-    {
-        AnalysisJob *j = nullptr;
-        EXPECT_EQ(createAnalysis(ckt, type, uid(name), &j, task), OK);
-        return j;
-    }
-};
 
 TEST_F(RunTest, JobsRunInTableOrder)
 {
@@ -231,32 +163,6 @@ TEST_F(RunTest, MostRecentSensJobSetsUpInSensitivityMode)
     EXPECT_EQ(sens_mode_seen, 1);
 }
 
-TEST_F(RunTest, CurrentPlotGetsTheRunsTimes)
-{
-    Plot plot = {};
-    Plot *saved = plot_cur;
-    plot_cur = &plot;
-    // the end of the analysis goes to the output layer's slot, which writes the current plot
-    FrontEndCallbacks *savedFront = ckt_front_end;
-    FrontEndCallbacks front = savedFront ? *savedFront : FrontEndCallbacks{};
-    front.analysisDone = out_callbacks.analysisDone;
-    ckt_front_end = &front;
-    job(AN_TRAN, "tran");
-    ckt->initTime = 1e-9;
-    ckt->step = 1e-8;
-    ckt->finalTime = 1e-6;
-    run_time = 4e-7;  // stopped early
-    EXPECT_EQ(doAnalyses(ckt, 0, task), OK);
-    EXPECT_EQ(plot.start, 1e-9);
-    EXPECT_EQ(plot.step, 1e-8);
-    EXPECT_EQ(plot.stop, 4e-7);
-    run_time = 2e-6;
-    EXPECT_EQ(doAnalyses(ckt, 0, task), OK);
-    EXPECT_EQ(plot.stop, 1e-6);
-    ckt_front_end = savedFront;
-    plot_cur = saved;
-}
-
 TEST_F(RunTest, SensitivitySetUpKeepsTheMatrix)
 {
     ASSERT_EQ(ckt_setup(ckt), OK);
@@ -338,13 +244,6 @@ TEST_F(RunTest, InitialConditionsPass)
     ckt->mode |= MODE_UIC;
     ASSERT_EQ(ckt_ic(ckt), OK);
     EXPECT_EQ(fake_log.setics, 1);
-}
-
-TEST_F(RunTest, ResetOnlyForEventCircuits)
-{
-    EXPECT_EQ(ckt_reset(ckt), OK);
-    EXPECT_EQ(fake_log.setups, 0);
-    EXPECT_EQ(EVTsetup(ckt), OK);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "base/shellsvc.h"
 #include "devices/elements/vsource/vsrcdefs.h"
-#include "tests/elements/simbench.h"
+#include "tests/devices/elements/simbench.h"
 
 using simbench::Circuit;
 using simbench::record;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kernel/cktnewton.h"
-#include "tests/elements/simbench.h"
+#include "tests/devices/elements/simbench.h"
 
 using simbench::Circuit;
 using simbench::record;

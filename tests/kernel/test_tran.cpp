@@ -11,7 +11,7 @@
 #include "base/shellsvc.h"
 #include "kernel/dctran.h"
 #include "kernel/smpdefs.h"
-#include "tests/elements/simbench.h"
+#include "tests/devices/elements/simbench.h"
 
 using simbench::record;
 
