@@ -125,7 +125,7 @@ TEST_F(Runs, FatalExitCutsTheRawfileBeingWritten)
             LeakCheckOff off;
             load(divider_deck);
             run({"run cprun_exit.raw"});  // a whole rawfile, longer than what follows
-            ft_rawfp = os_open_rewrite(name, false);
+            ft_rawfp = os_open_rewrite(name, true);  // the same bytes on every system
             std::fputs("Title: cut short\n", ft_rawfp);
             std::exit(0);
         },
