@@ -12,6 +12,16 @@
 
 namespace {
 
+// The rest of an open stream's bytes; the stream is closed.
+std::string rest_of(FILE *file)
+{
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;)
+        text.push_back(char(c));
+    std::fclose(file);
+    return text;
+}
+
 std::string run_with_messages(FILE *file, const char *name, int *result,
                               int (*close)(FILE *, const char *) = close_written_file)
 {
@@ -20,11 +30,7 @@ std::string run_with_messages(FILE *file, const char *name, int *result,
     *result = close(file, name);
     ErrorStream = saved;
     std::rewind(capture);
-    std::string text;
-    for (int c; (c = std::fgetc(capture)) != EOF;)
-        text.push_back(char(c));
-    std::fclose(capture);
-    return text;
+    return rest_of(capture);
 }
 
 }  // namespace
@@ -66,20 +72,11 @@ TEST(FileClose, WriteThatFailedIsReported)
 #endif
 }
 
-namespace {
-
-std::string file_bytes(const char *name)
+static std::string file_bytes(const char *name)
 {
-    std::string text;
-    if (FILE *file = std::fopen(name, "rb")) {
-        for (int c; (c = std::fgetc(file)) != EOF;)
-            text.push_back(char(c));
-        std::fclose(file);
-    }
-    return text;
+    FILE *file = std::fopen(name, "rb");
+    return file ? rest_of(file) : std::string();
 }
-
-}  // namespace
 
 TEST(FileClose, RewrittenFileHoldsExactlyTheNewBytes)
 {
