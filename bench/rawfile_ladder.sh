@@ -3,8 +3,9 @@
 # kept): with an ASCII rawfile (-r), against the same run keeping only its last node, whose
 # output costs nothing, and against the run keeping every node in memory. Runs alternate; the
 # minimum and median of the repeats and the ratios of minimum and median are reported. The
-# rawfile run is timed twice: overwriting the last run's file, whose truncation by the system
-# waits for its pages still being written out, and writing a file that is not there yet. The runs
+# rawfile run is timed twice: overwriting the last run's file (a program that cuts the old file
+# down at the open waits there for its pages still being written out) and writing a file that is
+# not there yet. The runs
 # take place in a new folder made in `place` (the system's temporary folder by default; give the
 # folder a user would run in, such as ".", to time that file system).
 #   bench/rawfile_ladder.sh [program] [repeats] [place]
