@@ -3,16 +3,19 @@
 # kept): with an ASCII rawfile (-r), against the same run keeping only its last node, whose
 # output costs nothing, and against the run keeping every node in memory. Runs alternate; the
 # minimum and median of the repeats and the ratios of minimum and median are reported. The
-# rawfile run is timed twice: overwriting the last run's file, whose truncation by the system
-# waits for its pages still being written out, and writing a file that is not there yet.
-#   bench/rawfile_ladder.sh [program] [repeats]
+# rawfile run is timed twice: overwriting the last run's file (a program that cuts the old file
+# down at the open waits there for its pages still being written out) and writing a file that is
+# not there yet. The runs
+# take place in a new folder made in `place` (the system's temporary folder by default; give the
+# folder a user would run in, such as ".", to time that file system).
+#   bench/rawfile_ladder.sh [program] [repeats] [place]
 set -euo pipefail
 program=${1:-build/voltrax4}
 repeats=${2:-9}
 [ -x "$program" ] || { echo "rawfile_ladder: no program $program" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "rawfile_ladder: needs GNU time in /usr/bin/time" >&2; exit 2; }
+place=${3:-${TMPDIR:-/tmp}}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-work=$(mktemp -d)
+work=$(mktemp -d "$place/rawladder.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # n sections of 1 kohm and 1 pF driven by a 1 V pulse (1 ns edges, 20 ns wide, every 50 ns)
@@ -31,8 +34,11 @@ declare -A times
 run() {  # name, then the program's arguments
     local name=$1
     shift
-    (cd "$work" && /usr/bin/time -f "%e" -o "$name.time" "$program" -t /n "$@" -o "$name.out" -e "$name.err")
-    times[$name]="${times[$name]:-} $(cat "$work/$name.time")"
+    # the shell's clock to the microsecond: GNU time's hundredths are a tenth of the difference
+    local start=$EPOCHREALTIME
+    (cd "$work" && "$program" -t /n "$@" -o "$name.out" -e "$name.err")
+    local end=$EPOCHREALTIME
+    times[$name]="${times[$name]:-} $(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')"
 }
 for ((r = 0; r < repeats; r++)); do
     run raw -r all.raw all.cir
@@ -47,7 +53,7 @@ read -r new_min new_med <<< "$(stats "${times[new]}")"
 read -r one_min one_med <<< "$(stats "${times[one]}")"
 read -r mem_min mem_med <<< "$(stats "${times[memory]}")"
 awk -v a="$raw_min" -v b="$raw_med" -v c="$one_min" -v d="$one_med" -v e="$mem_min" -v f="$mem_med" 'BEGIN {
-    printf "every node to an ASCII rawfile: min %.3f s, median %.3f s\n", a, b
+    printf "every node to an ASCII rawfile: min %.3f s, median %.3f s, overwriting the last run\n", a, b
     printf "last node only, no rawfile:     min %.3f s, median %.3f s; rawfile run %.2f x (min), %.2f x (median)\n", c, d, a / c, b / d
     printf "every node in memory:           min %.3f s, median %.3f s; rawfile run %.2f x (min), %.2f x (median)\n", e, f, a / e, b / f }'
 awk -v a="$new_min" -v b="$new_med" -v c="$one_min" -v d="$one_med" 'BEGIN {

@@ -3,10 +3,12 @@
 #include "frontend/ftrun.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/cpdefs.h"
 #include "base/cpvariable.h"
+#include "base/platform/osport.h"
 #include "base/shellsvc.h"
 #include "base/vtmem.h"
 #include "frontend/ftmain.h"
@@ -21,6 +23,14 @@
 FILE *ft_rawfp = nullptr;
 int ft_rawbinary = 0;
 static bool rawfile_taken = false;  // a run of this command wrote into ft_rawfp
+
+// A fatal exit in the middle of a run leaves the rawfile as far as it was written, with nothing
+// of an older file behind it.
+static void cut_rawfile_at_exit()
+{
+    if (ft_rawfp)
+        os_cut_rewritten(ft_rawfp);
+}
 
 void ft_runsim(const char *name, WordList *words)
 {
@@ -73,8 +83,10 @@ void ft_runsim(const char *name, WordList *words)
     stopRequest = 0;
 
     if (rawMode) {
+        static const bool cutAtExit = std::atexit(cut_rawfile_at_exit) == 0;
+        (void)cutAtExit;
         // a binary rawfile is opened in binary mode, or its bytes change on the way out
-        FILE *file = std::fopen(words->word, binary ? "wb" : "w");
+        FILE *file = os_open_rewrite(words->word, binary);
         if (!file) {
             // nothing ran, and nothing reached the file asked for
             StreamPrintf(stderr, "%s: %s\n", words->word, std::strerror(errno));
@@ -104,9 +116,10 @@ void ft_runsim(const char *name, WordList *words)
     }
     if (ft_rawfp) {
         // a rawfile that did not reach its file fails the run
-        if (close_written_file(ft_rawfp, words->word))
-            ft_runfailed = 1;
+        FILE *file = ft_rawfp;
         ft_rawfp = nullptr;
+        if (close_rewritten_file(file, words->word))
+            ft_runfailed = 1;
         // no analysis ran: an empty file would pass for results
         if (!rawfile_taken) {
             std::remove(words->word);

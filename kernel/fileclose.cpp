@@ -5,7 +5,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/platform/osport.h"
 #include "base/shellsvc.h"
+
+static int report_failure(const char *name, int error)
+{
+    StreamPrintf(ErrorStream, "%s: %s\n", name, std::strerror(error));
+    return -1;
+}
 
 int close_written_file(FILE *file, const char *name)
 {
@@ -26,6 +33,18 @@ int close_written_file(FILE *file, const char *name)
         return 0;
     if (!error)
         error = earlier && earlierError ? earlierError : EIO;
-    StreamPrintf(ErrorStream, "%s: %s\n", name, std::strerror(error));
-    return -1;
+    return report_failure(name, error);
+}
+
+int close_rewritten_file(FILE *file, const char *name)
+{
+    const int earlierError = errno;  // what close_written_file reports of an earlier write
+    errno = 0;
+    if (os_cut_rewritten(file) != 0) {
+        const int error = errno ? errno : EIO;
+        std::fclose(file);
+        return report_failure(name, error);
+    }
+    errno = earlierError;
+    return close_written_file(file, name);
 }

@@ -8,6 +8,15 @@
 // Opens a file so that readers let others read and writers keep it to themselves, where the
 // system can say so.
 FILE *os_open_shared(const char *name, const char *mode);
+// Opens a file to be written from its start, as fopen's "w" ("wb" when binary) does, but on
+// POSIX systems without cutting an existing file down at the open: the new bytes go over the
+// old ones and os_cut_rewritten drops the rest. Dropping a long file's pages at the open costs
+// about as much as writing it again. On Windows it is fopen's own truncating open.
+FILE *os_open_rewrite(const char *name, bool binary);
+// Flushes a stream opened by os_open_rewrite and cuts its file at the stream's position, the end
+// of what was written; 0, or -1 with errno when the flush or the cut failed. A file that is no
+// regular file (a device, a pipe) is left as it is.
+int os_cut_rewritten(FILE *stream);
 // 64-bit position in a file, and a move to one (whence as for fseek).
 int64_t os_tell(FILE *stream);
 void os_seek(FILE *stream, int64_t position, int whence);

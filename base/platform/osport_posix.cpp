@@ -2,10 +2,13 @@
 #if !defined(_WIN32)
 #include "base/platform/osport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #if defined(__linux__)
 #include <sys/sysinfo.h>
-#include <unistd.h>
 #endif
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -15,6 +18,44 @@
 #endif
 
 FILE *os_open_shared(const char *name, const char *mode) { return fopen(name, mode); }
+
+FILE *os_open_rewrite(const char *name, bool binary)
+{
+    (void)binary;  // one form of file here
+    // the flags and mode of fopen's "w" but the truncation
+    int fd = open(name, O_WRONLY | O_CREAT, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE *stream = fdopen(fd, "w");
+    if (!stream) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+int os_cut_rewritten(FILE *stream)
+{
+    // a flush that failed leaves the descriptor after what did reach the file: cut there too
+    const bool flushed = fflush(stream) == 0;
+    const int flushError = errno;
+    int fd = fileno(stream);
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return -1;
+    if (S_ISREG(st.st_mode)) {
+        // after the flush the descriptor stands where the stream does
+        off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end < 0 || (st.st_size > end && ftruncate(fd, end) != 0))
+            return -1;
+    }
+    if (!flushed) {
+        errno = flushError;
+        return -1;
+    }
+    return 0;
+}
 
 int64_t os_tell(FILE *stream) { return ftello(stream); }
 void os_seek(FILE *stream, int64_t position, int whence) { fseeko(stream, position, whence); }

@@ -19,6 +19,11 @@ FILE *os_open_shared(const char *name, const char *mode)
     return _fsopen(name, mode, mode[0] == 'r' ? _SH_DENYWR : _SH_DENYRW);
 }
 
+FILE *os_open_rewrite(const char *name, bool binary) { return fopen(name, binary ? "wb" : "w"); }
+
+// the open cut the file already
+int os_cut_rewritten(FILE *stream) { return fflush(stream) == 0 ? 0 : -1; }
+
 int64_t os_tell(FILE *stream) { return _ftelli64(stream); }
 void os_seek(FILE *stream, int64_t position, int whence) { _fseeki64(stream, position, whence); }
 

@@ -1,8 +1,10 @@
 // The run commands on a loaded circuit: finished, interrupted and resumed runs, refused runs,
 // rawfiles, reset and setcirc.
 #include "cptest.h"
+#include "base/platform/osport.h"
 #include "output/graf.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -110,6 +112,30 @@ TEST_F(Runs, RunWritesTheNamedRawfile)
     std::remove(name);
     run({"run /no/such/dir/x.raw"});
     EXPECT_FALSE(ft_curckt->inProgress);
+}
+
+// A fatal exit while a run writes its rawfile leaves the file as far as it was written, with
+// nothing of the older, longer file that was there before.
+TEST_F(Runs, FatalExitCutsTheRawfileBeingWritten)
+{
+    const char *name = "cprun_exit.raw";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LeakCheckOff off;
+            load(divider_deck);
+            run({"run cprun_exit.raw"});  // a whole rawfile, longer than what follows
+            ft_rawfp = os_open_rewrite(name, true);  // the same bytes on every system
+            std::fputs("Title: cut short\n", ft_rawfp);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream raw(name, std::ios::binary);
+    std::stringstream text;
+    text << raw.rdbuf();
+    EXPECT_EQ(text.str(), "Title: cut short\n");
+    raw.close();
+    std::remove(name);
 }
 
 TEST_F(Runs, ResetAndSetcirc)
