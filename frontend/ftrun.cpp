@@ -118,6 +118,11 @@ void ft_runsim(const char *name, WordList *words)
         // a rawfile that did not reach its file fails the run
         FILE *file = ft_rawfp;
         ft_rawfp = nullptr;
+        // the file goes with this command: a resumed run must not write into a closed stream
+        if (OUTreleaseFile(file))
+            StreamPrintf(ErrorStream,
+                         "Warning: %s holds the points up to the stop: a resumed run writes no more to it\n",
+                         words->word);
         if (close_rewritten_file(file, words->word))
             ft_runfailed = 1;
         // no analysis ran: an empty file would pass for results

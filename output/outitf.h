@@ -112,6 +112,9 @@ void OUTforgetPlot(const Plot *pl);
 int OUTopenRunLost();
 // A new run starts: no earlier run can be resumed any more.
 void OUTcloseRuns();
+// The rawfile of a stopped run is about to be closed: each run writing into it gives its point
+// count and writes nothing more; 1 when such a run may still be resumed.
+int OUTreleaseFile(FILE *file);
 ErrorCode OUTdumpSolution(SimCircuit *ckt, OutValue *refValue, RunDescriptor *run);
 const char *ft_datestring();
 

@@ -389,6 +389,21 @@ int OUTopenRunLost()
     return 0;
 }
 
+int OUTreleaseFile(FILE *file)
+{
+    int resumable = 0;
+    for (RunDescriptor *r = born_runs; r; r = r->nextBorn) {
+        if (!r->toFile || r->file != file)
+            continue;
+        if (r->open && !r->lost) {
+            OUTfixPointCount(r);
+            resumable = 1;
+        }
+        r->file = nullptr;
+    }
+    return resumable;
+}
+
 void OUTcloseRuns()
 {
     for (RunDescriptor *r = born_runs; r; r = r->nextBorn)
@@ -690,7 +705,9 @@ ErrorCode OUTpData(void *runHandle, OutValue *ref, OutValue *values)
         return OK;
     run->pointCount++;
     if (run->toFile) {
-        write_point(run, ref, values);
+        // its file was closed when the run stopped
+        if (run->file)
+            write_point(run, ref, values);
     } else {
         for (int i = 0; i < run->dataCount; i++) {
             DataDescriptor *d = &run->data[i];

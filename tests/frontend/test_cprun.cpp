@@ -114,6 +114,34 @@ TEST_F(Runs, RunWritesTheNamedRawfile)
     EXPECT_FALSE(ft_curckt->inProgress);
 }
 
+// The rawfile goes with the run command that named it: a stopped run's file is whole up to the
+// stop, and resuming the run writes into no closed stream.
+TEST_F(Runs, StoppedRunsRawfileIsWholeUpToTheStop)
+{
+    load(divider_deck);
+    const char *name = "cprun_stop.raw";
+    std::remove(name);
+    take_errors();
+    run({"stop after 3", "run cprun_stop.raw"});
+    EXPECT_EQ(ft_rawfp, nullptr);
+    EXPECT_EQ(ft_curckt->inProgress, 1);
+    EXPECT_NE(take_errors().find("Warning: cprun_stop.raw holds the points up to the stop"), std::string::npos);
+    auto text = [name] {
+        std::ifstream raw(name, std::ios::binary);
+        std::stringstream all;
+        all << raw.rdbuf();
+        return all.str();
+    };
+    const std::string stopped = text();
+    EXPECT_NE(stopped.find("No. Points: 3"), std::string::npos);
+    EXPECT_NE(stopped.find("\n2\t"), std::string::npos);
+    EXPECT_EQ(stopped.find("\n3\t"), std::string::npos);
+    run({"resume"});
+    EXPECT_EQ(ft_curckt->inProgress, 0);
+    EXPECT_EQ(text(), stopped);
+    std::remove(name);
+}
+
 // A fatal exit while a run writes its rawfile leaves the file as far as it was written, with
 // nothing of the older, longer file that was there before.
 TEST_F(Runs, FatalExitCutsTheRawfileBeingWritten)
