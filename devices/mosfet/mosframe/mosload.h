@@ -80,6 +80,19 @@ inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double 
     *capgd = own * gd + (1.0 - own) * gs;
 }
 
+constexpr double MOS_MEYER_SLOPE_STEP = 1e-7;
+
+// Whether the Meyer capacitances can move with vds at the point: not outside the blend in a piece
+// whose values do not (below the threshold the right way round, saturated either way, far below
+// it reversed), where every slope below is exactly 0.
+inline bool mos_meyer_moves_with_vds(double vgs, double vds, double von, double vdsat, double phi)
+{
+    const double h = MOS_MEYER_SLOPE_STEP;
+    if (std::fabs(vds) < MOS_MEYER_BLEND + h) return true;
+    const double vgst = (vds > 0.0 ? vgs : vgs - vds) - von;
+    return vds > 0.0 ? !(vgst <= 0.0 || vds >= vdsat) : !(vgst <= -phi || (vgst > h && -vds >= vdsat));
+}
+
 // The slopes in vds of a step's gate charge currents (gs, gd, gb) through the point's
 // half-capacitances: the charge is the start's plus the mean capacitance times the voltage change,
 // so its current moves by ag0 times the half's slope times that change. Near vds = 0 the blend and
@@ -91,7 +104,7 @@ inline void mos_meyer_slopes_ds(double vgs, double vds, double vbs, double von, 
                                 double cox, double ag0, bool retry, const double *caps0, const double *caps1,
                                 double slope[3])
 {
-    const double h = 1e-7;
+    const double h = MOS_MEYER_SLOPE_STEP;
     const double vd = vds + h;
     const int md = vd >= 0.0 ? 1 : -1;
     // in reverse the drain is the source, and vdsat follows the gate-to-drain voltage
@@ -319,7 +332,8 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     } else {
                         stepGateCaps();
                     }
-                    if ((mode & MODE_TRAN) && !(mode & MODE_INITTRAN))
+                    if ((mode & MODE_TRAN) && !(mode & MODE_INITTRAN) &&
+                        mos_meyer_moves_with_vds(vgs, vds, von, vdsat, here->tPhi))
                         mos_meyer_slopes_ds(vgs, vds, vbs, von, vdsat, here->tPhi, oxideCap, ckt->integCoeff[0],
                                             retry, s0 + q, s1 + q, slopeDs);
                     if (mode & MODE_TRAN) {
@@ -371,40 +385,32 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             rhs[dp] += ceqbd - cdreq + p * ceqgd;
             rhs[sp] += cdreq + ceqbs + p * ceqgs;
 
-            // matrix
+            // matrix; each gate charge's current leaves the gate and enters its other node, so its
+            // slope in vds joins the gate's and that node's rows
             const double gd = here->drainConductance, gs = here->sourceConductance;
+            const double sumDs = slopeDs[0] + slopeDs[1] + slopeDs[2];
             *here->DdPtr += gd;
             *here->GgPtr += gcgd + gcgs + gcgb;
             *here->SsPtr += gs;
             *here->BbPtr += gbd + gbs + gcgb;
-            *here->DPdpPtr += gd + gds + gbd + xrev * (gm + gmbs) + gcgd;
-            *here->SPspPtr += gs + gds + gbs + xnrm * (gm + gmbs) + gcgs;
+            *here->DPdpPtr += gd + gds + gbd + xrev * (gm + gmbs) + gcgd - slopeDs[1];
+            *here->SPspPtr += gs + gds + gbs + xnrm * (gm + gmbs) + gcgs + slopeDs[0];
             *here->DdpPtr -= gd;
             *here->GbPtr -= gcgb;
-            *here->GdpPtr -= gcgd;
-            *here->GspPtr -= gcgs;
+            *here->GdpPtr -= gcgd - sumDs;
+            *here->GspPtr -= gcgs + sumDs;
             *here->SspPtr -= gs;
             *here->BgPtr -= gcgb;
-            *here->BdpPtr -= gbd;
-            *here->BspPtr -= gbs;
+            *here->BdpPtr -= gbd + slopeDs[2];
+            *here->BspPtr -= gbs - slopeDs[2];
             *here->DPdPtr -= gd;
             *here->DPgPtr += (xnrm - xrev) * gm - gcgd;
             *here->DPbPtr += -gbd + (xnrm - xrev) * gmbs;
-            *here->DPspPtr -= gds + xnrm * (gm + gmbs);
+            *here->DPspPtr -= gds + xnrm * (gm + gmbs) - slopeDs[1];
             *here->SPgPtr -= (xnrm - xrev) * gm + gcgs;
             *here->SPsPtr -= gs;
             *here->SPbPtr -= gbs + (xnrm - xrev) * gmbs;
-            *here->SPdpPtr -= gds + xrev * (gm + gmbs);
-            // each gate charge's current leaves the gate and enters its other node
-            const double sumDs = slopeDs[0] + slopeDs[1] + slopeDs[2];
-            *here->GdpPtr += sumDs;
-            *here->GspPtr -= sumDs;
-            *here->SPdpPtr -= slopeDs[0];
-            *here->SPspPtr += slopeDs[0];
-            *here->DPdpPtr -= slopeDs[1];
-            *here->DPspPtr += slopeDs[1];
-            *here->BdpPtr -= slopeDs[2];
-            *here->BspPtr += slopeDs[2];
+            *here->SPdpPtr -= gds + xrev * (gm + gmbs) + slopeDs[0];
         }
     }
     return OK;
