@@ -82,9 +82,9 @@ inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double 
 
 constexpr double MOS_MEYER_SLOPE_STEP = 1e-7;
 
-// Whether the Meyer capacitances can move with vds at the point: not outside the blend in a piece
-// whose values do not (below the threshold the right way round, saturated either way, far below
-// it reversed), where every slope below is exactly 0.
+// Whether the Meyer capacitances can move with vds at the point. Outside the blend, below the
+// threshold the right way round, saturated either way, or far below the threshold reversed, they
+// cannot, and every slope below would come out exactly 0.
 inline bool mos_meyer_moves_with_vds(double vgs, double vds, double von, double vdsat, double phi)
 {
     const double h = MOS_MEYER_SLOPE_STEP;
