@@ -216,10 +216,11 @@ template <class I> ErrorCode mos_frame_setic(Model *models, SimCircuit *ckt)
 }
 
 // Only the gate charges limit the step. A step's charge takes the mean of its ends'
-// capacitances, so a capacitance that vanishes within the step is still charged at half its start
-// value, and the charge's history cannot show it: there the start's half times the voltage step is
-// judged against the charge tolerance. Within the blend the capacitance and the voltage both move
-// with the step, so the error goes with its square.
+// capacitances, so where the capacitance moves within the step (a piece left, or a capacitance
+// that vanishes and is still charged at half its start value) the charge is off by up to the
+// change of the half times the voltage step, which the charge's history cannot show: twice that
+// is judged against the charge tolerance. The capacitance and the voltage both move with the
+// step, so the error goes with its square.
 inline ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeStep)
 {
     const double *s0 = ckt->states[0], *s1 = ckt->states[1];
@@ -236,8 +237,7 @@ inline ErrorCode mos_frame_trunc(Model *models, SimCircuit *ckt, double *timeSte
                                   dgs - (s0[q + MOS_VBS] - s1[q + MOS_VBS])};
             const int cap[3] = {MOS_CAPGS, MOS_CAPGD, MOS_CAPGB}, charge[3] = {MOS_QGS, MOS_QGD, MOS_QGB};
             for (int k = 0; k < 3; k++) {
-                if (s0[q + cap[k]] != 0.0) continue;
-                const double shift = std::fabs(s1[q + cap[k]] * dv[k]);
+                const double shift = 2.0 * std::fabs((s1[q + cap[k]] - s0[q + cap[k]]) * dv[k]);
                 if (shift == 0.0) continue;
                 const double tol = std::max(ckt->reltol * std::max(std::fabs(s0[q + charge[k]]), std::fabs(s1[q + charge[k]])),
                                             ckt->chgtol);

@@ -80,6 +80,44 @@ inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double 
     *capgd = own * gd + (1.0 - own) * gs;
 }
 
+constexpr double MOS_MEYER_SLOPE_STEP = 1e-7;
+
+// Whether the Meyer capacitances can move with vds at the point. Outside the blend, below the
+// threshold the right way round, saturated either way, or far below the threshold reversed, they
+// cannot, and every slope below would come out exactly 0.
+inline bool mos_meyer_moves_with_vds(double vgs, double vds, double von, double vdsat, double phi)
+{
+    const double h = MOS_MEYER_SLOPE_STEP;
+    if (std::fabs(vds) < MOS_MEYER_BLEND + h) return true;
+    const double vgst = (vds > 0.0 ? vgs : vgs - vds) - von;
+    return vds > 0.0 ? !(vgst <= 0.0 || vds >= vdsat) : !(vgst <= -phi || (vgst > h && -vds >= vdsat));
+}
+
+// The slopes in vds of a step's gate charge currents (gs, gd, gb) through the point's
+// half-capacitances: the charge is the start's plus the mean capacitance times the voltage change,
+// so its current moves by ag0 times the half's slope times that change. Near vds = 0 the blend and
+// the linear piece move the capacitances steeply with vds, and a Jacobian without these slopes
+// converges only linearly there: a turning-off device at its rail whose drain is kicked past the
+// rail costs a failed Newton iteration and a cut step. The residual is unchanged. caps0 and caps1
+// are the instance's states at the point and at the step's start.
+inline void mos_meyer_slopes_ds(double vgs, double vds, double vbs, double von, double vdsat, double phi,
+                                double cox, double ag0, bool retry, const double *caps0, const double *caps1,
+                                double slope[3])
+{
+    const double h = MOS_MEYER_SLOPE_STEP;
+    const double vd = vds + h;
+    const int md = vd >= 0.0 ? 1 : -1;
+    // in reverse the drain is the source, and vdsat follows the gate-to-drain voltage
+    const double sat = vdsat > 0.0 && md < 0 ? std::max(0.0, vdsat - h) : vdsat;
+    double c[3];
+    mos_meyer_caps(md, vgs, vgs - vd, vgs - vbs, von, sat, phi, cox, &c[0], &c[1], &c[2]);
+    const double du[3] = {vgs - caps1[MOS_VGS], (vgs - vds) - (caps1[MOS_VGS] - caps1[MOS_VDS]),
+                          (vgs - vbs) - (caps1[MOS_VGS] - caps1[MOS_VBS])};
+    const int k0[3] = {MOS_CAPGS, MOS_CAPGD, MOS_CAPGB};
+    for (int k = 0; k < 3; k++)
+        slope[k] = retry && caps1[k0[k]] == 0.0 ? 0.0 : ag0 * (c[k] - caps0[k0[k]]) / h * du[k];
+}
+
 // beta(model, here, leff) gives the level's transconductance factor; channel(model, here, geometry,
 // beta, vg, vb, vd) evaluates the level's block in the device's own orientation (vd >= 0).
 template <class M, class I, class Beta, class Channel>
@@ -119,6 +157,8 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             double cdrain = 0.0, von = 0.0, vdsat = 0.0;
             double capgs = 0.0, capgd = 0.0, capgb = 0.0;
             bool bypassed = false;
+            // the slopes in vds of the gate charges' currents (gs, gd, gb) through this point's capacitances
+            double slopeDs[3] = {0.0, 0.0, 0.0};
             // a step's gate capacitances: the point's half, the last point's and the overlaps
             auto stepGateCaps = [&]() {
                 // Retried after two failed Newton iterations, a capacitance absent at the step's start
@@ -292,6 +332,10 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     } else {
                         stepGateCaps();
                     }
+                    if ((mode & MODE_TRAN) && !(mode & MODE_INITTRAN) &&
+                        mos_meyer_moves_with_vds(vgs, vds, von, vdsat, here->tPhi))
+                        mos_meyer_slopes_ds(vgs, vds, vbs, von, vdsat, here->tPhi, oxideCap, ckt->integCoeff[0],
+                                            retry, s0 + q, s1 + q, slopeDs);
                     if (mode & MODE_TRAN) {
                         s0[q + MOS_QGS] = (vgs - vgs1) * capgs + s1[q + MOS_QGS];
                         s0[q + MOS_QGD] = (vgd - vgd1) * capgd + s1[q + MOS_QGD];
@@ -317,9 +361,9 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 err = ni_integrate_step(ckt, &gcgb, &ceqgb, capgb, q + MOS_QGB);
                 if (err != OK) return err;
                 const double ag0 = ckt->integCoeff[0];
-                ceqgs = ceqgs - gcgs * vgs + ag0 * s0[q + MOS_QGS];
-                ceqgd = ceqgd - gcgd * vgd + ag0 * s0[q + MOS_QGD];
-                ceqgb = ceqgb - gcgb * vgb + ag0 * s0[q + MOS_QGB];
+                ceqgs = ceqgs - gcgs * vgs + ag0 * s0[q + MOS_QGS] - slopeDs[0] * vds;
+                ceqgd = ceqgd - gcgd * vgd + ag0 * s0[q + MOS_QGD] - slopeDs[1] * vds;
+                ceqgb = ceqgb - gcgb * vgb + ag0 * s0[q + MOS_QGB] - slopeDs[2] * vds;
             }
 
             // right-hand side
@@ -341,30 +385,32 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             rhs[dp] += ceqbd - cdreq + p * ceqgd;
             rhs[sp] += cdreq + ceqbs + p * ceqgs;
 
-            // matrix
+            // matrix; each gate charge's current leaves the gate and enters its other node, so its
+            // slope in vds joins the gate's and that node's rows
             const double gd = here->drainConductance, gs = here->sourceConductance;
+            const double sumDs = slopeDs[0] + slopeDs[1] + slopeDs[2];
             *here->DdPtr += gd;
             *here->GgPtr += gcgd + gcgs + gcgb;
             *here->SsPtr += gs;
             *here->BbPtr += gbd + gbs + gcgb;
-            *here->DPdpPtr += gd + gds + gbd + xrev * (gm + gmbs) + gcgd;
-            *here->SPspPtr += gs + gds + gbs + xnrm * (gm + gmbs) + gcgs;
+            *here->DPdpPtr += gd + gds + gbd + xrev * (gm + gmbs) + gcgd - slopeDs[1];
+            *here->SPspPtr += gs + gds + gbs + xnrm * (gm + gmbs) + gcgs + slopeDs[0];
             *here->DdpPtr -= gd;
             *here->GbPtr -= gcgb;
-            *here->GdpPtr -= gcgd;
-            *here->GspPtr -= gcgs;
+            *here->GdpPtr -= gcgd - sumDs;
+            *here->GspPtr -= gcgs + sumDs;
             *here->SspPtr -= gs;
             *here->BgPtr -= gcgb;
-            *here->BdpPtr -= gbd;
-            *here->BspPtr -= gbs;
+            *here->BdpPtr -= gbd + slopeDs[2];
+            *here->BspPtr -= gbs - slopeDs[2];
             *here->DPdPtr -= gd;
             *here->DPgPtr += (xnrm - xrev) * gm - gcgd;
             *here->DPbPtr += -gbd + (xnrm - xrev) * gmbs;
-            *here->DPspPtr -= gds + xnrm * (gm + gmbs);
+            *here->DPspPtr -= gds + xnrm * (gm + gmbs) - slopeDs[1];
             *here->SPgPtr -= (xnrm - xrev) * gm + gcgs;
             *here->SPsPtr -= gs;
             *here->SPbPtr -= gbs + (xnrm - xrev) * gmbs;
-            *here->SPdpPtr -= gds + xrev * (gm + gmbs);
+            *here->SPdpPtr -= gds + xrev * (gm + gmbs) + slopeDs[0];
         }
     }
     return OK;

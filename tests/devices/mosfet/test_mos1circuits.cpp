@@ -1,5 +1,6 @@
 // Level-1 MOSFET circuits run to their end with default options: a CMOS inverter's transfer curve,
-// a 17-stage ring oscillator and a differential pair in OP, AC and transient.
+// a 17-stage ring oscillator, a differential pair in OP, AC and transient, and the Newton
+// iterations of an inverter chain's transient.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -272,4 +273,26 @@ TEST(Mos1Circuits, LatchWithAnOffTransistorSettlesAtTheRails)
             EXPECT_NEAR(b, first[0], 5e-3);
         }
     }
+}
+
+// A chain of inverters driven by a pulse: each turning-off transistor sits at its rail while its
+// drain is kicked past the rail through the gate, where the Meyer capacitances move steeply with
+// vds. With the gate charges' slopes in vds in the Jacobian those steps converge at their first
+// try; without them an edge can cost a failed Newton iteration and a cut step.
+TEST(Mos1Circuits, InverterChainEdgesConvergeWithoutCutSteps)
+{
+    Cmos c;
+    c.vsource("vdd", "vdd", "0", 5.0);
+    Instance *vin = c.vsource("vin", "in", "0", 0.0);
+    ASSERT_EQ(c.set_vector(vin, "pulse", {0, 5, 0, 1e-9, 1e-9, 20e-9, 50e-9}), OK);
+    const int stages = 20;
+    std::string in = "in";
+    for (int k = 0; k < stages; k++) {
+        const std::string out = "n" + std::to_string(k);
+        c.inverter(std::to_string(k), in, out);
+        in = out;
+    }
+    ASSERT_EQ(c.tran(0.5e-9, 50e-9), OK) << (ckt_pending_message ? ckt_pending_message : "");
+    // 879 iterations over 230 points; 1,016 over 243 without the slopes
+    EXPECT_LE(c.ckt->stats->tranIter, 940);
 }
