@@ -259,14 +259,19 @@ void zero(BsimCapOut *c)
 
 }  // namespace
 
-ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
+// a + b, where b is a charge stamp's term and zero without charges: the zero is left out, as
+// adding it changes no entry (see the stamps below).
+template <bool Charges> inline double and_charge(double a, double b) { return Charges ? a + b : a; }
+
+// The load pass with or without charges: the pass without takes none of their terms.
+template <bool Charges> static ErrorCode load_pass(const BsimOps &ops, Model *models, SimCircuit *ckt)
 {
     const uint32_t mode = ckt->mode;
     double *s0base = ckt->states[0];
     double *s1base = ckt->states[1];
     double *rhs = ckt->rhs;
     const double reltol = ckt->reltol, abstol = ckt->abstol, vntol = ckt->voltTol, gmin = ckt->gmin;
-    const bool charges = bsim_needs_charges(mode);
+    constexpr bool charges = Charges;
     const bool tryBypass = !(mode & MODE_INITPRED) && ckt->bypass;
     const double root2 = std::sqrt(2.0);
 
@@ -553,11 +558,11 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
             }
             // A stamp of a zero changes no entry: an entry starts from +0 and, added to and
             // subtracted from only, is never -0, so x + 0 and x - 0 are x. The stamps of the
-            // series resistors without them, and the gate row's without charges, are left out.
+            // series resistors without them, and the charges' terms without charges, are left out.
             if (charges) rhs[ng] -= ceqqg;
-            rhs[nb] -= ceqbs + ceqbd + ceqqb;
-            rhs[dp] += ceqbd - cdreq - ceqqd;
-            rhs[sp] += cdreq + ceqbs + ceqqg + ceqqb + ceqqd;
+            rhs[nb] -= and_charge<Charges>(ceqbs + ceqbd, ceqqb);
+            rhs[dp] += charges ? ceqbd - cdreq - ceqqd : ceqbd - cdreq;
+            rhs[sp] += charges ? cdreq + ceqbs + ceqqg + ceqqb + ceqqd : cdreq + ceqbs;
 
             const double gdpr = here->drainConductance, gspr = here->sourceConductance;
             if (gdpr != 0.0 || gspr != 0.0) {
@@ -576,19 +581,24 @@ ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
             }
             *here->BbPtr += gbd + gbs - gc.gcbgb - gc.gcbdb - gc.gcbsb;
             if (charges) *here->BgPtr += gc.gcbgb;
-            *here->BdpPtr += gc.gcbdb - gbd;
-            *here->BspPtr += gc.gcbsb - gbs;
-            *here->DPdpPtr += gdpr + gds + gbd + xrev * (gm + gmbs) + gc.gcddb;
-            *here->DPgPtr += (xnrm - xrev) * gm + gc.gcdgb;
+            *here->BdpPtr += charges ? gc.gcbdb - gbd : -gbd;
+            *here->BspPtr += charges ? gc.gcbsb - gbs : -gbs;
+            *here->DPdpPtr += and_charge<Charges>(gdpr + gds + gbd + xrev * (gm + gmbs), gc.gcddb);
+            *here->DPgPtr += and_charge<Charges>((xnrm - xrev) * gm, gc.gcdgb);
             *here->DPbPtr += -gbd + (xnrm - xrev) * gmbs - gc.gcdgb - gc.gcddb - gc.gcdsb;
-            *here->DPspPtr += -gds - xnrm * (gm + gmbs) + gc.gcdsb;
-            *here->SPspPtr += gspr + gds + gbs + xnrm * (gm + gmbs) + gc.gcssb;
-            *here->SPgPtr += -(xnrm - xrev) * gm + gc.gcsgb;
+            *here->DPspPtr += and_charge<Charges>(-gds - xnrm * (gm + gmbs), gc.gcdsb);
+            *here->SPspPtr += and_charge<Charges>(gspr + gds + gbs + xnrm * (gm + gmbs), gc.gcssb);
+            *here->SPgPtr += and_charge<Charges>(-(xnrm - xrev) * gm, gc.gcsgb);
             *here->SPbPtr += -gbs - (xnrm - xrev) * gmbs - gc.gcsgb - gc.gcsdb - gc.gcssb;
-            *here->SPdpPtr += -gds - xrev * (gm + gmbs) + gc.gcsdb;
+            *here->SPdpPtr += and_charge<Charges>(-gds - xrev * (gm + gmbs), gc.gcsdb);
         }
     }
     return OK;
+}
+
+ErrorCode bsim_load(const BsimOps &ops, Model *models, SimCircuit *ckt)
+{
+    return bsim_needs_charges(ckt->mode) ? load_pass<true>(ops, models, ckt) : load_pass<false>(ops, models, ckt);
 }
 
 ErrorCode bsim_convtest(const BsimOps &ops, Model *models, SimCircuit *ckt)
