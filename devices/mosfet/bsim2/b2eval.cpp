@@ -246,11 +246,12 @@ template <class T>
     return out;
 }
 
-}  // namespace
-
-void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out,
-                    bool charges)
+// The evaluation with or without charges; without, the charges and their rows are the zeros the
+// charges' formulas start from, written as such.
+template <bool Charges>
+void evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out)
 {
+    constexpr bool charges = Charges;
     vbs = std::max(vbs, model->vbb2);
     vgs = std::min(vgs, model->vgg2);
     vds = std::min(vds, model->vdd2);
@@ -276,14 +277,32 @@ void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, 
     out->gm = c.ids.d[0];
     out->gmbs = c.ids.d[1];
     out->gds = std::max(c.ids.d[2], 1e-20);
-    out->qg = c.qg.v;
-    out->qb = c.qb.v;
-    out->qd = c.qd.v;
-    row(c.qg, &out->cggb, &out->cgdb, &out->cgsb);
-    row(c.qb, &out->cbgb, &out->cbdb, &out->cbsb);
-    row(c.qd, &out->cdgb, &out->cddb, &out->cdsb);
+    if (charges) {
+        out->qg = c.qg.v;
+        out->qb = c.qb.v;
+        out->qd = c.qd.v;
+        row(c.qg, &out->cggb, &out->cgdb, &out->cgsb);
+        row(c.qb, &out->cbgb, &out->cbdb, &out->cbsb);
+        row(c.qd, &out->cdgb, &out->cddb, &out->cdsb);
+    } else {
+        // a zero charge's row: its source column is minus a sum of zeros
+        out->qg = out->qb = out->qd = 0.0;
+        out->cggb = out->cgdb = out->cbgb = out->cbdb = out->cdgb = out->cddb = 0.0;
+        out->cgsb = out->cbsb = out->cdsb = -0.0;
+    }
     out->von = c.vth.v;
     out->vdsat = c.vdsat;
+}
+
+}  // namespace
+
+void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out,
+                    bool charges)
+{
+    if (charges)
+        evaluate<true>(vds, vbs, vgs, here, model, out);
+    else
+        evaluate<false>(vds, vbs, vgs, here, model, out);
 }
 
 static BsimFrameParams b2_frame(const Model *m)
