@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devices/mosfet/bsim2/b2defs.h"
+#include "devices/mosfet/bsimframe/bsimload.h"
 #include "devices/mosfet/mos3/mos3drain.h"
 
 namespace {
@@ -249,7 +250,8 @@ template <class T>
 // The evaluation with or without charges; without, the charges and their rows are the zeros the
 // charges' formulas start from, written as such.
 template <bool Charges>
-void evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out)
+[[gnu::always_inline]] inline void evaluate(double vds, double vbs, double vgs, const B2Instance *here,
+                                            const B2Model *model, BsimEval *out)
 {
     constexpr bool charges = Charges;
     vbs = std::max(vbs, model->vbb2);
@@ -328,3 +330,13 @@ static void b2_evaluate(const Model *m, const Instance *i, bool charges, double 
 }
 
 const BsimOps B2ops = {b2_frame, b2_vt0, b2_overlaps, b2_evaluate};
+
+ErrorCode b2_load_pass(Model *models, SimCircuit *ckt)
+{
+    auto evaluate = [](auto charges, const Model *m, const Instance *i, double vds, double vbs, double vgs,
+                       BsimEval *out) {
+        ::evaluate<decltype(charges)::value>(vds, vbs, vgs, b2_inst(i), b2_model(m), out);
+    };
+    return bsim_needs_charges(ckt->mode) ? bsimload::load_pass<true>(B2ops, models, ckt, evaluate)
+                                         : bsimload::load_pass<false>(B2ops, models, ckt, evaluate);
+}
