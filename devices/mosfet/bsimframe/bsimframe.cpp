@@ -41,6 +41,7 @@ void bsim_report2(int severity, const char *format, const void *first, const voi
     if (ckt_front_end && ckt_front_end->OUTerror) ckt_front_end->OUTerror(severity, format, args);
 }
 
+// The load inlines the charge stamps and the junction charges; these routines serve the tests.
 void bsim_cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8], double cbgb, double cbdb,
                      double cbsb, double cdgb, double cddb, double cdsb, BsimCapOut *out, double *qgate,
                      double *qbulk, double *qdrain, double *qsource)

@@ -13,10 +13,10 @@
 namespace bsimload {
 
 // The charge stamps of one instance.
-[[gnu::always_inline]] inline void cap_matrix(double ag0, double vgd, double vgs, double vgb,
-                                                     const double cap[8], double cbgb, double cbdb, double cbsb,
-                                                     double cdgb, double cddb, double cdsb, BsimCapOut *out,
-                                                     double *qgate, double *qbulk, double *qdrain, double *qsource)
+[[gnu::always_inline]] inline void cap_matrix(double ag0, double vgd, double vgs, double vgb, const double cap[8],
+                                              double cbgb, double cbdb, double cbsb, double cdgb, double cddb,
+                                              double cdsb, BsimCapOut *out, double *qgate, double *qbulk,
+                                              double *qdrain, double *qsource)
 {
     const double gdo = cap[0], gso = cap[1], gbo = cap[2], capbd = cap[3], capbs = cap[4];
     const double cggb = cap[5], cgdb = cap[6], cgsb = cap[7];
@@ -68,7 +68,7 @@ inline bool vanishes(double v, double cz, double pot, double m)
 }
 
 [[gnu::always_inline]] inline void junction_charge(double v, double czb, double czbsw, double pb, double mj,
-                                                          double pbsw, double mjsw, double *q, double *cap)
+                                                   double pbsw, double mjsw, double *q, double *cap)
 {
     if (v < 0.0) {
         if (vanishes(v, czbsw, pbsw, mjsw)) {
