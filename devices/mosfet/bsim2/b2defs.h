@@ -228,6 +228,8 @@ inline const B2Model *b2_model(const Model *m) { return reinterpret_cast<const B
 void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out,
                     bool charges = true);
 extern const BsimOps B2ops;
+// The frame's load pass with the evaluator inlined into it.
+ErrorCode b2_load_pass(Model *models, SimCircuit *ckt);
 
 // Releases a model's size records.
 void b2_free_sizes(B2Model *model);

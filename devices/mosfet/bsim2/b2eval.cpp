@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "devices/mosfet/bsim2/b2defs.h"
+#include "devices/mosfet/bsimframe/bsimload.h"
 #include "devices/mosfet/mos3/mos3drain.h"
 
 namespace {
@@ -246,11 +247,13 @@ template <class T>
     return out;
 }
 
-}  // namespace
-
-void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out,
-                    bool charges)
+// The evaluation with or without charges; without, the charges and their rows are the zeros the
+// charges' formulas start from, written as such.
+template <bool Charges>
+[[gnu::always_inline]] inline void evaluate(double vds, double vbs, double vgs, const B2Instance *here,
+                                            const B2Model *model, BsimEval *out)
 {
+    constexpr bool charges = Charges;
     vbs = std::max(vbs, model->vbb2);
     vgs = std::min(vgs, model->vgg2);
     vds = std::min(vds, model->vdd2);
@@ -276,14 +279,32 @@ void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, 
     out->gm = c.ids.d[0];
     out->gmbs = c.ids.d[1];
     out->gds = std::max(c.ids.d[2], 1e-20);
-    out->qg = c.qg.v;
-    out->qb = c.qb.v;
-    out->qd = c.qd.v;
-    row(c.qg, &out->cggb, &out->cgdb, &out->cgsb);
-    row(c.qb, &out->cbgb, &out->cbdb, &out->cbsb);
-    row(c.qd, &out->cdgb, &out->cddb, &out->cdsb);
+    if (charges) {
+        out->qg = c.qg.v;
+        out->qb = c.qb.v;
+        out->qd = c.qd.v;
+        row(c.qg, &out->cggb, &out->cgdb, &out->cgsb);
+        row(c.qb, &out->cbgb, &out->cbdb, &out->cbsb);
+        row(c.qd, &out->cdgb, &out->cddb, &out->cdsb);
+    } else {
+        // a zero charge's row: its source column is minus a sum of zeros
+        out->qg = out->qb = out->qd = 0.0;
+        out->cggb = out->cgdb = out->cbgb = out->cbdb = out->cdgb = out->cddb = 0.0;
+        out->cgsb = out->cbsb = out->cdsb = -0.0;
+    }
     out->von = c.vth.v;
     out->vdsat = c.vdsat;
+}
+
+}  // namespace
+
+void bsim2_evaluate(double vds, double vbs, double vgs, const B2Instance *here, const B2Model *model, BsimEval *out,
+                    bool charges)
+{
+    if (charges)
+        evaluate<true>(vds, vbs, vgs, here, model, out);
+    else
+        evaluate<false>(vds, vbs, vgs, here, model, out);
 }
 
 static BsimFrameParams b2_frame(const Model *m)
@@ -309,3 +330,13 @@ static void b2_evaluate(const Model *m, const Instance *i, bool charges, double 
 }
 
 const BsimOps B2ops = {b2_frame, b2_vt0, b2_overlaps, b2_evaluate};
+
+ErrorCode b2_load_pass(Model *models, SimCircuit *ckt)
+{
+    auto evaluate = [](auto charges, const Model *m, const Instance *i, double vds, double vbs, double vgs,
+                       BsimEval *out) {
+        ::evaluate<decltype(charges)::value>(vds, vbs, vgs, b2_inst(i), b2_model(m), out);
+    };
+    return bsim_needs_charges(ckt->mode) ? bsimload::load_pass<true>(B2ops, models, ckt, evaluate)
+                                         : bsimload::load_pass<false>(B2ops, models, ckt, evaluate);
+}

@@ -2,7 +2,7 @@
 // time-step limit, initial conditions from the solution, and release of its records.
 #include "devices/mosfet/bsim2/b2defs.h"
 
-ErrorCode B2load(Model *models, SimCircuit *ckt) { return bsim_load(B2ops, models, ckt); }
+ErrorCode B2load(Model *models, SimCircuit *ckt) { return b2_load_pass(models, ckt); }
 
 ErrorCode B2acLoad(Model *models, SimCircuit *ckt) { return bsim_small_signal(B2ops, models, ckt, 0.0, ckt->omega); }
 
