@@ -56,7 +56,8 @@ b = subprocess.run([BENCH, '--benchmark_filter=BM_InverterChainTransient/100/'],
 m = re.search(r'accepted=(\S+).*newton_iters=(\S+)', b)
 def num(s): return float(s[:-1]) * 1000 if s.endswith('k') else float(s)
 it, st = num(m.group(2)), num(m.group(1))
-out.append('chain %d/%d' % (it, st)); ok &= it <= 8259 and st <= 1444
+# the tree before the per-step Meyer piece-hold took 8,268 / 1,338 on this bench
+out.append('chain %d/%d' % (it, st)); ok &= it <= 8268 and st <= 1338
 # latch
 l = deck('latch3.cir')
 d = run('latch_d', l)
