@@ -4,6 +4,7 @@
 // of the current that the branch computes.
 #pragma once
 #include <cmath>
+#include <type_traits>
 
 // What the evaluation reads besides the three voltages; all of it is fixed during one evaluation.
 struct Mos2Inputs {
@@ -40,6 +41,16 @@ inline double mos2_atan(double x) { return std::atan(x); }
 template <class T> T mos2_abs(const T &x) { return mos2_value(x) < 0.0 ? -x : x; }
 template <class T> T mos2_cube(const T &x) { return x * x * x; }
 
+// A value with its first partial derivatives in (vb, vd) alone: the load's number type for what
+// does not depend on the gate (the depletion roots, the body factor, von), whose vg partial would
+// be zero at every step.
+struct Mos2FwdBD {
+    double v = 0.0, b = 0.0, d = 0.0;
+    Mos2FwdBD() = default;
+    Mos2FwdBD(double x) : v(x) {}  // a constant
+    Mos2FwdBD(double x, double db, double dd) : v(x), b(db), d(dd) {}
+};
+
 // A value with its first partial derivatives in (vg, vb, vd): the load's number type. The value
 // is formed by the same operations as a plain double, so the current is the same to the bit.
 struct Mos2Fwd {
@@ -47,9 +58,20 @@ struct Mos2Fwd {
     Mos2Fwd() = default;
     Mos2Fwd(double x) : v(x) {}  // a constant
     Mos2Fwd(double x, double dg, double db, double dd) : v(x), g(dg), b(db), d(dd) {}
+    Mos2Fwd(const Mos2FwdBD &x) : v(x.v), b(x.b), d(x.d) {}
 };
+
+// The number type of what does not depend on vg: the same type but for the load's.
+template <class T> struct Mos2GateFree {
+    using type = T;
+};
+template <> struct Mos2GateFree<Mos2Fwd> {
+    using type = Mos2FwdBD;
+};
+
 // A function of x with value f and slope df.
 inline Mos2Fwd mos2_chain(const Mos2Fwd &x, double f, double df) { return {f, df * x.g, df * x.b, df * x.d}; }
+inline Mos2FwdBD mos2_chain(const Mos2FwdBD &x, double f, double df) { return {f, df * x.b, df * x.d}; }
 inline Mos2Fwd operator+(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v + y.v, x.g + y.g, x.b + y.b, x.d + y.d}; }
 inline Mos2Fwd operator-(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v - y.v, x.g - y.g, x.b - y.b, x.d - y.d}; }
 inline Mos2Fwd operator-(const Mos2Fwd &x) { return {-x.v, -x.g, -x.b, -x.d}; }
@@ -74,13 +96,66 @@ inline Mos2Fwd operator/(double k, const Mos2Fwd &x)
     const double q = k / x.v;
     return mos2_chain(x, q, -q / x.v);
 }
+
+inline Mos2FwdBD operator+(const Mos2FwdBD &x, const Mos2FwdBD &y) { return {x.v + y.v, x.b + y.b, x.d + y.d}; }
+inline Mos2FwdBD operator-(const Mos2FwdBD &x, const Mos2FwdBD &y) { return {x.v - y.v, x.b - y.b, x.d - y.d}; }
+inline Mos2FwdBD operator-(const Mos2FwdBD &x) { return {-x.v, -x.b, -x.d}; }
+inline Mos2FwdBD operator*(const Mos2FwdBD &x, const Mos2FwdBD &y)
+{
+    return {x.v * y.v, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+}
+inline Mos2FwdBD operator/(const Mos2FwdBD &x, const Mos2FwdBD &y)
+{
+    const double q = x.v / y.v;
+    return {q, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+}
+inline Mos2FwdBD operator+(const Mos2FwdBD &x, double k) { return {x.v + k, x.b, x.d}; }
+inline Mos2FwdBD operator+(double k, const Mos2FwdBD &x) { return {k + x.v, x.b, x.d}; }
+inline Mos2FwdBD operator-(const Mos2FwdBD &x, double k) { return {x.v - k, x.b, x.d}; }
+inline Mos2FwdBD operator-(double k, const Mos2FwdBD &x) { return {k - x.v, -x.b, -x.d}; }
+inline Mos2FwdBD operator*(const Mos2FwdBD &x, double k) { return {x.v * k, x.b * k, x.d * k}; }
+inline Mos2FwdBD operator*(double k, const Mos2FwdBD &x) { return {k * x.v, k * x.b, k * x.d}; }
+inline Mos2FwdBD operator/(const Mos2FwdBD &x, double k) { return {x.v / k, x.b / k, x.d / k}; }
+inline Mos2FwdBD operator/(double k, const Mos2FwdBD &x)
+{
+    const double q = k / x.v;
+    return mos2_chain(x, q, -q / x.v);
+}
+
+// Mixed: the gate-free operand's vg partial is zero, so its terms are left out.
+inline Mos2Fwd operator+(const Mos2Fwd &x, const Mos2FwdBD &y) { return {x.v + y.v, x.g, x.b + y.b, x.d + y.d}; }
+inline Mos2Fwd operator+(const Mos2FwdBD &x, const Mos2Fwd &y) { return {x.v + y.v, y.g, x.b + y.b, x.d + y.d}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x, const Mos2FwdBD &y) { return {x.v - y.v, x.g, x.b - y.b, x.d - y.d}; }
+inline Mos2Fwd operator-(const Mos2FwdBD &x, const Mos2Fwd &y) { return {x.v - y.v, -y.g, x.b - y.b, x.d - y.d}; }
+inline Mos2Fwd operator*(const Mos2Fwd &x, const Mos2FwdBD &y)
+{
+    return {x.v * y.v, x.g * y.v, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+}
+inline Mos2Fwd operator*(const Mos2FwdBD &x, const Mos2Fwd &y)
+{
+    return {x.v * y.v, x.v * y.g, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+}
+inline Mos2Fwd operator/(const Mos2Fwd &x, const Mos2FwdBD &y)
+{
+    const double q = x.v / y.v;
+    return {q, x.g / y.v, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+}
+inline Mos2Fwd operator/(const Mos2FwdBD &x, const Mos2Fwd &y)
+{
+    const double q = x.v / y.v;
+    return {q, -(q * y.g) / y.v, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+}
+
 inline double mos2_value(const Mos2Fwd &x) { return x.v; }
+inline double mos2_value(const Mos2FwdBD &x) { return x.v; }
 // A root or power of exactly zero is taken with zero slope, as in the distortion's records.
-inline Mos2Fwd mos2_sqrt(const Mos2Fwd &x)
+template <class F> F mos2_fwd_sqrt(const F &x)
 {
     const double r = std::sqrt(x.v);
     return mos2_chain(x, r, r == 0.0 ? 0.0 : 0.5 / r);
 }
+inline Mos2Fwd mos2_sqrt(const Mos2Fwd &x) { return mos2_fwd_sqrt(x); }
+inline Mos2FwdBD mos2_sqrt(const Mos2FwdBD &x) { return mos2_fwd_sqrt(x); }
 inline Mos2Fwd mos2_exp(const Mos2Fwd &x)
 {
     const double e = std::exp(x.v);
@@ -91,11 +166,13 @@ inline Mos2Fwd mos2_pow(const Mos2Fwd &x, double k)
     const double p = mos2_pow(x.v, k);
     return mos2_chain(x, p, x.v == 0.0 ? 0.0 : k * p / x.v);
 }
-inline Mos2Fwd mos2_cube(const Mos2Fwd &x)
+template <class F> F mos2_fwd_cube(const F &x)
 {
     const double sq = x.v * x.v;
     return mos2_chain(x, sq * x.v, 3.0 * sq);
 }
+inline Mos2Fwd mos2_cube(const Mos2Fwd &x) { return mos2_fwd_cube(x); }
+inline Mos2FwdBD mos2_cube(const Mos2FwdBD &x) { return mos2_fwd_cube(x); }
 inline Mos2Fwd mos2_cos(const Mos2Fwd &x) { return mos2_chain(x, std::cos(x.v), -std::sin(x.v)); }
 inline Mos2Fwd mos2_atan(const Mos2Fwd &x) { return mos2_chain(x, std::atan(x.v), 1.0 / (1.0 + x.v * x.v)); }
 
@@ -149,34 +226,50 @@ template <class T> bool mos2_quartic_root(const T &a1, const T &b1, const T &c1,
 
 // With first partials the root comes from the plain values, and its partials from the
 // polynomial's: a simple root moves by -(x^3 da1 + x^2 db1 + x dc1 + dd1) / p'(x).
-inline bool mos2_quartic_root(const Mos2Fwd &a1, const Mos2Fwd &b1, const Mos2Fwd &c1, const Mos2Fwd &d1,
-                              Mos2Fwd *root)
+template <class F> bool mos2_fwd_quartic_root(const F &a1, const F &b1, const F &c1, const F &d1, F *root)
 {
     double x = 0.0;
     if (!mos2_quartic_root<double>(a1.v, b1.v, c1.v, d1.v, &x)) return false;
     const double x2 = x * x, x3 = x2 * x;
     const double slope = ((4.0 * x + 3.0 * a1.v) * x + 2.0 * b1.v) * x + c1.v;
     const double k = slope == 0.0 ? 0.0 : -1.0 / slope;
-    *root = {x, k * (x3 * a1.g + x2 * b1.g + x * c1.g + d1.g), k * (x3 * a1.b + x2 * b1.b + x * c1.b + d1.b),
-             k * (x3 * a1.d + x2 * b1.d + x * c1.d + d1.d)};
+    const auto partial = [&](double F::*p) { return k * (x3 * a1.*p + x2 * b1.*p + x * c1.*p + d1.*p); };
+    root->v = x;
+    if constexpr (std::is_same<F, Mos2Fwd>::value) root->g = partial(&F::g);
+    root->b = partial(&F::b);
+    root->d = partial(&F::d);
     return true;
+}
+inline bool mos2_quartic_root(const Mos2Fwd &a1, const Mos2Fwd &b1, const Mos2Fwd &c1, const Mos2Fwd &d1,
+                              Mos2Fwd *root)
+{
+    return mos2_fwd_quartic_root(a1, b1, c1, d1, root);
+}
+inline bool mos2_quartic_root(const Mos2FwdBD &a1, const Mos2FwdBD &b1, const Mos2FwdBD &c1, const Mos2FwdBD &d1,
+                              Mos2FwdBD *root)
+{
+    return mos2_fwd_quartic_root(a1, b1, c1, d1, root);
 }
 
 // vg, vb, vd in the device's own orientation (vd >= 0).
-template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg, const T &vb, const T &vd)
+// What does not depend on vg is of the gate-free type, so the load carries no vg partial for it.
+template <class T>
+Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg, const typename Mos2GateFree<T>::type &vb,
+                            const typename Mos2GateFree<T>::type &vd)
 {
     using std::fabs;
+    using Tb = typename Mos2GateFree<T>::type;
     Mos2Result<T> r{T(0.0), T(0.0), T(0.0), T(0.0), Mos2Path::Conducting};
     const double phi = in.phi, sqphi = std::sqrt(phi), phisq = phi * sqphi, L = in.leff, C = in.oxideCap;
     const bool weak = in.nfs != 0.0 && C != 0.0;
-    const T P = phi - vb;
+    const Tb P = phi - vb;
 
     // depletion roots at the source and the drain, and their slopes in vb (the weak-inversion
     // slope factor holds them)
-    T S, S1, D, D1;
+    Tb S, S1, D, D1;
     if (mos2_value(vb) > 0.0) {
         S = sqphi / (1.0 + vb / (2.0 * phi));
-        const T t = S / phisq;
+        const Tb t = S / phisq;
         S1 = -S * t / 2.0;
     } else {
         S = mos2_sqrt(P);
@@ -184,7 +277,7 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     }
     if (mos2_value(vd) - mos2_value(vb) < 0.0) {
         D = sqphi / (1.0 + (vb - vd) / (2.0 * phi));
-        const T t = D / phisq;
+        const Tb t = D / phisq;
         D1 = -D * t / 2.0;
     } else {
         D = mos2_sqrt(P + vd);
@@ -194,15 +287,15 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     // narrow channel
     const double Fn = 8.136278394671435e-11 * in.delta * L / C;
     const double eta = 1.0 + Fn;
-    const T Vbin = in.vbi + Fn * P;
+    const Tb Vbin = in.vbi + Fn * P;
 
     // short-channel body factor and its slope in vb
-    T G = T(in.gamma), G1 = T(0.0);
+    Tb G = Tb(in.gamma), G1 = Tb(0.0);
     if (in.gamma > 0.0 || in.nsub > 0.0) {
-        const T Ws = in.xd * S, Wd = in.xd * D;
-        T Qs = T(0.0), Qd = T(0.0), Qs1 = T(0.0), Qd1 = T(0.0);
+        const Tb Ws = in.xd * S, Wd = in.xd * D;
+        Tb Qs = Tb(0.0), Qd = Tb(0.0), Qs1 = Tb(0.0), Qd1 = Tb(0.0);
         if (in.xj > 0.0) {
-            const T sAs = mos2_sqrt(1.0 + 2.0 * Ws / in.xj), sAd = mos2_sqrt(1.0 + 2.0 * Wd / in.xj);
+            const Tb sAs = mos2_sqrt(1.0 + 2.0 * Ws / in.xj), sAd = mos2_sqrt(1.0 + 2.0 * Wd / in.xj);
             Qs = (in.xj / (2.0 * L)) * (sAs - 1.0);
             Qd = (in.xj / (2.0 * L)) * (sAd - 1.0);
             Qs1 = (0.5 / L) * in.xd * S1 / sAs;
@@ -215,20 +308,20 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     // threshold and weak inversion
     // without weak inversion the current stops at Von; with it, between the threshold and Von it
     // is taken as 0 where there is no saturation voltage
-    T Von = Vbin + G * S;
-    T A = T(0.0);  // 1 / (vt n)
+    Tb Von = Vbin + G * S;
+    Tb A = Tb(0.0);  // 1 / (vt n)
     if (weak) {
-        const T n = 1.0 + (in.nfs * 1.6021918000000002e-15 / C) * in.w * L + Fn - (G * S1 + G1 * S);
+        const Tb n = 1.0 + (in.nfs * 1.6021918000000002e-15 / C) * in.w * L + Fn - (G * S1 + G1 * S);
         Von = Von + in.vt * n;
         A = 1.0 / (in.vt * n);
     } else if (mos2_value(vg) <= mos2_value(Von)) {
-        r.von = Von;
+        r.von = T(Von);
         r.path = Mos2Path::Cutoff;
         return r;
     }
     const T Vgst = vg - Von;
 
-    const T S3 = mos2_cube(S);
+    const Tb S3 = mos2_cube(S);
     // the body terms at the drain and at saturation, formed only by the regions that read them
     const auto drainBody = [&]() { return mos2_cube(D) - S3; };
 
@@ -246,9 +339,9 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
 
     // saturation voltage. With a forward-biased bulk S is bounded, so S^2 is not P; the square
     // stands for P here, so that vsat is 0 at von and the current turns on without a jump.
-    const T Ps = mos2_value(vb) > 0.0 ? S * S : P;
-    const T Gs = G / eta;
-    const T Vgx = weak && mos2_value(vg) <= mos2_value(Von) ? Von : vg;
+    const Tb Ps = mos2_value(vb) > 0.0 ? S * S : P;
+    const Tb Gs = G / eta;
+    const T Vgx = weak && mos2_value(vg) <= mos2_value(Von) ? T(Von) : vg;
     T Vsat = T(0.0);
     if (mos2_value(Gs) > 0.0) {
         const T v = (Vgx - Vbin) / eta + Ps;
@@ -265,7 +358,7 @@ template <class T> Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg
     // velocity limit: the smallest positive root of the quartic
     if (in.vmax > 0.0) {
         const T V1 = (Vgx - Vbin) / eta + Ps;
-        const T V2 = Ps;
+        const Tb V2 = Ps;
         const T xv = in.vmax * L / mu;
         const T a1 = (4.0 / 3.0) * Gs;
         const T b1 = -2.0 * (V1 + xv);

@@ -34,7 +34,7 @@ Mos2Inputs mos2_inputs(const Mos2Model *model, const Mos2Instance *here, double 
 MosChannel mos2_channel(const Mos2Inputs &in, double vg, double vb, double vd)
 {
     const Mos2Result<Mos2Fwd> r =
-        mos2_evaluate(in, Mos2Fwd(vg, 1.0, 0.0, 0.0), Mos2Fwd(vb, 0.0, 1.0, 0.0), Mos2Fwd(vd, 0.0, 0.0, 1.0));
+        mos2_evaluate(in, Mos2Fwd(vg, 1.0, 0.0, 0.0), Mos2FwdBD(vb, 1.0, 0.0), Mos2FwdBD(vd, 0.0, 1.0));
     const Mos2Fwd &i = r.cdrain;
     if (r.path == Mos2Path::DrainAtZero) return MosChannel{0.0, 0.0, r.gds.v, 0.0, r.von.v, r.vdsat.v};
     return MosChannel{i.v, i.g, i.d, i.b, r.von.v, r.vdsat.v};
