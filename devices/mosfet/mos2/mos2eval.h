@@ -41,24 +41,32 @@ inline double mos2_atan(double x) { return std::atan(x); }
 template <class T> T mos2_abs(const T &x) { return mos2_value(x) < 0.0 ? -x : x; }
 template <class T> T mos2_cube(const T &x) { return x * x * x; }
 
+// The partials in (vb, vd) side by side: each lane takes the operations a double would, so the
+// pair is the two partials to the bit, in half the registers.
+typedef double Mos2Pair __attribute__((vector_size(16)));
+
 // A value with its first partial derivatives in (vb, vd) alone: the load's number type for what
 // does not depend on the gate (the depletion roots, the body factor, von), whose vg partial would
 // be zero at every step.
 struct Mos2FwdBD {
-    double v = 0.0, b = 0.0, d = 0.0;
+    double v = 0.0;
+    Mos2Pair p = {0.0, 0.0};
     Mos2FwdBD() = default;
     Mos2FwdBD(double x) : v(x) {}  // a constant
-    Mos2FwdBD(double x, double db, double dd) : v(x), b(db), d(dd) {}
+    Mos2FwdBD(double x, Mos2Pair dp) : v(x), p(dp) {}
+    Mos2FwdBD(double x, double db, double dd) : v(x), p(Mos2Pair{db, dd}) {}
 };
 
 // A value with its first partial derivatives in (vg, vb, vd): the load's number type. The value
 // is formed by the same operations as a plain double, so the current is the same to the bit.
 struct Mos2Fwd {
-    double v = 0.0, g = 0.0, b = 0.0, d = 0.0;
+    double v = 0.0, g = 0.0;
+    Mos2Pair p = {0.0, 0.0};  // in vb and vd
     Mos2Fwd() = default;
     Mos2Fwd(double x) : v(x) {}  // a constant
-    Mos2Fwd(double x, double dg, double db, double dd) : v(x), g(dg), b(db), d(dd) {}
-    Mos2Fwd(const Mos2FwdBD &x) : v(x.v), b(x.b), d(x.d) {}
+    Mos2Fwd(double x, double dg, Mos2Pair dp) : v(x), g(dg), p(dp) {}
+    Mos2Fwd(double x, double dg, double db, double dd) : v(x), g(dg), p(Mos2Pair{db, dd}) {}
+    Mos2Fwd(const Mos2FwdBD &x) : v(x.v), p(x.p) {}
 };
 
 // The number type of what does not depend on vg: the same type but for the load's.
@@ -69,53 +77,55 @@ template <> struct Mos2GateFree<Mos2Fwd> {
     using type = Mos2FwdBD;
 };
 
+inline Mos2Pair mos2_pair(double k) { return Mos2Pair{k, k}; }
+
 // A function of x with value f and slope df.
-inline Mos2Fwd mos2_chain(const Mos2Fwd &x, double f, double df) { return {f, df * x.g, df * x.b, df * x.d}; }
-inline Mos2FwdBD mos2_chain(const Mos2FwdBD &x, double f, double df) { return {f, df * x.b, df * x.d}; }
-inline Mos2Fwd operator+(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v + y.v, x.g + y.g, x.b + y.b, x.d + y.d}; }
-inline Mos2Fwd operator-(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v - y.v, x.g - y.g, x.b - y.b, x.d - y.d}; }
-inline Mos2Fwd operator-(const Mos2Fwd &x) { return {-x.v, -x.g, -x.b, -x.d}; }
+inline Mos2Fwd mos2_chain(const Mos2Fwd &x, double f, double df) { return {f, df * x.g, mos2_pair(df) * x.p}; }
+inline Mos2FwdBD mos2_chain(const Mos2FwdBD &x, double f, double df) { return {f, mos2_pair(df) * x.p}; }
+inline Mos2Fwd operator+(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v + y.v, x.g + y.g, x.p + y.p}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x, const Mos2Fwd &y) { return {x.v - y.v, x.g - y.g, x.p - y.p}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x) { return {-x.v, -x.g, -x.p}; }
 inline Mos2Fwd operator*(const Mos2Fwd &x, const Mos2Fwd &y)
 {
-    return {x.v * y.v, x.g * y.v + x.v * y.g, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+    return {x.v * y.v, x.g * y.v + x.v * y.g, x.p * mos2_pair(y.v) + mos2_pair(x.v) * y.p};
 }
 inline Mos2Fwd operator/(const Mos2Fwd &x, const Mos2Fwd &y)
 {
     const double q = x.v / y.v;
-    return {q, (x.g - q * y.g) / y.v, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+    return {q, (x.g - q * y.g) / y.v, (x.p - mos2_pair(q) * y.p) / mos2_pair(y.v)};
 }
-inline Mos2Fwd operator+(const Mos2Fwd &x, double k) { return {x.v + k, x.g, x.b, x.d}; }
-inline Mos2Fwd operator+(double k, const Mos2Fwd &x) { return {k + x.v, x.g, x.b, x.d}; }
-inline Mos2Fwd operator-(const Mos2Fwd &x, double k) { return {x.v - k, x.g, x.b, x.d}; }
-inline Mos2Fwd operator-(double k, const Mos2Fwd &x) { return {k - x.v, -x.g, -x.b, -x.d}; }
-inline Mos2Fwd operator*(const Mos2Fwd &x, double k) { return {x.v * k, x.g * k, x.b * k, x.d * k}; }
-inline Mos2Fwd operator*(double k, const Mos2Fwd &x) { return {k * x.v, k * x.g, k * x.b, k * x.d}; }
-inline Mos2Fwd operator/(const Mos2Fwd &x, double k) { return {x.v / k, x.g / k, x.b / k, x.d / k}; }
+inline Mos2Fwd operator+(const Mos2Fwd &x, double k) { return {x.v + k, x.g, x.p}; }
+inline Mos2Fwd operator+(double k, const Mos2Fwd &x) { return {k + x.v, x.g, x.p}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x, double k) { return {x.v - k, x.g, x.p}; }
+inline Mos2Fwd operator-(double k, const Mos2Fwd &x) { return {k - x.v, -x.g, -x.p}; }
+inline Mos2Fwd operator*(const Mos2Fwd &x, double k) { return {x.v * k, x.g * k, x.p * mos2_pair(k)}; }
+inline Mos2Fwd operator*(double k, const Mos2Fwd &x) { return {k * x.v, k * x.g, mos2_pair(k) * x.p}; }
+inline Mos2Fwd operator/(const Mos2Fwd &x, double k) { return {x.v / k, x.g / k, x.p / mos2_pair(k)}; }
 inline Mos2Fwd operator/(double k, const Mos2Fwd &x)
 {
     const double q = k / x.v;
     return mos2_chain(x, q, -q / x.v);
 }
 
-inline Mos2FwdBD operator+(const Mos2FwdBD &x, const Mos2FwdBD &y) { return {x.v + y.v, x.b + y.b, x.d + y.d}; }
-inline Mos2FwdBD operator-(const Mos2FwdBD &x, const Mos2FwdBD &y) { return {x.v - y.v, x.b - y.b, x.d - y.d}; }
-inline Mos2FwdBD operator-(const Mos2FwdBD &x) { return {-x.v, -x.b, -x.d}; }
+inline Mos2FwdBD operator+(const Mos2FwdBD &x, const Mos2FwdBD &y) { return {x.v + y.v, x.p + y.p}; }
+inline Mos2FwdBD operator-(const Mos2FwdBD &x, const Mos2FwdBD &y) { return {x.v - y.v, x.p - y.p}; }
+inline Mos2FwdBD operator-(const Mos2FwdBD &x) { return {-x.v, -x.p}; }
 inline Mos2FwdBD operator*(const Mos2FwdBD &x, const Mos2FwdBD &y)
 {
-    return {x.v * y.v, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+    return {x.v * y.v, x.p * mos2_pair(y.v) + mos2_pair(x.v) * y.p};
 }
 inline Mos2FwdBD operator/(const Mos2FwdBD &x, const Mos2FwdBD &y)
 {
     const double q = x.v / y.v;
-    return {q, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+    return {q, (x.p - mos2_pair(q) * y.p) / mos2_pair(y.v)};
 }
-inline Mos2FwdBD operator+(const Mos2FwdBD &x, double k) { return {x.v + k, x.b, x.d}; }
-inline Mos2FwdBD operator+(double k, const Mos2FwdBD &x) { return {k + x.v, x.b, x.d}; }
-inline Mos2FwdBD operator-(const Mos2FwdBD &x, double k) { return {x.v - k, x.b, x.d}; }
-inline Mos2FwdBD operator-(double k, const Mos2FwdBD &x) { return {k - x.v, -x.b, -x.d}; }
-inline Mos2FwdBD operator*(const Mos2FwdBD &x, double k) { return {x.v * k, x.b * k, x.d * k}; }
-inline Mos2FwdBD operator*(double k, const Mos2FwdBD &x) { return {k * x.v, k * x.b, k * x.d}; }
-inline Mos2FwdBD operator/(const Mos2FwdBD &x, double k) { return {x.v / k, x.b / k, x.d / k}; }
+inline Mos2FwdBD operator+(const Mos2FwdBD &x, double k) { return {x.v + k, x.p}; }
+inline Mos2FwdBD operator+(double k, const Mos2FwdBD &x) { return {k + x.v, x.p}; }
+inline Mos2FwdBD operator-(const Mos2FwdBD &x, double k) { return {x.v - k, x.p}; }
+inline Mos2FwdBD operator-(double k, const Mos2FwdBD &x) { return {k - x.v, -x.p}; }
+inline Mos2FwdBD operator*(const Mos2FwdBD &x, double k) { return {x.v * k, x.p * mos2_pair(k)}; }
+inline Mos2FwdBD operator*(double k, const Mos2FwdBD &x) { return {k * x.v, mos2_pair(k) * x.p}; }
+inline Mos2FwdBD operator/(const Mos2FwdBD &x, double k) { return {x.v / k, x.p / mos2_pair(k)}; }
 inline Mos2FwdBD operator/(double k, const Mos2FwdBD &x)
 {
     const double q = k / x.v;
@@ -123,27 +133,27 @@ inline Mos2FwdBD operator/(double k, const Mos2FwdBD &x)
 }
 
 // Mixed: the gate-free operand's vg partial is zero, so its terms are left out.
-inline Mos2Fwd operator+(const Mos2Fwd &x, const Mos2FwdBD &y) { return {x.v + y.v, x.g, x.b + y.b, x.d + y.d}; }
-inline Mos2Fwd operator+(const Mos2FwdBD &x, const Mos2Fwd &y) { return {x.v + y.v, y.g, x.b + y.b, x.d + y.d}; }
-inline Mos2Fwd operator-(const Mos2Fwd &x, const Mos2FwdBD &y) { return {x.v - y.v, x.g, x.b - y.b, x.d - y.d}; }
-inline Mos2Fwd operator-(const Mos2FwdBD &x, const Mos2Fwd &y) { return {x.v - y.v, -y.g, x.b - y.b, x.d - y.d}; }
+inline Mos2Fwd operator+(const Mos2Fwd &x, const Mos2FwdBD &y) { return {x.v + y.v, x.g, x.p + y.p}; }
+inline Mos2Fwd operator+(const Mos2FwdBD &x, const Mos2Fwd &y) { return {x.v + y.v, y.g, x.p + y.p}; }
+inline Mos2Fwd operator-(const Mos2Fwd &x, const Mos2FwdBD &y) { return {x.v - y.v, x.g, x.p - y.p}; }
+inline Mos2Fwd operator-(const Mos2FwdBD &x, const Mos2Fwd &y) { return {x.v - y.v, -y.g, x.p - y.p}; }
 inline Mos2Fwd operator*(const Mos2Fwd &x, const Mos2FwdBD &y)
 {
-    return {x.v * y.v, x.g * y.v, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+    return {x.v * y.v, x.g * y.v, x.p * mos2_pair(y.v) + mos2_pair(x.v) * y.p};
 }
 inline Mos2Fwd operator*(const Mos2FwdBD &x, const Mos2Fwd &y)
 {
-    return {x.v * y.v, x.v * y.g, x.b * y.v + x.v * y.b, x.d * y.v + x.v * y.d};
+    return {x.v * y.v, x.v * y.g, x.p * mos2_pair(y.v) + mos2_pair(x.v) * y.p};
 }
 inline Mos2Fwd operator/(const Mos2Fwd &x, const Mos2FwdBD &y)
 {
     const double q = x.v / y.v;
-    return {q, x.g / y.v, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+    return {q, x.g / y.v, (x.p - mos2_pair(q) * y.p) / mos2_pair(y.v)};
 }
 inline Mos2Fwd operator/(const Mos2FwdBD &x, const Mos2Fwd &y)
 {
     const double q = x.v / y.v;
-    return {q, -(q * y.g) / y.v, (x.b - q * y.b) / y.v, (x.d - q * y.d) / y.v};
+    return {q, -(q * y.g) / y.v, (x.p - mos2_pair(q) * y.p) / mos2_pair(y.v)};
 }
 
 inline double mos2_value(const Mos2Fwd &x) { return x.v; }
@@ -233,11 +243,10 @@ template <class F> bool mos2_fwd_quartic_root(const F &a1, const F &b1, const F 
     const double x2 = x * x, x3 = x2 * x;
     const double slope = ((4.0 * x + 3.0 * a1.v) * x + 2.0 * b1.v) * x + c1.v;
     const double k = slope == 0.0 ? 0.0 : -1.0 / slope;
-    const auto partial = [&](double F::*p) { return k * (x3 * a1.*p + x2 * b1.*p + x * c1.*p + d1.*p); };
     root->v = x;
-    if constexpr (std::is_same<F, Mos2Fwd>::value) root->g = partial(&F::g);
-    root->b = partial(&F::b);
-    root->d = partial(&F::d);
+    if constexpr (std::is_same<F, Mos2Fwd>::value) root->g = k * (x3 * a1.g + x2 * b1.g + x * c1.g + d1.g);
+    const Mos2Pair kp = mos2_pair(k), x3p = mos2_pair(x3), x2p = mos2_pair(x2), xp = mos2_pair(x);
+    root->p = kp * (x3p * a1.p + x2p * b1.p + xp * c1.p + d1.p);
     return true;
 }
 inline bool mos2_quartic_root(const Mos2Fwd &a1, const Mos2Fwd &b1, const Mos2Fwd &c1, const Mos2Fwd &d1,
