@@ -210,27 +210,33 @@ template <class T> bool mos2_quartic_root(const T &a1, const T &b1, const T &c1,
     }
     const T a3 = mos2_sqrt(a1 * a1 / 4.0 - b1 + y3);
     const T b3 = mos2_sqrt(y3 * y3 / 4.0 - d1);
-    static const double sig1[4] = {1.0, -1.0, 1.0, -1.0}, sig2[4] = {1.0, 1.0, -1.0, -1.0};
+    // the roots of the four quadratics x^2 + a4 x + b4, a4 = a1/2 +- a3 and b4 = y3/2 +- b3
+    const T ha = a1 / 2.0, hy = y3 / 2.0;
+    const T a4p = ha + a3, a4m = ha - a3, b4p = hy + b3, b4m = hy - b3;
+    const T qap = a4p * a4p / 4.0, qam = a4m * a4m / 4.0, map = -a4p / 2.0, mam = -a4m / 2.0;
     bool found = false;
     T &best = *root;
-    for (int i = 0; i < 4; i++) {
-        const T a4 = a1 / 2.0 + sig1[i] * a3;
-        const T b4 = y3 / 2.0 + sig2[i] * b3;
-        const T delta = a4 * a4 / 4.0 - b4;
-        if (!(mos2_value(delta) >= 0.0)) continue;
+    const auto consider = [&](const T &x) {
+        const double xv0 = mos2_value(x);
+        // only a smaller root than the one found can take its place
+        if (!(xv0 > 0.0) || (found && !(xv0 < mos2_value(best)))) return;
+        const double res =
+            (((xv0 + mos2_value(a1)) * xv0 + mos2_value(b1)) * xv0 + mos2_value(c1)) * xv0 + mos2_value(d1);
+        if (!(fabs(res) <= 1e-6)) return;
+        best = x;
+        found = true;
+    };
+    const auto quadratic = [&](const T &qa, const T &ma, const T &b4) {
+        const T delta = qa - b4;
+        if (!(mos2_value(delta) >= 0.0)) return;
         const T sd = mos2_sqrt(delta);
-        const T cand[2] = {-a4 / 2.0 + sd, -a4 / 2.0 - sd};
-        for (const T &x : cand) {
-            const double xv0 = mos2_value(x);
-            // only a smaller root than the one found can take its place
-            if (!(xv0 > 0.0) || (found && !(xv0 < mos2_value(best)))) continue;
-            const double res =
-                (((xv0 + mos2_value(a1)) * xv0 + mos2_value(b1)) * xv0 + mos2_value(c1)) * xv0 + mos2_value(d1);
-            if (!(fabs(res) <= 1e-6)) continue;
-            best = x;
-            found = true;
-        }
-    }
+        consider(ma + sd);
+        consider(ma - sd);
+    };
+    quadratic(qap, map, b4p);
+    quadratic(qam, mam, b4p);
+    quadratic(qap, map, b4m);
+    quadratic(qam, mam, b4m);
     return found;
 }
 
