@@ -343,12 +343,14 @@ Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg, const typename Mo
     // mobility
     T U = T(1.0);
     T mu = T(in.u0 * 1e-4);
+    bool fixedMobility = true;
     if (C > 0.0) {
         const double Ec = 1.035943139907e-8 * in.ucrit / in.cox;
         // an exponent of 0 leaves U at 1 exactly
         if (mos2_value(Vgst) > Ec && in.uexp != 0.0) {
             U = mos2_pow(Ec / Vgst, in.uexp);
             mu = in.u0 * 1e-4 * U;
+            fixedMobility = false;
         }
     }
 
@@ -356,99 +358,110 @@ Mos2Result<T> mos2_evaluate(const Mos2Inputs &in, const T &vg, const typename Mo
     // stands for P here, so that vsat is 0 at von and the current turns on without a jump.
     const Tb Ps = mos2_value(vb) > 0.0 ? S * S : P;
     const Tb Gs = G / eta;
-    const T Vgx = weak && mos2_value(vg) <= mos2_value(Von) ? T(Von) : vg;
-    T Vsat = T(0.0);
-    if (mos2_value(Gs) > 0.0) {
-        const T v = (Vgx - Vbin) / eta + Ps;
-        if (mos2_value(v) > 0.0) {
-            const T rr = mos2_sqrt(1.0 + 4.0 * v / (Gs * Gs));
-            const T vs = (Vgx - Vbin) / eta + Gs * Gs * (1.0 - rr) / 2.0;
-            Vsat = mos2_value(vs) > 0.0 ? vs : T(0.0);
-        }
-    } else {
-        const T vs = (Vgx - Vbin) / eta;
-        Vsat = mos2_value(vs) > 0.0 ? vs : T(0.0);
-    }
-
-    // velocity limit: the smallest positive root of the quartic
-    if (in.vmax > 0.0) {
-        const T V1 = (Vgx - Vbin) / eta + Ps;
-        const Tb V2 = Ps;
-        const T xv = in.vmax * L / mu;
-        const T a1 = (4.0 / 3.0) * Gs;
-        const T b1 = -2.0 * (V1 + xv);
-        const T c1 = -2.0 * Gs * xv;
-        const T d1 = 2.0 * V1 * (V2 + xv) - V2 * V2 - (4.0 / 3.0) * Gs * S3;
-        T best = T(0.0);
-        const bool found = mos2_quartic_root(a1, b1, c1, d1, &best);
-        if (found) Vsat = best * best - Ps;
-    }
-
-    // channel-length modulation
-    T lambda = T(in.lambda);
-    const auto satBody = [&]() {
-        const T Bs = mos2_value(vb) - mos2_value(Vsat) > 0.0 ? sqphi / (1.0 + (vb - Vsat) / (2.0 * phi))
-                                                             : mos2_sqrt(P + Vsat);
-        return mos2_cube(Bs) - S3;
-    };
-    if (mos2_value(vd) != 0.0) {
-        const bool empirical = in.nsub == 0.0 || in.lambda > 0.0;
-        if (in.vmax <= 0.0) {
-            if (!empirical) {
-                const T v = (vd - Vsat) / 4.0;
-                const T sv = mos2_sqrt(1.0 + v * v);
-                lambda = (in.xd / (L * vd)) * mos2_sqrt(v + sv);
+    // The rest, from the gate voltage the saturation voltage is taken at. Below von in weak
+    // inversion that is von and the mobility is fixed, so up to the exponential nothing depends on
+    // vg and the load carries no vg partial for it.
+    // (inlined, as a call would take every value it reads through memory)
+    const auto finish = [&](const auto &Vgx, const auto &U, const auto &mu) __attribute__((always_inline))
+        -> Mos2Result<T> {
+        using V = std::decay_t<decltype(Vgx)>;
+        V Vsat = V(0.0);
+        if (mos2_value(Gs) > 0.0) {
+            const V v = (Vgx - Vbin) / eta + Ps;
+            if (mos2_value(v) > 0.0) {
+                const V rr = mos2_sqrt(1.0 + 4.0 * v / (Gs * Gs));
+                const V vs = (Vgx - Vbin) / eta + Gs * Gs * (1.0 - rr) / 2.0;
+                Vsat = mos2_value(vs) > 0.0 ? vs : V(0.0);
             }
-        } else if (!empirical) {
-            const double xdv = in.xd / std::sqrt(in.neff);
-            const T xlv = in.vmax * xdv / (2.0 * mu);
-            const T dv = vd - Vsat;
-            const T v = mos2_value(dv) > 0.0 ? dv : T(0.0);
-            const T xls = mos2_sqrt(xlv * xlv + v);
-            lambda = (xdv / (L * vd)) * (xls - xlv);
+        } else {
+            const V vs = (Vgx - Vbin) / eta;
+            Vsat = mos2_value(vs) > 0.0 ? vs : V(0.0);
         }
-    }
 
-    // punch-through
-    double xwb = in.xd * std::sqrt(in.pb);
-    const double xld = L - xwb;
-    T kappa = 1.0 - lambda * vd;
-    T Lp = L * kappa;
-    const T dL = lambda * vd * L;
-    if (in.nsub == 0.0) xwb = 2.5e-7;
-    if (mos2_value(Lp) < xwb) {
-        Lp = xwb / (1.0 + (dL - xld) / xwb);
-        kappa = Lp / L;
-    }
+        // velocity limit: the smallest positive root of the quartic
+        if (in.vmax > 0.0) {
+            const V V1 = (Vgx - Vbin) / eta + Ps;
+            const Tb V2 = Ps;
+            const V xv = in.vmax * L / mu;
+            const V a1 = (4.0 / 3.0) * Gs;
+            const V b1 = -2.0 * (V1 + xv);
+            const V c1 = -2.0 * Gs * xv;
+            const V d1 = 2.0 * V1 * (V2 + xv) - V2 * V2 - (4.0 / 3.0) * Gs * S3;
+            V best = V(0.0);
+            const bool found = mos2_quartic_root(a1, b1, c1, d1, &best);
+            if (found) Vsat = best * best - Ps;
+        }
 
-    const T beta1 = in.beta * U / kappa;
-    r.von = Von;
-    r.vdsat = Vsat;
-    const double vgv = mos2_value(vg), vonv = mos2_value(Von), vdv = mos2_value(vd), vsatv = mos2_value(Vsat);
-    if (vdv <= 1e-10) {
-        if (vgv <= vonv)
-            r.gds = weak ? beta1 * (Von - Vbin - G * S) * mos2_exp(A * (vg - Von)) : T(0.0);
-        else
-            r.gds = beta1 * (vg - Vbin - G * S);
-        r.path = Mos2Path::DrainAtZero;
+        // channel-length modulation
+        V lambda = V(in.lambda);
+        const auto satBody = [&]() {
+            const V Bs = mos2_value(vb) - mos2_value(Vsat) > 0.0 ? sqphi / (1.0 + (vb - Vsat) / (2.0 * phi))
+                                                                 : mos2_sqrt(P + Vsat);
+            return mos2_cube(Bs) - S3;
+        };
+        if (mos2_value(vd) != 0.0) {
+            const bool empirical = in.nsub == 0.0 || in.lambda > 0.0;
+            if (in.vmax <= 0.0) {
+                if (!empirical) {
+                    const V v = (vd - Vsat) / 4.0;
+                    const V sv = mos2_sqrt(1.0 + v * v);
+                    lambda = (in.xd / (L * vd)) * mos2_sqrt(v + sv);
+                }
+            } else if (!empirical) {
+                const double xdv = in.xd / std::sqrt(in.neff);
+                const V xlv = in.vmax * xdv / (2.0 * mu);
+                const V dv = vd - Vsat;
+                const V v = mos2_value(dv) > 0.0 ? dv : V(0.0);
+                const V xls = mos2_sqrt(xlv * xlv + v);
+                lambda = (xdv / (L * vd)) * (xls - xlv);
+            }
+        }
+
+        // punch-through
+        double xwb = in.xd * std::sqrt(in.pb);
+        const double xld = L - xwb;
+        V kappa = 1.0 - lambda * vd;
+        V Lp = L * kappa;
+        const V dL = lambda * vd * L;
+        if (in.nsub == 0.0) xwb = 2.5e-7;
+        if (mos2_value(Lp) < xwb) {
+            Lp = xwb / (1.0 + (dL - xld) / xwb);
+            kappa = Lp / L;
+        }
+
+        const V beta1 = in.beta * U / kappa;
+        r.von = T(Von);
+        r.vdsat = T(Vsat);
+        const double vgv = mos2_value(vg), vonv = mos2_value(Von), vdv = mos2_value(vd), vsatv = mos2_value(Vsat);
+        if (vdv <= 1e-10) {
+            if (vgv <= vonv)
+                r.gds = weak ? beta1 * (Von - Vbin - G * S) * mos2_exp(A * (vg - Von)) : T(0.0);
+            else
+                r.gds = beta1 * (vg - Vbin - G * S);
+            r.path = Mos2Path::DrainAtZero;
+            return r;
+        }
+        if (vgv > vonv) {
+            if (vdv <= vsatv)
+                r.cdrain = beta1 * ((vg - Vbin - eta * vd / 2.0) * vd - G * drainBody() / 1.5);
+            else
+                r.cdrain = beta1 * ((vg - Vbin - eta * Vsat / 2.0) * Vsat - G * satBody() / 1.5);
+            return r;
+        }
+        // weak inversion
+        if (vsatv <= 0.0) {
+            r.path = Mos2Path::WeakWithoutSat;
+            return r;
+        }
+        const bool above = vdv > vsatv;
+        const V Vo = vsatv < vdv ? Vsat : V(vd);
+        const V Bp = above ? satBody() : drainBody();
+        const V Io = beta1 * ((Von - Vbin - eta * Vo / 2.0) * Vo - G * Bp / 1.5);
+        r.cdrain = Io * mos2_exp(A * (vg - Von));
         return r;
-    }
-    if (vgv > vonv) {
-        if (vdv <= vsatv)
-            r.cdrain = beta1 * ((vg - Vbin - eta * vd / 2.0) * vd - G * drainBody() / 1.5);
-        else
-            r.cdrain = beta1 * ((vg - Vbin - eta * Vsat / 2.0) * Vsat - G * satBody() / 1.5);
-        return r;
-    }
-    // weak inversion
-    if (vsatv <= 0.0) {
-        r.path = Mos2Path::WeakWithoutSat;
-        return r;
-    }
-    const bool above = vdv > vsatv;
-    const T Vo = vsatv < vdv ? Vsat : vd;
-    const T Bp = above ? satBody() : drainBody();
-    const T Io = beta1 * ((Von - Vbin - eta * Vo / 2.0) * Vo - G * Bp / 1.5);
-    r.cdrain = Io * mos2_exp(A * (vg - Von));
-    return r;
+    };
+    const bool below = weak && mos2_value(vg) <= mos2_value(Von);
+    if constexpr (!std::is_same<T, Tb>::value)
+        if (below && fixedMobility) return finish(Von, Tb(1.0), Tb(in.u0 * 1e-4));
+    return finish(below ? T(Von) : vg, U, mu);
 }
