@@ -31,7 +31,8 @@ Mos2Inputs mos2_inputs(const Mos2Model *model, const Mos2Instance *here, double 
     return in;
 }
 
-MosChannel mos2_channel(const Mos2Inputs &in, double vg, double vb, double vd)
+// (flattened: the evaluation returns its result in registers, not through a record in memory)
+__attribute__((flatten)) MosChannel mos2_channel(const Mos2Inputs &in, double vg, double vb, double vd)
 {
     const Mos2Result<Mos2Fwd> r =
         mos2_evaluate(in, Mos2Fwd(vg, 1.0, 0.0, 0.0), Mos2FwdBD(vb, 1.0, 0.0), Mos2FwdBD(vd, 0.0, 1.0));
