@@ -9,6 +9,7 @@
 
 #include "devices/mosfet/mos2/mos2defs.h"
 #include "tests/devices/mosfet/mos1bench.h"
+#include "tests/devices/mosfet/recordedlines.h"
 #include "tests/devices/mosfet/mos2grid.h"
 #include "tests/devices/mosfet/moslevels.h"
 
@@ -170,26 +171,7 @@ TEST(Mos2Load, ZeroCurrentPaths)
 TEST(Mos2Load, ValuesOfTheRecordedTable)
 {
     const std::vector<std::string> lines = mos2grid::lines();
-    std::FILE *f = std::fopen(VX_TEST_DATA "/devices/mosfet/mos2grid.txt", "r");
-    ASSERT_NE(f, nullptr) << "run mos2gridrec to write " VX_TEST_DATA "/devices/mosfet/mos2grid.txt";
-    std::vector<std::string> recorded;
-    std::string line;
-    for (int c; (c = std::fgetc(f)) != EOF;) {
-        if (c != '\n') {
-            line += char(c);
-            continue;
-        }
-        recorded.push_back(line);
-        line.clear();
-    }
-    std::fclose(f);
-    ASSERT_EQ(lines.size(), recorded.size());
-    int shown = 0;
-    for (size_t k = 0; k < lines.size() && shown < 5; k++)
-        if (lines[k] != recorded[k]) {
-            ADD_FAILURE() << "line " << k + 1 << "\n  now " << lines[k] << "\n  was " << recorded[k];
-            shown++;
-        }
+    mostest::expect_recorded_lines(lines, VX_TEST_DATA "/devices/mosfet/mos2grid.txt", "mos2gridrec");
 }
 
 TEST(Mos2Load, ForwardBulkCurrentIsContinuousAtTurnOn)
