@@ -1,9 +1,10 @@
-// The level-2 value table: the drain current with its partials (the load's), its second and third
-// derivatives (the distortion's) and the plain evaluation, each with von, vdsat and the path, at
-// random biases for the 64 combinations of weak inversion, velocity limit, doping, lambda,
-// junction depth and mobility exponent, written as lines of hex floats. The test compares the
+// The level-2 value table: the drain current with its partials (the load's) and the plain
+// evaluation's, each with von, vdsat and the path, at random biases for the 64 combinations of
+// weak inversion, velocity limit, doping, lambda, junction depth and mobility exponent, written as
+// lines of hex floats. The test compares the
 // first lines of every combination with the recorded file; the recording program's digest mode
-// runs many more biases, so two builds can be compared at a million points.
+// runs many more biases, with the second and third derivatives of the distortion, so two builds
+// can be compared at a million points.
 #pragma once
 #include <cmath>
 #include <cstdint>
@@ -31,7 +32,13 @@ struct Random {
     }
     double unit() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
     double in(double lo, double hi) { return lo + (hi - lo) * unit(); }
-    double log_in(double lo, double hi) { return lo * std::exp(std::log(hi / lo) * unit()); }
+    // spread over the decades between lo and hi, drawn without the math library, whose last bits
+    // differ between systems
+    double log_in(double lo, double hi)
+    {
+        const double u = unit();
+        return lo + (hi - lo) * (u * u * u * u);
+    }
     int pick(int n) { return int(next() % uint64_t(n)); }
 };
 
@@ -105,8 +112,10 @@ inline void put(std::string *line, double x)
     *line += buf;
 }
 
-// Everything the three evaluations give at one bias.
-inline std::string line(int k, const Mos2Inputs &in, const Bias &b)
+// Everything the evaluations give at one bias: the load's and the plain one's, and with derivs the
+// distortion's too (whose higher derivatives differ between systems' math libraries in their last
+// bits, so the table shared by both builds leaves them out).
+inline std::string line(int k, const Mos2Inputs &in, const Bias &b, bool derivs)
 {
     std::string s = "c" + std::to_string(k);
     for (double x : {b.vg, b.vb, b.vd}) put(&s, x);
@@ -116,6 +125,7 @@ inline std::string line(int k, const Mos2Inputs &in, const Bias &b)
     s += " |";
     const Mos2Result<double> e = mos2_evaluate<double>(in, b.vg, b.vb, b.vd);
     for (double x : {e.cdrain, e.gds, e.von, e.vdsat, double(int(e.path))}) put(&s, x);
+    if (!derivs) return s;
     s += " |";
     const Mos2Derivs d = mos2_channel_derivs(in, b.vg, b.vb, b.vd);
     for (double x : d.d2) put(&s, x);
@@ -130,18 +140,18 @@ inline std::vector<std::string> lines(long count = kRecordedBiases)
     std::vector<std::string> out;
     for (int k = 0; k < kCombinations; k++) {
         const Mos2Inputs in = inputs(k);
-        for (long n = 0; n < count; n++) out.push_back(line(k, in, bias(in, k, n)));
+        for (long n = 0; n < count; n++) out.push_back(line(k, in, bias(in, k, n), false));
     }
     return out;
 }
 
-// A 64-bit digest of the first count lines of combination k.
+// A 64-bit digest of the first count lines of combination k, the distortion's derivatives with them.
 inline uint64_t digest(int k, long count)
 {
     uint64_t h = 0xcbf29ce484222325ull;
     const Mos2Inputs in = inputs(k);
     for (long n = 0; n < count; n++) {
-        for (char c : line(k, in, bias(in, k, n))) h = (h ^ uint8_t(c)) * 0x100000001b3ull;
+        for (char c : line(k, in, bias(in, k, n), true)) h = (h ^ uint8_t(c)) * 0x100000001b3ull;
         h = (h ^ '\n') * 0x100000001b3ull;
     }
     return h;

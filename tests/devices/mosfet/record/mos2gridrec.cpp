@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         const long count = std::atol(argv[3]);
         const Mos2Inputs in = mos2grid::inputs(k);
         for (long n = 0; n < count; n++)
-            std::printf("%s\n", mos2grid::line(k, in, mos2grid::bias(in, k, n)).c_str());
+            std::printf("%s\n", mos2grid::line(k, in, mos2grid::bias(in, k, n), true).c_str());
         return 0;
     }
     if (argc != 2) {
