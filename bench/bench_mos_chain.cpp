@@ -1,6 +1,6 @@
-// Transient of a chain of 500 CMOS inverters (1,000 level-1 transistors) driven by a pulse: time
-// per accepted step, per Newton iteration and per device load, and the MOSFET load pass alone, of
-// level 1 and of level 2 with every level-2 effect on.
+// Transient of a chain of 500 CMOS inverters (1,000 level-1 transistors) driven by a pulse, and of
+// 100 level-2 ones with every level-2 effect on: time per accepted step, per Newton iteration and
+// per device load, and the MOSFET load pass alone, of level 1 and of level 2.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -138,9 +138,9 @@ double median(std::vector<double> v)
 }
 
 // One whole transient per repetition: set-up, operating point and the time loop.
-void BM_InverterChainTransient(benchmark::State &state)
+void chain_transient(benchmark::State &state, int level)
 {
-    Chain chain((int)state.range(0), 1);
+    Chain chain((int)state.range(0), level);
     std::vector<double> perStep;
     SimStats last{};
     double seconds = 0.0;
@@ -173,7 +173,11 @@ void BM_InverterChainTransient(benchmark::State &state)
     state.counters["ns_per_iteration_device"] = seconds / iters / chain.devices * 1e9;
 }
 
-// The load pass alone over every transistor of the chain, at its transient state.
+void BM_InverterChainTransient(benchmark::State &state) { chain_transient(state, 1); }
+void BM_Mos2ChainTransient(benchmark::State &state) { chain_transient(state, 2); }
+
+// The load pass alone over every transistor of the chain, at its transient state (where most of
+// them are bypassed).
 void load_pass(benchmark::State &state, int level, ErrorCode (*load)(Model *, SimCircuit *))
 {
     Chain chain((int)state.range(0), level);
@@ -199,6 +203,7 @@ void BM_Mos2LoadPass(benchmark::State &state) { load_pass(state, 2, MOS2load); }
 }  // namespace
 
 BENCHMARK(BM_InverterChainTransient)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Mos2ChainTransient)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Mos1LoadPass)->Arg(500)->Unit(benchmark::kMicrosecond);
 // a longer level-2 chain overflows the first Newton steps of its operating point
 BENCHMARK(BM_Mos2LoadPass)->Arg(100)->Unit(benchmark::kMicrosecond);

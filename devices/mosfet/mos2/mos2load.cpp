@@ -31,13 +31,14 @@ Mos2Inputs mos2_inputs(const Mos2Model *model, const Mos2Instance *here, double 
     return in;
 }
 
-MosChannel mos2_channel(const Mos2Inputs &in, double vg, double vb, double vd)
+// (flattened: the evaluation returns its result in registers, not through a record in memory)
+__attribute__((flatten)) MosChannel mos2_channel(const Mos2Inputs &in, double vg, double vb, double vd)
 {
     const Mos2Result<Mos2Fwd> r =
-        mos2_evaluate(in, Mos2Fwd(vg, 1.0, 0.0, 0.0), Mos2Fwd(vb, 0.0, 1.0, 0.0), Mos2Fwd(vd, 0.0, 0.0, 1.0));
+        mos2_evaluate(in, Mos2Fwd(vg, 1.0, 0.0, 0.0), Mos2FwdBD(vb, 1.0, 0.0), Mos2FwdBD(vd, 0.0, 1.0));
     const Mos2Fwd &i = r.cdrain;
     if (r.path == Mos2Path::DrainAtZero) return MosChannel{0.0, 0.0, r.gds.v, 0.0, r.von.v, r.vdsat.v};
-    return MosChannel{i.v, i.g, i.d, i.b, r.von.v, r.vdsat.v};
+    return MosChannel{i.v, i.g, i.p[1], i.p[0], r.von.v, r.vdsat.v};
 }
 
 // The narrow-channel term divides by the width and beta by the effective length: an instance

@@ -18,6 +18,7 @@
 #include "tests/devices/mosfet/bsim2grid.h"
 #include "tests/devices/mosfet/bsimbench.h"
 #include "tests/devices/mosfet/mos1bench.h"
+#include "tests/devices/mosfet/recordedlines.h"
 
 namespace {
 
@@ -324,24 +325,5 @@ TEST(Bsim2Eval, ValuesOfTheRecordedTable)
 {
     std::vector<std::string> lines = bsim2grid::evaluator_lines();
     for (std::string &l : bsim2grid::load_lines()) lines.push_back(std::move(l));
-    std::FILE *f = std::fopen(VX_TEST_DATA "/devices/mosfet/bsim2grid.txt", "r");
-    ASSERT_NE(f, nullptr) << "run bsim2gridrec to write " VX_TEST_DATA "/devices/mosfet/bsim2grid.txt";
-    std::vector<std::string> recorded;
-    std::string line;
-    for (int c; (c = std::fgetc(f)) != EOF;) {
-        if (c != '\n') {
-            line += char(c);
-            continue;
-        }
-        recorded.push_back(line);
-        line.clear();
-    }
-    std::fclose(f);
-    ASSERT_EQ(lines.size(), recorded.size());
-    int shown = 0;
-    for (size_t k = 0; k < lines.size() && shown < 5; k++)
-        if (lines[k] != recorded[k]) {
-            ADD_FAILURE() << "line " << k + 1 << "\n  now " << lines[k] << "\n  was " << recorded[k];
-            shown++;
-        }
+    mostest::expect_recorded_lines(lines, VX_TEST_DATA "/devices/mosfet/bsim2grid.txt", "bsim2gridrec");
 }

@@ -9,6 +9,8 @@
 
 #include "devices/mosfet/mos2/mos2defs.h"
 #include "tests/devices/mosfet/mos1bench.h"
+#include "tests/devices/mosfet/recordedlines.h"
+#include "tests/devices/mosfet/mos2grid.h"
 #include "tests/devices/mosfet/moslevels.h"
 
 using mos1test::expect_rel;
@@ -164,6 +166,19 @@ TEST(Mos2Load, ZeroCurrentPaths)
 // With a forward-biased bulk the source root is the bounded form, whose square is not phi - vb:
 // the saturation voltage is still 0 at von, so the current turns on without a jump there, with
 // and without the velocity limit and weak inversion.
+// Every current, partial, von, vdsat and path at random biases of the 64 combinations
+// of the level-2 effects against the table recorded before the evaluation's speed-up, to the bit.
+TEST(Mos2Load, ValuesOfTheRecordedTable)
+{
+#ifdef _WIN32
+    // the table is the native build's: at a few biases near the quartic's residual bound the Windows
+    // math library's last bits take another root
+    GTEST_SKIP() << "recorded by the native build";
+#endif
+    const std::vector<std::string> lines = mos2grid::lines();
+    mostest::expect_recorded_lines(lines, VX_TEST_DATA "/devices/mosfet/mos2grid.txt", "mos2gridrec");
+}
+
 TEST(Mos2Load, ForwardBulkCurrentIsContinuousAtTurnOn)
 {
     struct Case {
