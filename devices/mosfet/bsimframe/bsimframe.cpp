@@ -127,7 +127,8 @@ ErrorCode bsim_convtest(const BsimOps &ops, Model *models, SimCircuit *ckt)
             BsimInstance *here = bsim_inst(i);
             if (fix && (here->flags & BSIM_F_OFF)) continue;
             const double *s0 = ckt->states[0] + i->stateOffset;
-            const bsimload::Predicted p = bsimload::predict(ckt, here, type);
+            const bsimload::PredictedCurrents p =
+                bsimload::predict_currents(s0, here, bsimload::steps(s0, bsimload::predict(ckt, here, type)));
             const double cd = s0[BSIM_CD], cb = s0[BSIM_CBS] + s0[BSIM_CBD];
             if (std::fabs(p.cdhat - cd) >= ckt->reltol * std::max(std::fabs(p.cdhat), std::fabs(cd)) + ckt->abstol ||
                 std::fabs(p.cbhat - cb) > ckt->reltol * std::max(std::fabs(p.cbhat), std::fabs(cb)) + ckt->abstol) {

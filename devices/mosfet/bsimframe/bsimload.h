@@ -96,11 +96,18 @@ inline bool vanishes(double v, double cz, double pot, double m)
 }
 
 
-// Terminal voltages of the previous iteration in the n-channel orientation, their steps against
-// the present state and the drain and bulk currents the stored linearisation predicts.
+// Terminal voltages of the previous iteration in the n-channel orientation.
 struct Predicted {
     double vbs, vgs, vds, vbd, vgd, vgdo;
+};
+
+// Their steps against the present state, and the drain and bulk currents the stored linearisation
+// predicts at those steps: apart, as the load reads them only in its bypass test, the currents
+// only where the steps already allow a bypass.
+struct Steps {
     double delvbs, delvbd, delvgs, delvds, delvgd;
+};
+struct PredictedCurrents {
     double cdhat, cbhat;
 };
 
@@ -116,19 +123,32 @@ struct Predicted {
     p.vbd = p.vbs - p.vds;
     p.vgd = p.vgs - p.vds;
     p.vgdo = s0[BSIM_VGS] - s0[BSIM_VDS];
-    p.delvbs = p.vbs - s0[BSIM_VBS];
-    p.delvbd = p.vbd - s0[BSIM_VBD];
-    p.delvgs = p.vgs - s0[BSIM_VGS];
-    p.delvds = p.vds - s0[BSIM_VDS];
-    p.delvgd = p.vgd - p.vgdo;
+    return p;
+}
+
+[[gnu::always_inline]] inline Steps steps(const double *s0, const Predicted &p)
+{
+    Steps d;
+    d.delvbs = p.vbs - s0[BSIM_VBS];
+    d.delvbd = p.vbd - s0[BSIM_VBD];
+    d.delvgs = p.vgs - s0[BSIM_VGS];
+    d.delvds = p.vds - s0[BSIM_VDS];
+    d.delvgd = p.vgd - p.vgdo;
+    return d;
+}
+
+[[gnu::always_inline]] inline PredictedCurrents predict_currents(const double *s0, const BsimInstance *here,
+                                                                 const Steps &p)
+{
     const double cd = s0[BSIM_CD], gm = s0[BSIM_GM], gds = s0[BSIM_GDS], gmbs = s0[BSIM_GMBS];
     const double gbd = s0[BSIM_GBD], gbs = s0[BSIM_GBS];
+    PredictedCurrents c;
     if (here->mode >= 0)
-        p.cdhat = cd - gbd * p.delvbd + gmbs * p.delvbs + gm * p.delvgs + gds * p.delvds;
+        c.cdhat = cd - gbd * p.delvbd + gmbs * p.delvbs + gm * p.delvgs + gds * p.delvds;
     else
-        p.cdhat = cd - (gbd - gmbs) * p.delvbd - gm * p.delvgd + gds * p.delvds;
-    p.cbhat = s0[BSIM_CBS] + s0[BSIM_CBD] + gbd * p.delvbd + gbs * p.delvbs;
-    return p;
+        c.cdhat = cd - (gbd - gmbs) * p.delvbd - gm * p.delvgd + gds * p.delvds;
+    c.cbhat = s0[BSIM_CBS] + s0[BSIM_CBD] + gbd * p.delvbd + gbs * p.delvbs;
+    return c;
 }
 
 // Zeros written field by field: the compiler stores them in pairs, where the aggregate's zero
@@ -228,16 +248,22 @@ ErrorCode load_pass(const BsimOps &ops, Model *models, SimCircuit *ckt, const Ev
                 vbd = p.vbd;
                 vgd = p.vgd;
                 const double vbs0 = s0[BSIM_VBS], vbd0 = s0[BSIM_VBD], vgs0 = s0[BSIM_VGS], vds0 = s0[BSIM_VDS];
-                const double cd = s0[BSIM_CD], cb = s0[BSIM_CBS] + s0[BSIM_CBD];
                 auto tol = [&](double x, double stored) {
                     return reltol * std::max(std::fabs(x), std::fabs(stored)) + vntol;
                 };
-                if (tryBypass && !(here->flags & BSIM_F_STEP_UNSEEN) && std::fabs(p.delvbs) < tol(vbs, vbs0) &&
-                    std::fabs(p.delvbd) < tol(vbd, vbd0) && std::fabs(p.delvgs) < tol(vgs, vgs0) &&
-                    std::fabs(p.delvds) < tol(vds, vds0) &&
-                    std::fabs(p.cdhat - cd) < reltol * std::max(std::fabs(p.cdhat), std::fabs(cd)) + abstol &&
-                    std::fabs(p.cbhat - cb) < reltol * (std::max(std::fabs(p.cbhat), std::fabs(cb)) + abstol)) {
-                    bypassed = true;
+                if (tryBypass && !(here->flags & BSIM_F_STEP_UNSEEN)) {
+                    const Steps d = steps(s0, p);
+                    if (std::fabs(d.delvbs) < tol(vbs, vbs0) && std::fabs(d.delvbd) < tol(vbd, vbd0) &&
+                        std::fabs(d.delvgs) < tol(vgs, vgs0) && std::fabs(d.delvds) < tol(vds, vds0)) {
+                        const PredictedCurrents c = predict_currents(s0, here, d);
+                        const double cd = s0[BSIM_CD], cb = s0[BSIM_CBS] + s0[BSIM_CBD];
+                        bypassed =
+                            std::fabs(c.cdhat - cd) < reltol * std::max(std::fabs(c.cdhat), std::fabs(cd)) + abstol &&
+                            std::fabs(c.cbhat - cb) < reltol * (std::max(std::fabs(c.cbhat), std::fabs(cb)) + abstol);
+                    }
+                }
+                if (bypassed) {
+                    const double cd = s0[BSIM_CD];
                     vbs = vbs0;
                     vbd = vbd0;
                     vgs = vgs0;

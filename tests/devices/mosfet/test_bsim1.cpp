@@ -484,6 +484,39 @@ TEST(BsimFrame, SettledInstanceIsBypassed)
     EXPECT_EQ(d.ckt->noncon, before);
 }
 
+// A settled device with one stored voltage moved within its tolerance: the bypass then hangs on
+// the currents the stored conductances predict over that step. A bypass leaves the state as it
+// was, marked conductance included; an evaluation writes it anew.
+TEST(BsimFrame, BypassWeighsThePredictedCurrentsOfTheSteps)
+{
+    struct Case {
+        const char *what;
+        int stepped, marked;
+        double conductance;  // 0: the stored one, raised by a part in 2^10
+        bool bypassed;
+    };
+    const Case cases[] = {
+        {"small gm over a gate step", BSIM_VGS, BSIM_GM, 0.0, true},
+        {"large gm over a gate step", BSIM_VGS, BSIM_GM, 1e3, false},
+        {"small gbs over a bulk step", BSIM_VBS, BSIM_GBS, 0.0, true},
+        {"large gbs over a bulk step", BSIM_VBS, BSIM_GBS, 1e3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Device d(1, richModel);
+        d.ckt->bypass = 1;
+        for (int k = 0; k < 21; k++) load_at(d, MODE_DCOP | MODE_INITFLOAT, 2.0, -1.0, 1.0);
+        double *s0 = d.ckt->states[0] + d.m1->stateOffset;
+        const double stepped = s0[c.stepped] - 1e-5;
+        const double mark = c.conductance ? c.conductance : s0[c.marked] * (1 + 0x1p-10);
+        s0[c.stepped] = stepped;
+        s0[c.marked] = mark;
+        load_at(d, MODE_DCOP | MODE_INITFLOAT, 2.0, -1.0, 1.0);
+        EXPECT_EQ(s0[c.stepped] == stepped, c.bypassed);
+        EXPECT_EQ(s0[c.marked] == mark, c.bypassed);
+    }
+}
+
 TEST(Bsim1Eval, DefaultLikeModelsStayFinite)
 {
     // only tox: no mobility, n0 = 0; at vgs = vt0 the subthreshold term would be 0/0
