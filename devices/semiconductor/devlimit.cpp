@@ -58,36 +58,3 @@ double DEVlimitVds(double vnew, double vold)
     if (vnew > vold) return std::min(vnew, 4.0);
     return std::max(vnew, -0.5);
 }
-
-void DEVmeyerCaps(double vgs, double vgd, double, double von, double vdsat, double *capgs, double *capgd,
-                  double *capgb, double phi, double cox)
-{
-    const double third = 1.0 / 3.0;
-    const double vgst = vgs - von;
-    if (vgst <= -phi) {
-        *capgb = cox / 2.0;
-        *capgs = 0.0;
-        *capgd = 0.0;
-    } else if (vgst <= -phi / 2.0) {
-        *capgb = -vgst * cox / (2.0 * phi);
-        *capgs = 0.0;
-        *capgd = 0.0;
-    } else if (vgst <= 0.0) {
-        *capgb = -vgst * cox / (2.0 * phi);
-        *capgs = cox * (vgst / (1.5 * phi) + third);
-        *capgd = 0.0;
-    } else {
-        const double vds = vgs - vgd;
-        *capgb = 0.0;
-        if (vds >= vdsat) {
-            *capgs = cox * third;
-            *capgd = 0.0;
-        } else {
-            const double vddif = 2.0 * vdsat - vds;
-            const double vddif1 = vdsat - vds;
-            const double vddif2 = vddif * vddif;
-            *capgs = cox * (1.0 - vddif1 * vddif1 / vddif2) * third;
-            *capgd = cox * (1.0 - vdsat * vdsat / vddif2) * third;
-        }
-    }
-}

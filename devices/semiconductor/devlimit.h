@@ -15,6 +15,36 @@ double DEVlimitFet(double vnew, double vold, double vto);
 double DEVlimitVds(double vnew, double vold);
 
 // Meyer gate capacitances from the bias; vgb only keeps the argument list uniform. All three
-// results are written on every call.
-void DEVmeyerCaps(double vgs, double vgd, double vgb, double von, double vdsat, double *capgs, double *capgd,
-                  double *capgb, double phi, double cox);
+// results are written on every call. Inline: every MOSFET load of levels 1-3 calls it once or twice.
+inline void DEVmeyerCaps(double vgs, double vgd, double, double von, double vdsat, double *capgs, double *capgd,
+                         double *capgb, double phi, double cox)
+{
+    const double third = 1.0 / 3.0;
+    const double vgst = vgs - von;
+    if (vgst <= -phi) {
+        *capgb = cox / 2.0;
+        *capgs = 0.0;
+        *capgd = 0.0;
+    } else if (vgst <= -phi / 2.0) {
+        *capgb = -vgst * cox / (2.0 * phi);
+        *capgs = 0.0;
+        *capgd = 0.0;
+    } else if (vgst <= 0.0) {
+        *capgb = -vgst * cox / (2.0 * phi);
+        *capgs = cox * (vgst / (1.5 * phi) + third);
+        *capgd = 0.0;
+    } else {
+        const double vds = vgs - vgd;
+        *capgb = 0.0;
+        if (vds >= vdsat) {
+            *capgs = cox * third;
+            *capgd = 0.0;
+        } else {
+            const double vddif = 2.0 * vdsat - vds;
+            const double vddif1 = vdsat - vds;
+            const double vddif2 = vddif * vddif;
+            *capgs = cox * (1.0 - vddif1 * vddif1 / vddif2) * third;
+            *capgd = cox * (1.0 - vdsat * vdsat / vddif2) * third;
+        }
+    }
+}
