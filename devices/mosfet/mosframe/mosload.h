@@ -65,17 +65,23 @@ constexpr double MOS_MEYER_BLEND = 5e-3;
 // orientation at the mirrored bias (source and drain shares exchanged), half and half at vds = 0
 // and smoothly to the mode's own at the window's edge. Voltages are terminal values times the
 // polarity; von and vdsat are the device's.
-inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double von, double vdsat, double phi,
-                           double cox, double *capgs, double *capgd, double *capgb)
+[[gnu::always_inline]] inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double von,
+                                                  double vdsat, double phi, double cox, double *capgs,
+                                                  double *capgd, double *capgb)
 {
+    double gs, gd, gb;
     if (mode > 0)
-        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, capgs, capgd, capgb, phi, cox);
+        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &gs, &gd, &gb, phi, cox);
     else
-        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, capgd, capgs, capgb, phi, cox);
+        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &gd, &gs, &gb, phi, cox);
+    *capgb = gb;
     const double x = std::fabs(vgs - vgd) / MOS_MEYER_BLEND;
-    if (!(x < 1.0)) return;
+    if (!(x < 1.0)) {
+        *capgs = gs;
+        *capgd = gd;
+        return;
+    }
     const double own = 0.5 + 0.25 * x * (3.0 - x * x);  // 1 with a flat slope at the edge
-    const double gs = *capgs, gd = *capgd;
     *capgs = own * gs + (1.0 - own) * gd;
     *capgd = own * gd + (1.0 - own) * gs;
 }
