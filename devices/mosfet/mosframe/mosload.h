@@ -201,16 +201,20 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 const double vgdo = vgs0 - vds0;
                 const double delvbs = vbs - vbs0, delvbd = vbd - vbd0, delvgs = vgs - vgs0, delvds = vds - vds0;
                 const double delvgd = vgd - vgdo;
-                double cdhat, cbhat;
-                mos_frame_predict(here, delvbs, delvbd, delvgs, delvds, delvgd, &cdhat, &cbhat);
-                const double cb = here->cbs + here->cbd;
-                if (tryBypass && !(here->flags & MOS_F_STEP_UNSEEN) &&
-                    std::fabs(cbhat - cb) < reltol * (std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) &&
-                    std::fabs(delvbs) < reltol * std::max(std::fabs(vbs), std::fabs(vbs0)) + vntol &&
-                    std::fabs(delvbd) < reltol * std::max(std::fabs(vbd), std::fabs(vbd0)) + vntol &&
-                    std::fabs(delvgs) < reltol * std::max(std::fabs(vgs), std::fabs(vgs0)) + vntol &&
-                    std::fabs(delvds) < reltol * std::max(std::fabs(vds), std::fabs(vds0)) + vntol &&
-                    std::fabs(cdhat - here->cd) < reltol * std::max(std::fabs(cdhat), std::fabs(here->cd)) + abstol) {
+                // the voltages first: most devices fail there, and the currents' prediction is then not needed
+                bool bypass = tryBypass && !(here->flags & MOS_F_STEP_UNSEEN) &&
+                              std::fabs(delvbs) < reltol * std::max(std::fabs(vbs), std::fabs(vbs0)) + vntol &&
+                              std::fabs(delvbd) < reltol * std::max(std::fabs(vbd), std::fabs(vbd0)) + vntol &&
+                              std::fabs(delvgs) < reltol * std::max(std::fabs(vgs), std::fabs(vgs0)) + vntol &&
+                              std::fabs(delvds) < reltol * std::max(std::fabs(vds), std::fabs(vds0)) + vntol;
+                if (bypass) {
+                    double cdhat, cbhat;
+                    mos_frame_predict(here, delvbs, delvbd, delvgs, delvds, delvgd, &cdhat, &cbhat);
+                    const double cb = here->cbs + here->cbd;
+                    bypass = std::fabs(cbhat - cb) < reltol * (std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) &&
+                             std::fabs(cdhat - here->cd) < reltol * std::max(std::fabs(cdhat), std::fabs(here->cd)) + abstol;
+                }
+                if (bypass) {
                     vbs = vbs0;
                     vbd = vbd0;
                     vgs = vgs0;
