@@ -65,17 +65,23 @@ constexpr double MOS_MEYER_BLEND = 5e-3;
 // orientation at the mirrored bias (source and drain shares exchanged), half and half at vds = 0
 // and smoothly to the mode's own at the window's edge. Voltages are terminal values times the
 // polarity; von and vdsat are the device's.
-inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double von, double vdsat, double phi,
-                           double cox, double *capgs, double *capgd, double *capgb)
+[[gnu::always_inline]] inline void mos_meyer_caps(int mode, double vgs, double vgd, double vgb, double von,
+                                                  double vdsat, double phi, double cox, double *capgs,
+                                                  double *capgd, double *capgb)
 {
+    double gs, gd, gb;
     if (mode > 0)
-        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, capgs, capgd, capgb, phi, cox);
+        DEVmeyerCaps(vgs, vgd, vgb, von, vdsat, &gs, &gd, &gb, phi, cox);
     else
-        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, capgd, capgs, capgb, phi, cox);
+        DEVmeyerCaps(vgd, vgs, vgb, von, vdsat, &gd, &gs, &gb, phi, cox);
+    *capgb = gb;
     const double x = std::fabs(vgs - vgd) / MOS_MEYER_BLEND;
-    if (!(x < 1.0)) return;
+    if (!(x < 1.0)) {
+        *capgs = gs;
+        *capgd = gd;
+        return;
+    }
     const double own = 0.5 + 0.25 * x * (3.0 - x * x);  // 1 with a flat slope at the edge
-    const double gs = *capgs, gd = *capgd;
     *capgs = own * gs + (1.0 - own) * gd;
     *capgd = own * gd + (1.0 - own) * gs;
 }
@@ -114,8 +120,31 @@ inline void mos_meyer_slopes_ds(double vgs, double vds, double vbs, double von, 
     const double du[3] = {vgs - caps1[MOS_VGS], (vgs - vds) - (caps1[MOS_VGS] - caps1[MOS_VDS]),
                           (vgs - vbs) - (caps1[MOS_VGS] - caps1[MOS_VBS])};
     const int k0[3] = {MOS_CAPGS, MOS_CAPGD, MOS_CAPGB};
-    for (int k = 0; k < 3; k++)
-        slope[k] = retry && caps1[k0[k]] == 0.0 ? 0.0 : ag0 * (c[k] - caps0[k0[k]]) / h * du[k];
+    for (int k = 0; k < 3; k++) slope[k] = ag0 * (c[k] - caps0[k0[k]]) / h * du[k];
+    if (retry)
+        for (int k = 0; k < 3; k++)
+            if (caps1[k0[k]] == 0.0) slope[k] = 0.0;
+}
+
+// A step's gate capacitances: the point's half, the last point's and the overlaps. Retried after two
+// failed Newton iterations, a capacitance absent at the step's start appears at its end: a node held
+// by nothing else (a stack node whose neighbours' gates left the weak-inversion piece) has no
+// solution unless it may jump to the point where it has one. s0 and s1 are the instance's states.
+[[gnu::always_inline]] inline void mos_step_gate_caps(const double *s0, const double *s1, bool retry,
+                                                      const MosOverlaps &ov, double *capgs, double *capgd,
+                                                      double *capgb)
+{
+    const double gs = s0[MOS_CAPGS] + s1[MOS_CAPGS], gd = s0[MOS_CAPGD] + s1[MOS_CAPGD];
+    const double gb = s0[MOS_CAPGB] + s1[MOS_CAPGB];
+    if (retry) {
+        *capgs = (s1[MOS_CAPGS] == 0.0 ? 0.0 : gs) + ov.gs;
+        *capgd = (s1[MOS_CAPGD] == 0.0 ? 0.0 : gd) + ov.gd;
+        *capgb = (s1[MOS_CAPGB] == 0.0 ? 0.0 : gb) + ov.gb;
+    } else {
+        *capgs = gs + ov.gs;
+        *capgd = gd + ov.gd;
+        *capgb = gb + ov.gb;
+    }
 }
 
 // beta(model, here, leff) gives the level's transconductance factor; channel(model, here, geometry,
@@ -132,6 +161,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
     const bool tryBypass = ckt->bypass && !(mode & (MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED));
     const bool charges = (mode & (MODE_TRAN | MODE_TRANOP | MODE_INITSMSIG)) != 0;
     const bool retry = (mode & MODE_TRAN) && (ckt->flags & CKF_STEP_RETRY);
+    const uint32_t stepUnseen = (mode & (MODE_INITTRAN | MODE_INITPRED)) ? uint32_t(MOS_F_STEP_UNSEEN) : 0u;
 
     for (Model *m = models; m; m = m->next) {
         const M *model = mos_model<M>(m);
@@ -159,20 +189,6 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
             bool bypassed = false;
             // the slopes in vds of the gate charges' currents (gs, gd, gb) through this point's capacitances
             double slopeDs[3] = {0.0, 0.0, 0.0};
-            // a step's gate capacitances: the point's half, the last point's and the overlaps
-            auto stepGateCaps = [&]() {
-                // Retried after two failed Newton iterations, a capacitance absent at the step's start
-                // appears at its end: a node held by nothing else (a stack node whose neighbours'
-                // gates left the weak-inversion piece) has no solution unless it may jump to the
-                // point where it has one.
-                const auto half = [&](int k) {
-                    return retry && s1[q + k] == 0.0 ? 0.0 : s0[q + k] + s1[q + k];
-                };
-                capgs = half(MOS_CAPGS) + gsOverlap;
-                capgd = half(MOS_CAPGD) + gdOverlap;
-                capgb = half(MOS_CAPGB) + gbOverlap;
-            };
-
             if ((mode & (MODE_INITFLOAT | MODE_INITSMSIG | MODE_INITTRAN | MODE_INITPRED)) ||
                 ((mode & MODE_INITFIX) && !off)) {
                 vbs = p * (v[nb] - v[sp]);
@@ -185,16 +201,20 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 const double vgdo = vgs0 - vds0;
                 const double delvbs = vbs - vbs0, delvbd = vbd - vbd0, delvgs = vgs - vgs0, delvds = vds - vds0;
                 const double delvgd = vgd - vgdo;
-                double cdhat, cbhat;
-                mos_frame_predict(here, delvbs, delvbd, delvgs, delvds, delvgd, &cdhat, &cbhat);
-                const double cb = here->cbs + here->cbd;
-                if (tryBypass && !(here->flags & MOS_F_STEP_UNSEEN) &&
-                    std::fabs(cbhat - cb) < reltol * (std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) &&
-                    std::fabs(delvbs) < reltol * std::max(std::fabs(vbs), std::fabs(vbs0)) + vntol &&
-                    std::fabs(delvbd) < reltol * std::max(std::fabs(vbd), std::fabs(vbd0)) + vntol &&
-                    std::fabs(delvgs) < reltol * std::max(std::fabs(vgs), std::fabs(vgs0)) + vntol &&
-                    std::fabs(delvds) < reltol * std::max(std::fabs(vds), std::fabs(vds0)) + vntol &&
-                    std::fabs(cdhat - here->cd) < reltol * std::max(std::fabs(cdhat), std::fabs(here->cd)) + abstol) {
+                // the voltages first: most devices fail there, and the currents' prediction is then not needed
+                bool bypass = tryBypass && !(here->flags & MOS_F_STEP_UNSEEN) &&
+                              std::fabs(delvbs) < reltol * std::max(std::fabs(vbs), std::fabs(vbs0)) + vntol &&
+                              std::fabs(delvbd) < reltol * std::max(std::fabs(vbd), std::fabs(vbd0)) + vntol &&
+                              std::fabs(delvgs) < reltol * std::max(std::fabs(vgs), std::fabs(vgs0)) + vntol &&
+                              std::fabs(delvds) < reltol * std::max(std::fabs(vds), std::fabs(vds0)) + vntol;
+                if (bypass) {
+                    double cdhat, cbhat;
+                    mos_frame_predict(here, delvbs, delvbd, delvgs, delvds, delvgd, &cdhat, &cbhat);
+                    const double cb = here->cbs + here->cbd;
+                    bypass = std::fabs(cbhat - cb) < reltol * (std::max(std::fabs(cbhat), std::fabs(cb)) + abstol) &&
+                             std::fabs(cdhat - here->cd) < reltol * std::max(std::fabs(cdhat), std::fabs(here->cd)) + abstol;
+                }
+                if (bypass) {
                     vbs = vbs0;
                     vbd = vbd0;
                     vgs = vgs0;
@@ -202,7 +222,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                     vgd = vgs - vds;
                     vgb = vgs - vbs;
                     cdrain = here->mode * (here->cd + here->cbd);
-                    if (mode & (MODE_TRAN | MODE_TRANOP)) stepGateCaps();
+                    if (mode & (MODE_TRAN | MODE_TRANOP)) mos_step_gate_caps(s0 + q, s1 + q, retry, ov, &capgs, &capgd, &capgb);
                     bypassed = true;
                 } else {
                     const double vonp = p * here->von;
@@ -243,10 +263,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                 // The first iteration of a time step evaluates at the last step's voltages; until
                 // a point of the new step has been evaluated, the stored charges are the last
                 // step's, and a bypass would integrate them as the new step's.
-                if (mode & (MODE_INITTRAN | MODE_INITPRED))
-                    here->flags |= MOS_F_STEP_UNSEEN;
-                else
-                    here->flags &= ~MOS_F_STEP_UNSEEN;
+                here->flags = (here->flags & ~uint32_t(MOS_F_STEP_UNSEEN)) | stepUnseen;
                 vbd = vbs - vds;
                 vgd = vgs - vds;
                 vgb = vgs - vbs;
@@ -330,7 +347,7 @@ ErrorCode mos_frame_load(Model *models, SimCircuit *ckt, MosLoadRules rules, Bet
                         capgd = 2.0 * s0[q + MOS_CAPGD] + gdOverlap;
                         capgb = 2.0 * s0[q + MOS_CAPGB] + gbOverlap;
                     } else {
-                        stepGateCaps();
+                        mos_step_gate_caps(s0 + q, s1 + q, retry, ov, &capgs, &capgd, &capgb);
                     }
                     if ((mode & MODE_TRAN) && !(mode & MODE_INITTRAN) &&
                         mos_meyer_moves_with_vds(vgs, vds, von, vdsat, here->tPhi))
